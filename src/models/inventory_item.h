@@ -1,0 +1,89 @@
+#pragma once
+
+#include "inventory_area.h"
+#include "inventory_sede.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Stock state of an item, in the order every list of states follows.
+enum class StockStatus { pedir, revisar, ok };
+
+inline constexpr std::array<StockStatus, 3> kAllStatuses{StockStatus::pedir, StockStatus::revisar,
+                                                         StockStatus::ok};
+
+[[nodiscard]] inline QString label(StockStatus status)
+{
+    switch (status) {
+    case StockStatus::pedir:
+        return QStringLiteral("Pedir");
+    case StockStatus::revisar:
+        return QStringLiteral("Revisar");
+    case StockStatus::ok:
+        return QStringLiteral("OK");
+    }
+    return {};
+}
+
+class InventoryRepository;
+
+// One product held in one branch: its fixed description, the running figures of the
+// current counting period and every value derived from them (computed on each read).
+// Only the repository changes the running figures.
+class InventoryItem
+{
+public:
+    InventoryItem(int id, QString nombre, QString categoria, InventoryArea area, InventorySede sede,
+                  QString unidad, double minimo, double maximo, std::optional<double> precioUnitario,
+                  double inventarioInicial, double entradas = 0, double salidas = 0,
+                  QString observaciones = {});
+
+    InventoryItem(const InventoryItem &) = delete;
+    InventoryItem &operator=(const InventoryItem &) = delete;
+
+    [[nodiscard]] int id() const { return m_id; }
+    [[nodiscard]] const QString &nombre() const { return m_nombre; }
+    [[nodiscard]] const QString &categoria() const { return m_categoria; }
+    [[nodiscard]] InventoryArea area() const { return m_area; }
+    [[nodiscard]] InventorySede sede() const { return m_sede; }
+    [[nodiscard]] const QString &unidad() const { return m_unidad; }
+    [[nodiscard]] double minimo() const { return m_minimo; }
+    [[nodiscard]] double maximo() const { return m_maximo; }
+    [[nodiscard]] std::optional<double> precioUnitario() const { return m_precioUnitario; }
+    [[nodiscard]] double inventarioInicial() const { return m_inventarioInicial; }
+    [[nodiscard]] double entradas() const { return m_entradas; }
+    [[nodiscard]] double salidas() const { return m_salidas; }
+    [[nodiscard]] const QString &observaciones() const { return m_observaciones; }
+
+    // Starting stock plus entries minus outputs; below 0 reads as 0 (NaN passes through).
+    [[nodiscard]] double stockActual() const;
+    [[nodiscard]] StockStatus status() const;
+    [[nodiscard]] double pedidoSugerido() const;
+    [[nodiscard]] std::optional<double> valorTotal() const;
+    [[nodiscard]] double diferencia() const;
+    // Where the stock sits between minimum and maximum, 0 … 1.2.
+    [[nodiscard]] double rangeFraction() const;
+
+private:
+    friend class InventoryRepository;
+
+    void setEntradas(double v) { m_entradas = v; }
+    void setSalidas(double v) { m_salidas = v; }
+    void setObservaciones(const QString &v) { m_observaciones = v; }
+
+    const int m_id;
+    const QString m_nombre;
+    const QString m_categoria;
+    const InventoryArea m_area;
+    const InventorySede m_sede;
+    const QString m_unidad;
+    const double m_minimo;
+    const double m_maximo;
+    const std::optional<double> m_precioUnitario;
+    const double m_inventarioInicial;
+    double m_entradas;
+    double m_salidas;
+    QString m_observaciones;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "inventory_area.h"
+#include "inventory_sede.h"
+
+#include <QDateTime>
+#include <QString>
+
+class InventoryItem;
+
+// A record of one change of stock figures. It copies the item's identity so that it reads
+// on its own; nothing in it changes after creation.
+class InventoryMovement
+{
+public:
+    InventoryMovement(int itemId, QString nombre, QString categoria, InventoryArea area,
+                      InventorySede sede, QString unidad, double entradas, double salidas,
+                      QString motivo, QString empleado, QDateTime fecha);
+    // A movement of `item` with its identity fields copied.
+    InventoryMovement(const InventoryItem &item, double entradas, double salidas, QString motivo,
+                      QString empleado, QDateTime fecha);
+
+    InventoryMovement(const InventoryMovement &) = delete;
+    InventoryMovement &operator=(const InventoryMovement &) = delete;
+
+    [[nodiscard]] int itemId() const { return m_itemId; }
+    [[nodiscard]] const QString &nombre() const { return m_nombre; }
+    [[nodiscard]] const QString &categoria() const { return m_categoria; }
+    [[nodiscard]] InventoryArea area() const { return m_area; }
+    [[nodiscard]] InventorySede sede() const { return m_sede; }
+    [[nodiscard]] const QString &unidad() const { return m_unidad; }
+    [[nodiscard]] double entradas() const { return m_entradas; }
+    [[nodiscard]] double salidas() const { return m_salidas; }
+    [[nodiscard]] const QString &motivo() const { return m_motivo; }
+    [[nodiscard]] const QString &empleado() const { return m_empleado; }
+    [[nodiscard]] const QDateTime &fecha() const { return m_fecha; }
+
+private:
+    const int m_itemId;
+    const QString m_nombre;
+    const QString m_categoria;
+    const InventoryArea m_area;
+    const InventorySede m_sede;
+    const QString m_unidad;
+    const double m_entradas;
+    const double m_salidas;
+    const QString m_motivo;
+    const QString m_empleado;
+    const QDateTime m_fecha;
+};

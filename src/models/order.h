@@ -1,0 +1,83 @@
+#pragma once
+
+#include "inventory_sede.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Life cycle of a table order, in declaration order.
+enum class OrderStatus { enPreparacion, entregado, cancelado };
+
+inline constexpr std::array<OrderStatus, 3> kAllOrderStatuses{
+    OrderStatus::enPreparacion, OrderStatus::entregado, OrderStatus::cancelado};
+
+[[nodiscard]] inline QString label(OrderStatus status)
+{
+    switch (status) {
+    case OrderStatus::enPreparacion:
+        return QStringLiteral("En preparación");
+    case OrderStatus::entregado:
+        return QStringLiteral("Entregado");
+    case OrderStatus::cancelado:
+        return QStringLiteral("Cancelado");
+    }
+    return {};
+}
+
+// One dish of an order: portions and a trimmed note for the kitchen.
+struct OrderLine
+{
+    int dishId = 0;
+    QString nombre;
+    int cantidad = 0;
+    QString notas;
+};
+
+class InventoryRepository;
+
+// One table order of one branch. Only the state and its times change after creation, and
+// only through the repository.
+class RestaurantOrder
+{
+public:
+    RestaurantOrder(int id, QString mesa, InventorySede sede, QList<OrderLine> lineas,
+                    QString tomadoPor, QDateTime creadoEn)
+        : m_id(id)
+        , m_mesa(std::move(mesa))
+        , m_sede(sede)
+        , m_lineas(std::move(lineas))
+        , m_tomadoPor(std::move(tomadoPor))
+        , m_creadoEn(std::move(creadoEn))
+    {
+    }
+
+    RestaurantOrder(const RestaurantOrder &) = delete;
+    RestaurantOrder &operator=(const RestaurantOrder &) = delete;
+
+    [[nodiscard]] int id() const { return m_id; }
+    [[nodiscard]] const QString &mesa() const { return m_mesa; }
+    [[nodiscard]] InventorySede sede() const { return m_sede; }
+    [[nodiscard]] const QList<OrderLine> &lineas() const { return m_lineas; }
+    [[nodiscard]] const QString &tomadoPor() const { return m_tomadoPor; }
+    [[nodiscard]] const QDateTime &creadoEn() const { return m_creadoEn; }
+    [[nodiscard]] OrderStatus status() const { return m_status; }
+    [[nodiscard]] const std::optional<QDateTime> &entregadoEn() const { return m_entregadoEn; }
+    [[nodiscard]] const std::optional<QDateTime> &canceladoEn() const { return m_canceladoEn; }
+
+private:
+    friend class InventoryRepository;
+
+    const int m_id;
+    const QString m_mesa;
+    const InventorySede m_sede;
+    const QList<OrderLine> m_lineas;
+    const QString m_tomadoPor;
+    const QDateTime m_creadoEn;
+    OrderStatus m_status = OrderStatus::enPreparacion;
+    std::optional<QDateTime> m_entregadoEn;
+    std::optional<QDateTime> m_canceladoEn;
+};

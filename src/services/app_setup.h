@@ -1,0 +1,16 @@
+#pragma once
+
+class QQmlEngine;
+
+// What the app and every UI test do before the first window: names, style and fonts for the
+// process; the import path for each engine.
+namespace AppSetup {
+
+// Call once after the QGuiApplication exists.
+void prepareApplication();
+// Call for each new engine before loading Main.qml.
+void prepareEngine(QQmlEngine &engine);
+
+inline constexpr const char *kMainQml = "qrc:/qt/qml/Fogarel/Main.qml";
+
+} // namespace AppSetup

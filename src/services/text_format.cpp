@@ -1,0 +1,122 @@
+#include "text_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// `value` rounded to `decimals` places, halves away from zero, working on the shortest decimal
+// text that reads back as `value`: the number a person sees, not its binary neighbour (so 2.675
+// gives 2.68 even though the double is a hair below 2.675).
+struct Rounded
+{
+    bool negative = false;
+    std::string integerDigits; // no leading zeros, "0" for zero
+    std::string fractionDigits; // exactly `decimals` digits
+};
+
+Rounded roundDecimal(double value, int decimals)
+{
+    Rounded out;
+    out.negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+
+    std::string digits;
+    int pointPos = 0; // how many of `digits` stand before the decimal point (may be <0 or >size)
+    if (magnitude != 0) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        const std::string text(buf, res.ptr);
+        const auto e = text.find('e');
+        for (std::size_t i = 0; i < e; ++i) {
+            if (text[i] != '.')
+                digits.push_back(text[i]);
+        }
+        pointPos = std::stoi(text.substr(e + 1)) + 1;
+    }
+
+    const int keep = pointPos + decimals; // digits that survive the rounding
+    std::string kept;
+    if (keep > 0) {
+        kept = digits.substr(0, std::min<std::size_t>(digits.size(), std::size_t(keep)));
+        kept.resize(std::size_t(keep), '0');
+        if (std::size_t(keep) < digits.size() && digits[std::size_t(keep)] >= '5') {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (kept[std::size_t(i)] == '9') {
+                    kept[std::size_t(i)] = '0';
+                } else {
+                    ++kept[std::size_t(i)];
+                    break;
+                }
+            }
+            if (i < 0) {
+                kept.insert(kept.begin(), '1');
+                ++pointPos;
+            }
+        }
+    } else if (keep == 0 && !digits.empty() && digits.front() >= '5') {
+        kept = "1";
+        pointPos += 1;
+    }
+
+    // Split into integer and fraction parts of exactly `decimals` digits.
+    const int intCount = pointPos;
+    const int total = intCount + decimals;
+    if (int(kept.size()) < total)
+        kept.insert(kept.begin(), std::size_t(total - int(kept.size())), '0');
+    const int split = int(kept.size()) - decimals;
+    out.integerDigits = kept.substr(0, std::size_t(std::max(split, 0)));
+    out.fractionDigits = kept.substr(std::size_t(std::max(split, 0)));
+    const auto firstNonZero = out.integerDigits.find_first_not_of('0');
+    out.integerDigits = firstNonZero == std::string::npos ? "0" : out.integerDigits.substr(firstNonZero);
+
+    // A result of zero carries no sign: -0.04 shows as 0.0.
+    if (out.integerDigits == "0" && out.fractionDigits.find_first_not_of('0') == std::string::npos)
+        out.negative = false;
+    return out;
+}
+
+QString nonFinite(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("—");
+    return value < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
+}
+
+} // namespace
+
+QString TextFormat::fmt(double value)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    const bool whole = value == std::round(value);
+    const Rounded r = roundDecimal(value, whole ? 0 : 1);
+    QString text = QString::fromLatin1(r.integerDigits.c_str());
+    if (!whole)
+        text += QLatin1Char('.') + QString::fromLatin1(r.fractionDigits.c_str());
+    return r.negative ? QLatin1Char('-') + text : text;
+}
+
+QString TextFormat::two(int value)
+{
+    const QString digits = QString::number(std::abs(qint64(value)));
+    const QString padded = digits.size() < 2 ? QLatin1Char('0') + digits : digits;
+    return value < 0 ? QLatin1Char('-') + padded : padded;
+}
+
+QString TextFormat::currency(double value)
+{
+    if (!std::isfinite(value))
+        return QLatin1Char('$') + nonFinite(value);
+    const Rounded r = roundDecimal(value, 0);
+    QString grouped;
+    const auto &d = r.integerDigits;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        if (i > 0 && (d.size() - i) % 3 == 0)
+            grouped += QLatin1Char('.');
+        grouped += QLatin1Char(d[i]);
+    }
+    return QStringLiteral("$") + (r.negative ? QStringLiteral("-") : QString()) + grouped;
+}

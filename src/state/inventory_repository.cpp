@@ -1,0 +1,184 @@
+#include "inventory_repository.h"
+
+#include "clock.h"
+#include "mock_inventory_data.h"
+#include "mock_menu_data.h"
+#include "mock_movements_data.h"
+
+#include <algorithm>
+
+InventoryRepository::InventoryRepository(QObject *parent)
+    : QObject(parent)
+    , m_items(buildMockInventory())
+    , m_menu(buildMockMenu())
+{
+}
+
+InventoryRepository::~InventoryRepository() = default;
+
+QList<InventoryItem *> InventoryRepository::itemsForArea(InventorySede sede, InventoryArea area) const
+{
+    QList<InventoryItem *> out;
+    for (const auto &item : m_items) {
+        if (item->sede() == sede && item->area() == area)
+            out.append(item.get());
+    }
+    return out;
+}
+
+QList<InventoryItem *> InventoryRepository::itemsForSede(InventorySede sede) const
+{
+    QList<InventoryItem *> out;
+    out.reserve(qsizetype(m_items.size() / 2));
+    for (const auto &item : m_items) {
+        if (item->sede() == sede)
+            out.append(item.get());
+    }
+    return out;
+}
+
+QList<InventoryItem *> InventoryRepository::allItems() const
+{
+    QList<InventoryItem *> out;
+    out.reserve(qsizetype(m_items.size()));
+    for (const auto &item : m_items)
+        out.append(item.get());
+    return out;
+}
+
+QStringList InventoryRepository::categoriesForArea(InventorySede sede, InventoryArea area) const
+{
+    QStringList out;
+    for (const auto &item : m_items) {
+        if (item->sede() == sede && item->area() == area && !out.contains(item->categoria()))
+            out.append(item->categoria());
+    }
+    return out;
+}
+
+std::optional<double> InventoryRepository::totalValue(InventorySede sede) const
+{
+    std::optional<double> total;
+    for (const auto &item : m_items) {
+        if (item->sede() != sede || !item->precioUnitario())
+            continue;
+        total = total.value_or(0.0) + *item->valorTotal();
+    }
+    return total;
+}
+
+QList<InventoryItem *> InventoryRepository::itemsByStatus(InventorySede sede,
+                                                          std::optional<InventoryArea> area,
+                                                          StockStatus status) const
+{
+    QList<InventoryItem *> out;
+    for (const auto &item : m_items) {
+        if (item->sede() == sede && (!area || item->area() == *area) && item->status() == status)
+            out.append(item.get());
+    }
+    return out;
+}
+
+int InventoryRepository::countByStatus(InventorySede sede, std::optional<InventoryArea> area,
+                                       StockStatus status) const
+{
+    int count = 0;
+    for (const auto &item : m_items) {
+        if (item->sede() == sede && (!area || item->area() == *area) && item->status() == status)
+            ++count;
+    }
+    return count;
+}
+
+InventoryItem *InventoryRepository::itemById(int id) const
+{
+    for (const auto &item : m_items) {
+        if (item->id() == id)
+            return item.get();
+    }
+    return nullptr;
+}
+
+QList<const InventoryMovement *> InventoryRepository::movementsForItem(int itemId)
+{
+    ensureMovements();
+    QList<const InventoryMovement *> out;
+    for (const auto &m : m_movements) {
+        if (m->itemId() == itemId)
+            out.append(m.get());
+    }
+    return out;
+}
+
+QList<const InventoryMovement *> InventoryRepository::movementsForSede(InventorySede sede)
+{
+    ensureMovements();
+    QList<const InventoryMovement *> out;
+    for (const auto &m : m_movements) {
+        if (m->sede() == sede)
+            out.append(m.get());
+    }
+    return out;
+}
+
+QStringList InventoryRepository::employeesForSede(InventorySede sede)
+{
+    ensureMovements();
+    QStringList out;
+    for (const auto &m : m_movements) {
+        if (m->sede() == sede && !out.contains(m->empleado()))
+            out.append(m->empleado());
+    }
+    // QString's operator< compares UTF-16 code units: upper case before lower case.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void InventoryRepository::registerMovement(InventoryItem *item, std::optional<double> entradas,
+                                           double salidas, const QString &observaciones,
+                                           const QString &empleado)
+{
+    Q_ASSERT(item);
+    ensureMovements();
+    if (entradas)
+        item->setEntradas(*entradas);
+    item->setSalidas(salidas);
+    item->setObservaciones(observaciones);
+    pushMovement(std::make_unique<InventoryMovement>(*item, entradas.value_or(0.0), salidas,
+                                                     observaciones, empleado, Clock::now()));
+    Q_EMIT changed();
+}
+
+InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea area,
+                                            const QString &categoria, const QString &nombre,
+                                            const QString &unidad, double minimo, double maximo,
+                                            double inventarioInicial,
+                                            std::optional<double> precioUnitario,
+                                            const QString &empleado)
+{
+    auto owned = std::make_unique<InventoryItem>(m_nextItemId++, nombre, categoria, area, sede,
+                                                 unidad, minimo, maximo, precioUnitario,
+                                                 inventarioInicial);
+    InventoryItem *item = owned.get();
+    m_items.push_back(std::move(owned));
+    // The history is drawn after the append, so a first-use addItem may see its own item there.
+    ensureMovements();
+    pushMovement(std::make_unique<InventoryMovement>(*item, inventarioInicial, 0.0,
+                                                     QStringLiteral("Alta de producto"), empleado,
+                                                     Clock::now()));
+    Q_EMIT changed();
+    return item;
+}
+
+void InventoryRepository::ensureMovements()
+{
+    if (m_movementsBuilt)
+        return;
+    m_movementsBuilt = true;
+    m_movements = buildMockMovements(allItems());
+}
+
+void InventoryRepository::pushMovement(std::unique_ptr<InventoryMovement> movement)
+{
+    m_movements.insert(m_movements.begin(), std::move(movement));
+}
