@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "auth_state.h"
+
+// Logic of the sign-in form: validation on submit, the click, the short busy pause and the
+// attempt against the sign-in state. The screen shows the texts and calls submit().
+class LoginScreenModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(QString userError READ userError NOTIFY errorsChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(int busyDelayMs READ busyDelayMs CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] AuthState *auth() const { return m_auth; }
+    void setAuth(AuthState *auth);
+    [[nodiscard]] QString userError() const { return m_userError; }
+    [[nodiscard]] QString passwordError() const { return m_passwordError; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] static int busyDelayMs() { return 300; }
+
+    // Validates; when valid, clicks, turns busy, and after the pause asks the sign-in state.
+    // Returns whether the form was valid (an attempt was started).
+    Q_INVOKABLE bool submit(const QString &user, const QString &password, int sede);
+
+Q_SIGNALS:
+    void authChanged();
+    void errorsChanged();
+    void busyChanged();
+    // A failed attempt, with the text for the message bar.
+    void failed(const QString &message);
+
+private:
+    void setBusy(bool busy);
+
+    QPointer<AuthState> m_auth;
+    QString m_userError;
+    QString m_passwordError;
+    bool m_busy = false;
+};

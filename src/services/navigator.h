@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The window's services that any page may ask for: the message bar at the bottom and the page
+// stack over the home shell. The window listens to these signals; pages and view models call.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void showMessage(const QString &text) { Q_EMIT messageRequested(text); }
+    // Pushes a page (QML type name in the module, e.g. "ItemDetailScreen") with properties.
+    Q_INVOKABLE void push(const QString &page, const QVariantMap &properties = {})
+    {
+        Q_EMIT pushRequested(page, properties);
+    }
+    Q_INVOKABLE void pop() { Q_EMIT popRequested(); }
+
+Q_SIGNALS:
+    void messageRequested(const QString &text);
+    void pushRequested(const QString &page, const QVariantMap &properties);
+    void popRequested();
+};

@@ -1,0 +1,120 @@
+import QtQuick
+import Fogarel
+
+// Outlined text field with a floating label, an optional leading icon, a trailing slot and the
+// error text of its form underneath. `dark` gives the translucent look of the sign-in page.
+FocusScope {
+    id: root
+
+    property alias text: input.text
+    property alias echoMode: input.echoMode
+    property alias inputMethodHints: input.inputMethodHints
+    property alias readOnly: input.readOnly
+    property alias inputItem: input
+    property string label
+    property string leadingIcon
+    property string helperText
+    property string errorText
+    property bool dark: false
+    property Component trailing
+    property bool numeric: false
+
+    signal accepted()
+    signal edited()
+
+    readonly property color textColor: root.dark ? "#ffffff" : AppTheme.ink
+    readonly property color mutedColor: root.dark ? Qt.rgba(1, 1, 1, 0.54) : "#5f5f5f"
+    readonly property bool floated: input.activeFocus || input.text.length > 0
+    readonly property bool hasError: root.errorText.length > 0
+
+    implicitWidth: 280
+    implicitHeight: box.height + (below.text.length > 0 ? below.implicitHeight + 6 : 0)
+    activeFocusOnTab: true
+
+    Rectangle {
+        id: box
+        width: parent.width
+        height: 56
+        radius: AppTheme.fieldRadius
+        color: root.dark ? Qt.rgba(1, 1, 1, 0.05) : AppTheme.surface
+        border.width: input.activeFocus ? (root.dark ? 1.4 : 2) : 1
+        border.color: root.hasError ? AppTheme.pedir
+                      : input.activeFocus ? (root.dark ? "#ffffff" : AppTheme.ink)
+                      : (root.dark ? Qt.rgba(1, 1, 1, 0.15) : AppTheme.fieldOutline)
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onClicked: input.forceActiveFocus()
+        }
+
+        Icon {
+            id: lead
+            visible: root.leadingIcon.length > 0
+            name: root.leadingIcon
+            outlined: true
+            size: 22
+            color: root.mutedColor
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Text {
+            id: floatingLabel
+            text: root.label
+            color: root.hasError ? AppTheme.pedir : root.mutedColor
+            font.family: AppTheme.fontFamily
+            font.pixelSize: root.floated ? 12 : 16
+            x: input.x
+            y: root.floated ? 7 : (box.height - implicitHeight) / 2
+            width: input.width
+            elide: Text.ElideRight
+            Behavior on y { NumberAnimation { duration: 120 } }
+        }
+
+        TextInput {
+            id: input
+            anchors.left: lead.visible ? lead.right : parent.left
+            anchors.leftMargin: 12
+            anchors.right: trailingLoader.left
+            anchors.rightMargin: trailingLoader.item ? 4 : 12
+            y: root.label.length > 0 ? 25 : (box.height - height) / 2
+            color: root.textColor
+            selectionColor: root.dark ? "#5a5a5a" : "#cfcfcf"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 16
+            clip: true
+            focus: true
+            passwordCharacter: "•"
+            selectByMouse: true
+            onAccepted: root.accepted()
+            onTextEdited: root.edited()
+        }
+
+        Loader {
+            id: trailingLoader
+            anchors.right: parent.right
+            anchors.rightMargin: item ? 4 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: root.trailing
+            width: item ? item.width : 0
+        }
+    }
+
+    Text {
+        id: below
+        anchors.top: box.bottom
+        anchors.topMargin: 6
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        text: root.hasError ? root.errorText : root.helperText
+        color: root.hasError ? (root.dark ? "#ff8a7a" : AppTheme.pedir) : root.mutedColor
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+        visible: text.length > 0
+        objectName: root.objectName.length > 0 ? root.objectName + "Message" : ""
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Fogarel
+
+// A round icon-only button with an optional tooltip.
+ToolButton {
+    id: root
+
+    property string iconName
+    property bool outlined: false
+    property color iconColor: AppTheme.ink
+    property real iconSize: 24
+    property string tooltip
+
+    implicitWidth: 48
+    implicitHeight: 48
+    hoverEnabled: true
+    ToolTip.visible: root.tooltip.length > 0 && root.hovered
+    ToolTip.text: root.tooltip
+    ToolTip.delay: 500
+
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: root.iconName
+            outlined: root.outlined
+            size: root.iconSize
+            color: root.enabled ? root.iconColor : Qt.rgba(0.5, 0.5, 0.5, 0.5)
+        }
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: root.iconColor
+        opacity: root.down ? 0.16 : (root.hovered ? 0.08 : 0)
+    }
+}
