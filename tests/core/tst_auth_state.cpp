@@ -1,0 +1,404 @@
+#include "auth_state.h"
+#include "credential_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kWrong = QStringLiteral("Usuario o contraseña incorrectos");
+const QString kProblemPrefix = QStringLiteral("No se pudo leer la configuración de acceso: ");
+const QString kAnaPassword = QStringLiteral("ana-clave 9");
+
+std::unique_ptr<CredentialStore> builtInStore()
+{
+    return std::make_unique<CredentialStore>(CredentialStore::builtIn());
+}
+
+// Printable forms, for comparisons that show both sides when they differ.
+const QString kAbsent = QStringLiteral("<ausente>");
+
+QString roleText(const AuthState &auth)
+{
+    return auth.role() ? toString(*auth.role()) : kAbsent;
+}
+
+QString text(const std::optional<QString> &value)
+{
+    return value.value_or(kAbsent);
+}
+
+QString text(std::optional<InventorySede> sede)
+{
+    return sede ? CredentialStore::sedeKey(*sede) : kAbsent;
+}
+
+QStringList keys(const QList<InventorySede> &sedes)
+{
+    QStringList list;
+    for (const InventorySede sede : sedes)
+        list.append(CredentialStore::sedeKey(sede));
+    return list;
+}
+
+const QStringList kBoth { QStringLiteral("quintalva"), QStringLiteral("mallTorrenzaPlaza") };
+const QStringList kQuintalva { QStringLiteral("quintalva") };
+const QStringList kMall { QStringLiteral("mallTorrenzaPlaza") };
+
+} // namespace
+
+class TestAuthState : public QObject {
+    Q_OBJECT
+
+private:
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(content);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_anaHash; // hash of kAnaPassword, made once
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const auto hash = CredentialStore::hashPassword(kAnaPassword);
+        QVERIFY(hash);
+        QVERIFY(hash->startsWith(QStringLiteral("$argon2id$")));
+        m_anaHash = *hash;
+    }
+
+    void builtInTable()
+    {
+        const CredentialStore store = CredentialStore::builtIn();
+        QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
+
+        const auto velmiro = store.find(QStringLiteral("velmiro"));
+        QVERIFY(velmiro);
+        QCOMPARE(toString(velmiro->role), toString(UserRole::admin));
+        QCOMPARE(keys(velmiro->sedes), kBoth);
+        QVERIFY(velmiro->hash.startsWith(QStringLiteral("$argon2id$")));
+
+        const auto prueba2 = store.find(QStringLiteral("prueba2"));
+        QVERIFY(prueba2);
+        QCOMPARE(toString(prueba2->role), toString(UserRole::user));
+        QCOMPARE(keys(prueba2->sedes), kQuintalva);
+        QVERIFY(prueba2->hash.startsWith(QStringLiteral("$argon2id$")));
+
+        QVERIFY(!store.find(QStringLiteral("Velmiro")));
+        QVERIFY(!store.find(QStringLiteral(" velmiro")));
+
+        QCOMPARE(AuthState::sedeLabels(),
+            (QStringList { QStringLiteral("Quintalva"), QStringLiteral("Mall Torrenza Plaza") }));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<InventorySede>("sede");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("userName"); // on success
+        QTest::addColumn<QString>("role"); // on success
+        QTest::addColumn<QString>("error"); // on failure
+
+        const auto q = InventorySede::quintalva;
+        const auto m = InventorySede::mallTorrenzaPlaza;
+        const QString admin = toString(UserRole::admin);
+        const QString user = toString(UserRole::user);
+        const QString noMall = QStringLiteral("Este usuario no tiene acceso a Mall Torrenza Plaza");
+        const auto success = [](const char *tag, const char *typed, const char *password,
+                                 InventorySede sede, const char *name, const QString &role) {
+            QTest::newRow(tag) << QString::fromUtf8(typed) << QString::fromUtf8(password) << sede
+                               << true << QString::fromUtf8(name) << role << QString();
+        };
+        const auto failure = [](const char *tag, const char *typed, const char *password,
+                                 InventorySede sede, const QString &error) {
+            QTest::newRow(tag) << QString::fromUtf8(typed) << QString::fromUtf8(password) << sede
+                               << false << QString() << QString() << error;
+        };
+
+        success("velmiro en Quintalva", "velmiro", "48213", q, "velmiro", admin);
+        success("velmiro en Mall", "velmiro", "48213", m, "velmiro", admin);
+        success("prueba2 en Quintalva", "prueba2", "7391", q, "prueba2", user);
+        success("usuario con espacios", " \tvelmiro  ", "48213", q, "velmiro", admin);
+        failure("prueba2 en Mall", "prueba2", "7391", m, noMall);
+        failure("prueba2 en Mall, clave errónea", "prueba2", "7390", m, kWrong);
+        failure("otra caja", "Velmiro", "48213", q, kWrong);
+        failure("espacio final en clave", "velmiro", "48213 ", q, kWrong);
+        failure("clave de otro usuario", "velmiro", "7391", q, kWrong);
+        failure("usuario desconocido", "nadie", "48213", q, kWrong);
+        failure("usuario vacío", "   ", "48213", q, kWrong);
+    }
+
+    void login()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(InventorySede, sede);
+        QFETCH(bool, ok);
+        QFETCH(QString, userName);
+        QFETCH(QString, role);
+        QFETCH(QString, error);
+
+        AuthState auth(builtInStore());
+        QSignalSpy spy(&auth, &AuthState::changed);
+
+        QCOMPARE(auth.login(user, password, sede), ok);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(auth.isLoggedIn(), ok);
+        if (ok) {
+            QCOMPARE(text(auth.userName()), userName);
+            QCOMPARE(text(auth.sede()), text(sede));
+            QCOMPARE(roleText(auth), role);
+            QCOMPARE(auth.isAdmin(), role == toString(UserRole::admin));
+            QVERIFY(!auth.error());
+            QCOMPARE(auth.sedeLabel(), label(sede));
+        } else {
+            QCOMPARE(text(auth.error()), error);
+            QVERIFY(!auth.userName());
+            QVERIFY(!auth.sede());
+            QVERIFY(!auth.role());
+            QVERIFY(!auth.isAdmin());
+        }
+    }
+
+    // The QML form takes the branch's position; a position outside the list is refused.
+    void loginByIndex()
+    {
+        AuthState auth(builtInStore());
+        QSignalSpy spy(&auth, &AuthState::changed);
+
+        for (const int bad : { -1, 2, 1000 }) {
+            QVERIFY(!auth.login(QStringLiteral("velmiro"), QStringLiteral("48213"), bad));
+            QCOMPARE(auth.errorText(), QStringLiteral("Sede no válida"));
+            QVERIFY(!auth.isLoggedIn());
+        }
+        QVERIFY(!auth.login(
+            QStringLiteral("velmiro"), QStringLiteral("48213"), static_cast<InventorySede>(2)));
+        QCOMPARE(auth.errorText(), QStringLiteral("Sede no válida"));
+        QCOMPARE(spy.count(), 4);
+
+        QVERIFY(auth.login(QStringLiteral("velmiro"), QStringLiteral("48213"), 1));
+        QCOMPARE(spy.count(), 5);
+        QCOMPARE(text(auth.sede()), text(InventorySede::mallTorrenzaPlaza));
+        QCOMPARE(auth.sedeIndex(), 1);
+        QCOMPARE(auth.sedeLabel(), QStringLiteral("Mall Torrenza Plaza"));
+    }
+
+    void failureSuccessAndLogout()
+    {
+        AuthState auth(builtInStore());
+        QSignalSpy spy(&auth, &AuthState::changed);
+
+        QVERIFY(!auth.login(
+            QStringLiteral("velmiro"), QStringLiteral("00000"), InventorySede::quintalva));
+        QCOMPARE(text(auth.error()), kWrong);
+        QCOMPARE(spy.count(), 1);
+
+        QVERIFY(auth.login(
+            QStringLiteral("velmiro"), QStringLiteral("48213"), InventorySede::quintalva));
+        QVERIFY(!auth.error());
+        QCOMPARE(auth.errorText(), QString());
+        QCOMPARE(spy.count(), 2);
+
+        // A failed attempt while signed in changes the error text only.
+        QVERIFY(!auth.login(
+            QStringLiteral("nadie"), QStringLiteral("1"), InventorySede::mallTorrenzaPlaza));
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(text(auth.error()), kWrong);
+        QVERIFY(auth.isLoggedIn());
+        QCOMPARE(text(auth.userName()), QStringLiteral("velmiro"));
+        QCOMPARE(text(auth.sede()), text(InventorySede::quintalva));
+        QCOMPARE(roleText(auth), toString(UserRole::admin));
+
+        auth.logout();
+        QCOMPARE(spy.count(), 4);
+        QVERIFY(!auth.isLoggedIn());
+        QVERIFY(!auth.userName());
+        QVERIFY(!auth.sede());
+        QVERIFY(!auth.role());
+        QVERIFY(!auth.isAdmin());
+        QCOMPARE(auth.userNameText(), QString());
+        QCOMPARE(auth.sedeIndex(), -1);
+        QCOMPARE(auth.sedeLabel(), QString());
+
+        auth.logout();
+        QCOMPARE(spy.count(), 5);
+    }
+
+    void unusableTable_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "@HASH@" stands for a well-formed hash
+        QTest::addColumn<QString>("detail");
+
+        const QByteArray velmiro
+            = R"("velmiro": {"hash": "@HASH@", "sedes": ["quintalva"], "role": "admin"})";
+        const auto withAna = [&](const QByteArray &ana) {
+            return R"({"users": {)" + velmiro + R"(, "ana": )" + ana + "}}";
+        };
+
+        QTest::newRow("carpeta") << QByteArray() << "no se puede abrir el archivo";
+        QTest::newRow("archivo vacío") << QByteArray("") << "el contenido no es JSON válido";
+        QTest::newRow("JSON truncado")
+            << QByteArray(R"({"users": {)" + velmiro) << "el contenido no es JSON válido";
+        QTest::newRow("lista") << QByteArray("[]") << "falta el objeto «users»";
+        QTest::newRow("sin users")
+            << QByteArray(R"({"usuarios": {}})") << "falta el objeto «users»";
+        QTest::newRow("sin usuarios")
+            << QByteArray(R"({"users": {}})") << "no hay ningún usuario definido";
+        QTest::newRow("rol desconocido")
+            << withAna(R"({"hash": "@HASH@", "sedes": ["quintalva"], "role": "jefe"})")
+            << "el usuario «ana» tiene un rol desconocido «jefe»";
+        QTest::newRow("sin rol") << withAna(R"({"hash": "@HASH@", "sedes": ["quintalva"]})")
+                                 << "el usuario «ana» no tiene rol";
+        QTest::newRow("sede desconocida")
+            << withAna(R"({"hash": "@HASH@", "sedes": ["quintalva", "centro"], "role": "user"})")
+            << "el usuario «ana» tiene una sede desconocida «centro»";
+        QTest::newRow("sedes sin lista")
+            << withAna(R"({"hash": "@HASH@", "sedes": "quintalva", "role": "user"})")
+            << "el usuario «ana» no tiene una lista de sedes";
+        QTest::newRow("sin hash") << withAna(R"({"sedes": ["quintalva"], "role": "user"})")
+                                  << "el usuario «ana» no tiene hash de contraseña";
+        QTest::newRow("hash vacío")
+            << withAna(R"({"hash": "", "sedes": ["quintalva"], "role": "user"})")
+            << "el usuario «ana» no tiene hash de contraseña";
+        QTest::newRow("clave en claro")
+            << withAna(R"({"hash": "48213", "sedes": ["quintalva"], "role": "user"})")
+            << "el hash de contraseña del usuario «ana» no tiene un formato válido";
+        QTest::newRow("entrada no objeto")
+            << withAna(R"("x")") << "la entrada del usuario «ana» no es un objeto";
+        QTest::newRow("nombre con espacios") << QByteArray(R"({"users": {)" + velmiro
+            + R"(, " ana": {"hash": "@HASH@", "sedes": ["quintalva"], "role": "user"}}})")
+                                             << "el nombre de usuario « ana» no es válido";
+    }
+
+    // A user file that is there but unusable is never replaced by the defaults: every attempt,
+    // even with a valid default account, fails with a message naming the problem.
+    void unusableTable()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, detail);
+
+        const QString path = m_dir.filePath(QStringLiteral("%1.json").arg(QTest::currentDataTag()));
+        if (content.isNull()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            content.replace("@HASH@", m_anaHash.toLatin1());
+            QCOMPARE(writeFile(QFileInfo(path).fileName(), content), path);
+        }
+
+        const CredentialStore store = CredentialStore::loadDefault(path);
+        QVERIFY(store.problem());
+        QVERIFY(!store.find(QStringLiteral("velmiro")));
+
+        AuthState auth(std::make_unique<CredentialStore>(store));
+        QSignalSpy spy(&auth, &AuthState::changed);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(!auth.login(
+                QStringLiteral("velmiro"), QStringLiteral("48213"), InventorySede::quintalva));
+            QCOMPARE(spy.count(), attempt);
+            QVERIFY(!auth.isLoggedIn());
+        }
+        const QString error = auth.errorText();
+        QVERIFY2(error.startsWith(kProblemPrefix), qPrintable(error));
+        QVERIFY2(error.contains(detail), qPrintable(error));
+        QVERIFY(!error.contains(m_anaHash));
+        QVERIFY(!error.contains(QStringLiteral("48213")));
+    }
+
+    void userFileReplacesDefaults()
+    {
+        const QString path = writeFile(QStringLiteral("credentials.json"),
+            QStringLiteral(
+                R"({"users": {"ana": {"hash": "%1", "sedes": ["mallTorrenzaPlaza"], "role": "admin"}}})")
+                .arg(m_anaHash)
+                .toUtf8());
+        AuthState auth(std::make_unique<CredentialStore>(CredentialStore::loadDefault(path)));
+
+        QVERIFY(!auth.login(
+            QStringLiteral("velmiro"), QStringLiteral("48213"), InventorySede::quintalva));
+        QCOMPARE(text(auth.error()), kWrong);
+        QVERIFY(auth.login(QStringLiteral("ana"), kAnaPassword, InventorySede::mallTorrenzaPlaza));
+        QVERIFY(auth.isAdmin());
+
+        // Without a user file the built-in table applies.
+        const CredentialStore fallback
+            = CredentialStore::loadDefault(m_dir.filePath(QStringLiteral("missing.json")));
+        QVERIFY(!fallback.problem());
+        QVERIFY(fallback.find(QStringLiteral("velmiro")));
+        QVERIFY(!fallback.find(QStringLiteral("ana")));
+    }
+
+    void writeEntry()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nueva/carpeta/credentials.json"));
+        const auto velmiro = CredentialStore::builtIn().find(QStringLiteral("velmiro"));
+        QVERIFY(velmiro);
+        const QString otherHash = velmiro->hash;
+
+        QCOMPARE(text(CredentialStore::writeEntry(path, QStringLiteral("ana"), m_anaHash,
+                     UserRole::admin, QList<InventorySede> { InventorySede::mallTorrenzaPlaza })),
+            kAbsent);
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+            QFileDevice::Permissions());
+        // A new entry without role or branches: user, every branch.
+        QCOMPARE(text(CredentialStore::writeEntry(
+                     path, QStringLiteral("luis"), m_anaHash, std::nullopt, std::nullopt)),
+            kAbsent);
+        // A new password keeps the entry's role and branches.
+        QCOMPARE(text(CredentialStore::writeEntry(
+                     path, QStringLiteral("ana"), otherHash, std::nullopt, std::nullopt)),
+            kAbsent);
+
+        const CredentialStore store = CredentialStore::fromFile(path);
+        QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
+        const auto ana = store.find(QStringLiteral("ana"));
+        QVERIFY(ana);
+        QCOMPARE(ana->hash, otherHash);
+        QCOMPARE(toString(ana->role), toString(UserRole::admin));
+        QCOMPARE(keys(ana->sedes), kMall);
+        const auto luis = store.find(QStringLiteral("luis"));
+        QVERIFY(luis);
+        QCOMPARE(toString(luis->role), toString(UserRole::user));
+        QCOMPARE(keys(luis->sedes), kBoth);
+
+        QVERIFY(CredentialStore::writeEntry(
+            path, QStringLiteral(" ana"), m_anaHash, std::nullopt, std::nullopt));
+    }
+
+    // A file that is not a credential table is left as it is.
+    void writeEntryKeepsForeignFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no JSON") << QByteArray("{\"users\": {");
+        QTest::newRow("lista") << QByteArray("[1, 2]");
+        QTest::newRow("users no objeto") << QByteArray(R"({"users": []})");
+    }
+
+    void writeEntryKeepsForeignFile()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = writeFile(QStringLiteral("ajeno.json"), content);
+        const auto error = CredentialStore::writeEntry(
+            path, QStringLiteral("ana"), m_anaHash, UserRole::user, std::nullopt);
+        QVERIFY(error);
+        QVERIFY2(error->contains(QStringLiteral("no se modifica")), qPrintable(*error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthState)
+#include "tst_auth_state.moc"
