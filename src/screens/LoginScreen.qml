@@ -87,9 +87,85 @@ Rectangle {
             }
             Item { width: 1; height: 28 }
 
-            LoginPanel {
+            Rectangle {
                 id: panel
                 width: parent.width
+                    height: form.implicitHeight + 40
+                radius: 20
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+
+                Column {
+                    id: form
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 14
+
+                    Text {
+                        text: "SEDE"
+                        color: Qt.rgba(1, 1, 1, 0.5)
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1.5
+                    }
+                    SedePicker {
+                        objectName: "loginSede"
+                        width: parent.width
+                        labels: AuthState.sedeLabels
+                        currentIndex: root.sede
+                        onPicked: index => root.sede = index
+                    }
+                    AppTextField {
+                        id: userField
+                        objectName: "loginUser"
+                        width: parent.width
+                        dark: true
+                        label: "Usuario"
+                        leadingIcon: "person_outline"
+                        errorText: model.userError
+                        onAccepted: passwordField.forceActiveFocus()
+                        KeyNavigation.tab: passwordField
+                    }
+                    AppTextField {
+                        id: passwordField
+                        objectName: "loginPassword"
+                        width: parent.width
+                        dark: true
+                        label: "Contraseña"
+                        leadingIcon: "lock_outline"
+                        echoMode: root.obscurePassword ? TextInput.Password : TextInput.Normal
+                        errorText: model.passwordError
+                        // Enter on the password submits, also while an attempt is pending.
+                        onAccepted: root.submit()
+                        trailing: Component {
+                            ToolButton {
+                                objectName: "loginEye"
+                                width: 44
+                                height: 44
+                                onClicked: root.obscurePassword = !root.obscurePassword
+                                contentItem: Icon {
+                                    name: root.obscurePassword ? "visibility" : "visibility_off"
+                                    outlined: true
+                                    size: 22
+                                    color: Qt.rgba(1, 1, 1, 0.54)
+                                }
+                                background: Item {}
+                            }
+                        }
+                    }
+                    AppButton {
+                        objectName: "loginSubmit"
+                        width: parent.width
+                        text: "Ingresar"
+                        light: true
+                        busy: model.busy
+                        enabled: !model.busy
+                        onClicked: root.submit()
+                    }
+                }
             }
 
             Item { width: 1; height: 20 }
@@ -102,85 +178,6 @@ Rectangle {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 lineHeight: 1.4
-            }
-        }
-    }
-
-    component LoginPanel: Rectangle {
-        implicitHeight: form.implicitHeight + 40
-        radius: 20
-        color: Qt.rgba(1, 1, 1, 0.06)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
-
-        Column {
-            id: form
-            x: 20
-            y: 20
-            width: parent.width - 40
-            spacing: 14
-
-            Text {
-                text: "SEDE"
-                color: Qt.rgba(1, 1, 1, 0.5)
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                font.letterSpacing: 1.5
-            }
-            SedePicker {
-                objectName: "loginSede"
-                width: parent.width
-                labels: AuthState.sedeLabels
-                currentIndex: root.sede
-                onPicked: index => root.sede = index
-            }
-            AppTextField {
-                id: userField
-                objectName: "loginUser"
-                width: parent.width
-                dark: true
-                label: "Usuario"
-                leadingIcon: "person_outline"
-                errorText: model.userError
-                onAccepted: passwordField.forceActiveFocus()
-                KeyNavigation.tab: passwordField
-            }
-            AppTextField {
-                id: passwordField
-                objectName: "loginPassword"
-                width: parent.width
-                dark: true
-                label: "Contraseña"
-                leadingIcon: "lock_outline"
-                echoMode: root.obscurePassword ? TextInput.Password : TextInput.Normal
-                errorText: model.passwordError
-                // Enter on the password submits, also while an attempt is pending.
-                onAccepted: root.submit()
-                trailing: Component {
-                    ToolButton {
-                        objectName: "loginEye"
-                        width: 44
-                        height: 44
-                        onClicked: root.obscurePassword = !root.obscurePassword
-                        contentItem: Icon {
-                            name: root.obscurePassword ? "visibility" : "visibility_off"
-                            outlined: true
-                            size: 22
-                            color: Qt.rgba(1, 1, 1, 0.54)
-                        }
-                        background: Item {}
-                    }
-                }
-            }
-            AppButton {
-                objectName: "loginSubmit"
-                width: parent.width
-                text: "Ingresar"
-                light: true
-                busy: model.busy
-                enabled: !model.busy
-                onClicked: root.submit()
             }
         }
     }
@@ -228,32 +225,34 @@ Rectangle {
             size: 24
             color: Qt.rgba(1, 1, 1, 0.7)
         }
-        delegate: ItemDelegate {
-            id: entry
-            required property int index
-            required property string modelData
-            objectName: "loginSedeOption" + entry.index
-            width: picker.width
-            highlighted: picker.highlightedIndex === entry.index
-            contentItem: Row {
-                spacing: 10
-                Icon {
-                    name: "storefront"
-                    outlined: true
-                    size: 18
-                    color: Qt.rgba(1, 1, 1, 0.54)
-                    anchors.verticalCenter: parent.verticalCenter
+        delegate: Component {
+        ItemDelegate {
+                id: entry
+                required property int index
+                required property string modelData
+                objectName: "loginSedeOption" + entry.index
+                width: picker.width
+                highlighted: picker.highlightedIndex === entry.index
+                contentItem: Row {
+                    spacing: 10
+                    Icon {
+                        name: "storefront"
+                        outlined: true
+                        size: 18
+                        color: Qt.rgba(1, 1, 1, 0.54)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: entry.modelData
+                        color: "#ffffff"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
-                Text {
-                    text: entry.modelData
-                    color: "#ffffff"
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
-                    anchors.verticalCenter: parent.verticalCenter
+                background: Rectangle {
+                    color: entry.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
                 }
-            }
-            background: Rectangle {
-                color: entry.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
             }
         }
         popup.background: Rectangle {

@@ -98,7 +98,6 @@ FocusScope {
             anchors.rightMargin: item ? 4 : 0
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: root.trailing
-            width: item ? item.width : 0
         }
     }
 

@@ -1,0 +1,248 @@
+#include "harness.h"
+
+#include "app_setup.h"
+#include "auth_state.h"
+#include "inventory_repository.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQmlContext>
+#include <QQuickItemGrabResult>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(FogarelPlugin)
+
+namespace {
+
+QStringList &recorded()
+{
+    static QStringList list;
+    return list;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String(".qml"))
+        || (context.category && QByteArray(context.category).startsWith("qt.qml"))
+        || (context.category && QByteArray(context.category) == "js");
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        recorded().append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        collect(child, name, out);
+}
+
+bool effectivelyVisible(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AppHarness::AppHarness()
+{
+    static bool prepared = false;
+    if (!prepared) {
+        prepared = true;
+        // Keep the user's own settings (a credential file among them) out of the tests.
+        QStandardPaths::setTestModeEnabled(true);
+        AppSetup::prepareApplication();
+        previousHandler = qInstallMessageHandler(recordMessage);
+    }
+    recorded().clear();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    AppSetup::prepareEngine(*m_engine);
+    m_engine->load(QUrl(QString::fromLatin1(AppSetup::kMainQml)));
+    const auto roots = m_engine->rootObjects();
+    if (!roots.isEmpty())
+        m_window = qobject_cast<QQuickWindow *>(roots.first());
+    if (m_window) {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window))
+            qWarning("harness: the window was not exposed");
+        QTest::qWait(30);
+    }
+}
+
+AppHarness::~AppHarness()
+{
+    if (m_window)
+        m_window->close();
+    m_engine.reset();
+    // Deleted objects post deferred deletes; flush them before the next engine starts.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+AuthState *AppHarness::auth()
+{
+    return m_engine->singletonInstance<AuthState *>(qmlTypeId("Fogarel", 1, 0, "AuthState"));
+}
+
+InventoryRepository *AppHarness::repository()
+{
+    return m_engine->singletonInstance<InventoryRepository *>(
+        qmlTypeId("Fogarel", 1, 0, "InventoryRepository"));
+}
+
+QList<QQuickItem *> AppHarness::findAll(const QString &objectName) const
+{
+    QList<QQuickItem *> out;
+    if (!m_window)
+        return out;
+    QQuickItem *root = m_window->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    collect(root, objectName, out);
+    std::stable_partition(out.begin(), out.end(), effectivelyVisible);
+    return out;
+}
+
+QQuickItem *AppHarness::find(const QString &objectName) const
+{
+    const auto all = findAll(objectName);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QQuickItem *AppHarness::waitFor(const QString &objectName, int ms) const
+{
+    QQuickItem *found = nullptr;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            found = find(objectName);
+            return found && effectivelyVisible(found);
+        },
+        ms);
+    return seen ? found : nullptr;
+}
+
+void AppHarness::resize(int width, int height)
+{
+    m_window->resize(width, height);
+    QTest::qWait(50);
+}
+
+void AppHarness::click(QQuickItem *item)
+{
+    Q_ASSERT(item);
+    QTest::qWait(1);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::qWait(1);
+}
+
+bool AppHarness::click(const QString &objectName)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    click(item);
+    return true;
+}
+
+void AppHarness::type(QQuickItem *field, const QString &text)
+{
+    click(field);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128 && ch.isPrint())
+            QTest::keyClick(m_window, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+bool AppHarness::type(const QString &objectName, const QString &text)
+{
+    QQuickItem *field = find(objectName);
+    if (!field)
+        return false;
+    type(field, text);
+    return true;
+}
+
+void AppHarness::clear(QQuickItem *field)
+{
+    click(field);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window, Qt::Key_Backspace);
+}
+
+void AppHarness::pressKey(Qt::Key key)
+{
+    QTest::keyClick(m_window, key);
+}
+
+QString AppHarness::text(const QString &objectName) const
+{
+    QQuickItem *item = find(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+QString AppHarness::messageText() const
+{
+    return text(QStringLiteral("messageBarText"));
+}
+
+bool AppHarness::messageShown() const
+{
+    QQuickItem *bar = find(QStringLiteral("messageBar"));
+    return bar && bar->property("shown").toBool();
+}
+
+bool AppHarness::signIn(const QString &user, const QString &password, int sede)
+{
+    if (!find(QStringLiteral("loginScreen")))
+        return false;
+    if (sede != 0) {
+        click(QStringLiteral("loginSede"));
+        QQuickItem *option = waitFor(QStringLiteral("loginSedeOption%1").arg(sede));
+        if (!option)
+            return false;
+        QTest::qWait(300); // the menu opens with an animation
+        click(option);
+        QTest::qWait(300); // the menu closes with an animation
+    }
+    type(QStringLiteral("loginUser"), user);
+    type(QStringLiteral("loginPassword"), password);
+    click(QStringLiteral("loginSubmit"));
+    return waitFor(QStringLiteral("homeShell"), 5000) != nullptr;
+}
+
+const QStringList &AppHarness::warnings() const
+{
+    return recorded();
+}
+
+void AppHarness::clearWarnings()
+{
+    recorded().clear();
+}
+
+void AppHarness::screenshot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("FOGAREL_SCREENSHOTS");
+    if (dir.isEmpty() || !m_window)
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(50);
+    m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

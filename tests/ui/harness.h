@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <memory>
+
+class AuthState;
+class InventoryRepository;
+
+// Loads the real app (Main.qml) in a fresh QML engine, so every test starts from the login
+// screen with new state objects, and drives it the way a person does: finds items by
+// objectName, clicks them, types into them and reads the message bar. Every QML warning is
+// recorded; tests assert there were none.
+class AppHarness
+{
+public:
+    AppHarness();
+    ~AppHarness();
+
+    AppHarness(const AppHarness &) = delete;
+    AppHarness &operator=(const AppHarness &) = delete;
+
+    [[nodiscard]] bool loaded() const { return m_window != nullptr; }
+    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    [[nodiscard]] QQmlApplicationEngine &engine() { return *m_engine; }
+    [[nodiscard]] AuthState *auth();
+    [[nodiscard]] InventoryRepository *repository();
+
+    // The first item (visible ones first) with this objectName, searched through the whole
+    // scene including popups; nullptr when there is none.
+    [[nodiscard]] QQuickItem *find(const QString &objectName) const;
+    [[nodiscard]] QList<QQuickItem *> findAll(const QString &objectName) const;
+    // Waits up to `ms` for a visible item with this objectName.
+    [[nodiscard]] QQuickItem *waitFor(const QString &objectName, int ms = 3000) const;
+
+    void resize(int width, int height);
+    // Clicks the middle of the item (after polishing the scene).
+    void click(QQuickItem *item);
+    bool click(const QString &objectName);
+    // Gives the text field keyboard focus by clicking it, then types.
+    void type(QQuickItem *field, const QString &text);
+    bool type(const QString &objectName, const QString &text);
+    void clear(QQuickItem *field);
+    void pressKey(Qt::Key key);
+
+    // Reads a property of a found item as text (or "" when missing).
+    [[nodiscard]] QString text(const QString &objectName) const;
+
+    [[nodiscard]] QString messageText() const;
+    [[nodiscard]] bool messageShown() const;
+
+    // Signs in through the login screen and waits for the home shell; false when it did not come.
+    bool signIn(const QString &user, const QString &password, int sede = 0);
+
+    [[nodiscard]] const QStringList &warnings() const;
+    void clearWarnings();
+
+    // Saves the window to $FOGAREL_SCREENSHOTS/<name>.png when that variable is set.
+    void screenshot(const QString &name);
+
+    // The passwords of the two built-in accounts.
+    static QString adminPassword() { return QStringLiteral("48213"); }
+    static QString userPassword() { return QStringLiteral("7391"); }
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+// Fails the running test when the app printed any QML warning.
+#define FOGAREL_VERIFY_NO_WARNINGS(h)                                                              \
+    QVERIFY2((h).warnings().isEmpty(), qPrintable((h).warnings().join(QLatin1Char('\n'))))

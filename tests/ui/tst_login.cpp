@@ -1,0 +1,150 @@
+#include "auth_state.h"
+#include "harness.h"
+#include "inventory_repository.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// The sign-in page and the gate, driven through the real window.
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsOnTheLoginScreen()
+    {
+        AppHarness h;
+        QVERIFY(h.loaded());
+        QCOMPARE(h.window()->title(), QStringLiteral("Fogarel · Inventario"));
+        QVERIFY(h.find("loginScreen"));
+        QVERIFY(!h.find("homeShell"));
+        QCOMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Quintalva"));
+        const QString note = h.text("loginTestNote");
+        QVERIFY(note.contains("velmiro") && note.contains("prueba2"));
+        QVERIFY(!note.contains(AppHarness::adminPassword()) && !note.contains(AppHarness::userPassword()));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void validationOnSubmitOnly_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("userError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::newRow("both empty") << "" << "" << "Ingresa tu usuario" << "Ingresa tu contraseña";
+        QTest::newRow("user of spaces") << "   " << "1" << "Ingresa tu usuario" << "";
+        QTest::newRow("no password") << "velmiro" << "" << "" << "Ingresa tu contraseña";
+    }
+    void validationOnSubmitOnly()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        AppHarness h;
+        QSignalSpy authSpy(h.auth(), &AuthState::changed);
+        if (!user.isEmpty())
+            h.type("loginUser", user);
+        if (!password.isEmpty())
+            h.type("loginPassword", password);
+        // Typing alone shows no error.
+        QCOMPARE(h.text("loginUserMessage"), QString());
+        QVERIFY(h.click("loginSubmit"));
+        QTEST(h.text("loginUserMessage"), "userError");
+        QTEST(h.text("loginPasswordMessage"), "passwordError");
+        QVERIFY(!h.find("loginSubmit")->property("busy").toBool());
+        QTest::qWait(400);
+        QCOMPARE(authSpy.count(), 0); // no attempt was made
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void failedAttemptKeepsTheForm()
+    {
+        AppHarness h;
+        h.type("loginUser", "velmiro");
+        h.type("loginPassword", " ");
+        QVERIFY(h.click("loginSubmit"));
+        QQuickItem *button = h.find("loginSubmit");
+        QVERIFY(button->property("busy").toBool());
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), QStringLiteral("Usuario o contraseña incorrectos"));
+        QVERIFY(!button->property("busy").toBool());
+        QVERIFY(button->isEnabled());
+        QVERIFY(h.find("loginScreen"));
+        QCOMPARE(h.text("loginUser"), QStringLiteral("velmiro"));
+        QCOMPARE(h.text("loginPassword"), QStringLiteral(" "));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void branchChoiceAndAccessMessage()
+    {
+        AppHarness h;
+        QVERIFY(h.click("loginSede"));
+        QQuickItem *option = h.waitFor("loginSedeOption1");
+        QVERIFY(option);
+        QTest::qWait(300); // the menu opens with an animation
+        h.click(option);
+        QTRY_COMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Mall Torrenza Plaza"));
+        QTest::qWait(300);
+        h.type("loginUser", "prueba2");
+        h.type("loginPassword", AppHarness::userPassword());
+        QVERIFY(h.click("loginSubmit"));
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), QStringLiteral("Este usuario no tiene acceso a Mall Torrenza Plaza"));
+        QVERIFY(!h.auth()->isLoggedIn());
+        QCOMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Mall Torrenza Plaza"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void eyeTogglesThePassword()
+    {
+        AppHarness h;
+        QQuickItem *field = h.find("loginPassword");
+        QVERIFY(field);
+        QQuickItem *input = qvariant_cast<QQuickItem *>(field->property("inputItem"));
+        QVERIFY(input);
+        QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+        QVERIFY(h.click("loginEye"));
+        QCOMPARE(input->property("echoMode").toInt(), 0);
+        QVERIFY(h.click("loginEye"));
+        QCOMPARE(input->property("echoMode").toInt(), 2);
+    }
+
+    void enterOnThePasswordSubmits()
+    {
+        AppHarness h;
+        h.type("loginUser", "  velmiro ");
+        h.type("loginPassword", AppHarness::adminPassword());
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.waitFor("homeShell", 5000));
+        QCOMPARE(h.auth()->userName().value_or(QString()), QStringLiteral("velmiro"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void signOutAndInAgain()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
+        // Leave the first tab, and change the stock, before signing out.
+        QVERIFY(h.click("navCell3"));
+        QTRY_COMPARE(h.find("homeTabs")->property("currentIndex").toInt(), 3);
+        InventoryRepository *repo = h.repository();
+        InventoryItem *cordero = repo->itemById(2);
+        repo->registerMovement(cordero, std::nullopt, 1234, QString(), QStringLiteral("velmiro"));
+
+        QVERIFY(h.click("navCell0"));
+        QVERIFY(h.waitFor("signOutButton"));
+        QVERIFY(h.click("signOutButton"));
+        QVERIFY(h.waitFor("loginScreen"));
+        QCOMPARE(h.text("loginUser"), QString()); // a fresh form
+        QVERIFY(!h.auth()->isLoggedIn());
+
+        QVERIFY(h.signIn("prueba2", AppHarness::userPassword()));
+        QCOMPARE(h.find("homeTabs")->property("currentIndex").toInt(), 0);
+        QCOMPARE(h.repository(), repo);
+        QCOMPARE(repo->itemById(2)->salidas(), 1234.0);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
