@@ -40,12 +40,26 @@ Rectangle {
                     switch (tab.modelData.key) {
                     case "dashboard":
                         return dashboardScreen
+                    case "orders":
+                        return ordersScreen
+                    case "cocina":
+                    case "barra":
+                    case "servicio":
+                        return areaScreen
+                    case "stock":
+                        return stockScreen
+                    case "movements":
+                        return movementsScreen
+                    case "analytics":
+                        return analyticsScreen
                     default:
                         return placeholderScreen
                     }
                 }
                 onLoaded: {
-                    if (tab.item.title !== undefined)
+                    if (tab.modelData.area >= 0)
+                        tab.item.area = tab.modelData.area
+                    if (tab.item.title !== undefined && tab.item.title.length === 0)
                         tab.item.title = tab.modelData.label
                 }
             }
@@ -57,6 +71,26 @@ Rectangle {
         DashboardScreen {
             onAreaRequested: area => root.goToArea(area)
         }
+    }
+    Component {
+        id: ordersScreen
+        OrdersScreen {}
+    }
+    Component {
+        id: areaScreen
+        AreaScreen {}
+    }
+    Component {
+        id: stockScreen
+        StockManagementScreen {}
+    }
+    Component {
+        id: movementsScreen
+        MovementsScreen {}
+    }
+    Component {
+        id: analyticsScreen
+        AnalyticsScreen {}
     }
     Component {
         id: placeholderScreen

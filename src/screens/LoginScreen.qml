@@ -124,7 +124,7 @@ Rectangle {
                         width: parent.width
                         dark: true
                         label: "Usuario"
-                        leadingIcon: "person_outline"
+                        leadingIcon: "person"
                         errorText: model.userError
                         onAccepted: passwordField.forceActiveFocus()
                         KeyNavigation.tab: passwordField
@@ -135,7 +135,7 @@ Rectangle {
                         width: parent.width
                         dark: true
                         label: "Contraseña"
-                        leadingIcon: "lock_outline"
+                        leadingIcon: "lock"
                         echoMode: root.obscurePassword ? TextInput.Password : TextInput.Normal
                         errorText: model.passwordError
                         // Enter on the password submits, also while an attempt is pending.

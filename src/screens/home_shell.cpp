@@ -9,17 +9,18 @@ struct Tab
     const char *label;
     const char *icon;
     bool adminOnly;
+    int area; // position of the area for the area tabs, else -1
 };
 
 constexpr Tab kTabs[] = {
-    {"dashboard", "Inicio", "dashboard", false},
-    {"orders", "Pedidos", "receipt_long", false},
-    {"cocina", "Cocina", "outdoor_grill", false},
-    {"barra", "Barra", "local_bar", false},
-    {"servicio", "Servicio", "restaurant", false},
-    {"stock", "Stock", "add_box", true},
-    {"movements", "Movimientos", "history", true},
-    {"analytics", "Panel", "insights", true},
+    {"dashboard", "Inicio", "dashboard", false, -1},
+    {"orders", "Pedidos", "receipt_long", false, -1},
+    {"cocina", "Cocina", "outdoor_grill", false, 0},
+    {"barra", "Barra", "local_bar", false, 1},
+    {"servicio", "Servicio", "restaurant", false, 2},
+    {"stock", "Stock", "add_box", true, -1},
+    {"movements", "Movimientos", "history", true, -1},
+    {"analytics", "Panel", "insights", true, -1},
 };
 } // namespace
 
@@ -41,6 +42,7 @@ QVariantList HomeShellModel::tabs() const
             {QStringLiteral("key"), QString::fromUtf8(tab.key)},
             {QStringLiteral("label"), QString::fromUtf8(tab.label)},
             {QStringLiteral("icon"), QString::fromUtf8(tab.icon)},
+            {QStringLiteral("area"), tab.area},
         });
     }
     return out;

@@ -22,6 +22,9 @@ private Q_SLOTS:
         const QString note = h.text("loginTestNote");
         QVERIFY(note.contains("velmiro") && note.contains("prueba2"));
         QVERIFY(!note.contains(AppHarness::adminPassword()) && !note.contains(AppHarness::userPassword()));
+        h.screenshot("login-wide");
+        h.resize(420, 700);
+        h.screenshot("login-narrow");
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -139,6 +142,7 @@ private Q_SLOTS:
         QVERIFY(!h.auth()->isLoggedIn());
 
         QVERIFY(h.signIn("prueba2", AppHarness::userPassword()));
+        h.screenshot("home-user");
         QCOMPARE(h.find("homeTabs")->property("currentIndex").toInt(), 0);
         QCOMPARE(h.repository(), repo);
         QCOMPARE(repo->itemById(2)->salidas(), 1234.0);

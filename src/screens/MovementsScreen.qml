@@ -1,0 +1,7 @@
+import QtQuick
+import Fogarel
+
+// Placeholder until this tab's screen is built.
+PlaceholderScreen {
+    objectName: "movementsScreen"
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Fogarel
+
+// A pill-shaped filter chip. Selected: filled with its colour, white label. Not selected: white
+// with a light grey outline and a dark grey label. The whole pill is the tap target.
+Rectangle {
+    id: root
+
+    property string label
+    property bool selected: false
+    property color chipColor: "#1c1c1c"
+
+    signal tapped()
+
+    implicitWidth: text.implicitWidth + 28
+    implicitHeight: 34
+    radius: height / 2
+    color: root.selected ? root.chipColor : "#ffffff"
+    border.width: 1
+    border.color: root.selected ? root.chipColor : "#e0e0e0"
+
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: root.label
+        color: root.selected ? "#ffffff" : "#616161"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
+
+    TapHandler {
+        onTapped: root.tapped()
+    }
+}

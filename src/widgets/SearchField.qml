@@ -1,0 +1,78 @@
+import QtQuick
+import Fogarel
+
+// A search box: magnifier in front, the hint while empty, and a clear button at the end while
+// the raw text is not empty (spaces included). Every keystroke changes `text` at once.
+Rectangle {
+    id: root
+
+    property alias text: input.text
+    property string hint: "Buscar..."
+    readonly property alias inputItem: input
+
+    function clear() {
+        input.clear()
+    }
+
+    implicitHeight: 48
+    radius: AppTheme.fieldRadius
+    color: AppTheme.surface
+    border.width: input.activeFocus ? 2 : 1
+    border.color: input.activeFocus ? AppTheme.ink : AppTheme.fieldOutline
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.IBeamCursor
+        onClicked: input.forceActiveFocus()
+    }
+
+    Icon {
+        id: magnifier
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        name: "search"
+        size: 22
+        color: "#757575"
+    }
+
+    TextInput {
+        id: input
+        objectName: root.objectName.length > 0 ? root.objectName + "Input" : ""
+        anchors.left: magnifier.right
+        anchors.leftMargin: 10
+        anchors.right: clearButton.visible ? clearButton.left : parent.right
+        anchors.rightMargin: clearButton.visible ? 0 : 12
+        anchors.verticalCenter: parent.verticalCenter
+        color: AppTheme.ink
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+        clip: true
+        selectByMouse: true
+
+        Text {
+            anchors.fill: parent
+            verticalAlignment: Text.AlignVCenter
+            text: root.hint
+            color: "#9e9e9e"
+            font: input.font
+            visible: input.text.length === 0
+            elide: Text.ElideRight
+        }
+    }
+
+    IconButton {
+        id: clearButton
+        objectName: root.objectName.length > 0 ? root.objectName + "Clear" : ""
+        anchors.right: parent.right
+        anchors.rightMargin: 2
+        anchors.verticalCenter: parent.verticalCenter
+        visible: input.text.length > 0
+        iconName: "close"
+        iconSize: 20
+        iconColor: "#757575"
+        width: 40
+        height: 40
+        onClicked: input.clear()
+    }
+}
