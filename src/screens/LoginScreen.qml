@@ -27,7 +27,7 @@ Rectangle {
         anchors.fill: parent
         source: "qrc:/assets/images/login_background.webp"
         fillMode: Image.PreserveAspectCrop
-        asynchronous: false
+        cache: false
     }
     Rectangle {
         anchors.fill: parent

@@ -36,39 +36,35 @@ Rounded roundDecimal(double value, int decimals)
         pointPos = std::stoi(text.substr(e + 1)) + 1;
     }
 
+    // Give the text at least one digit before the point: 0.04 becomes "004" with the point after
+    // the first digit, so the rounding position always falls inside or just past the digits.
+    if (pointPos < 1) {
+        digits.insert(0, std::size_t(1 - pointPos), '0');
+        pointPos = 1;
+    }
+
     const int keep = pointPos + decimals; // digits that survive the rounding
-    std::string kept;
-    if (keep > 0) {
-        kept = digits.substr(0, std::min<std::size_t>(digits.size(), std::size_t(keep)));
-        kept.resize(std::size_t(keep), '0');
-        if (std::size_t(keep) < digits.size() && digits[std::size_t(keep)] >= '5') {
-            int i = keep - 1;
-            for (; i >= 0; --i) {
-                if (kept[std::size_t(i)] == '9') {
-                    kept[std::size_t(i)] = '0';
-                } else {
-                    ++kept[std::size_t(i)];
-                    break;
-                }
-            }
-            if (i < 0) {
-                kept.insert(kept.begin(), '1');
-                ++pointPos;
+    std::string kept = digits.substr(0, std::min<std::size_t>(digits.size(), std::size_t(keep)));
+    kept.resize(std::size_t(keep), '0');
+    if (std::size_t(keep) < digits.size() && digits[std::size_t(keep)] >= '5') {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+            if (kept[std::size_t(i)] == '9') {
+                kept[std::size_t(i)] = '0';
+            } else {
+                ++kept[std::size_t(i)];
+                break;
             }
         }
-    } else if (keep == 0 && !digits.empty() && digits.front() >= '5') {
-        kept = "1";
-        pointPos += 1;
+        if (i < 0) {
+            kept.insert(kept.begin(), '1');
+            ++pointPos;
+        }
     }
 
     // Split into integer and fraction parts of exactly `decimals` digits.
-    const int intCount = pointPos;
-    const int total = intCount + decimals;
-    if (int(kept.size()) < total)
-        kept.insert(kept.begin(), std::size_t(total - int(kept.size())), '0');
-    const int split = int(kept.size()) - decimals;
-    out.integerDigits = kept.substr(0, std::size_t(std::max(split, 0)));
-    out.fractionDigits = kept.substr(std::size_t(std::max(split, 0)));
+    out.integerDigits = kept.substr(0, std::size_t(pointPos));
+    out.fractionDigits = kept.substr(std::size_t(pointPos));
     const auto firstNonZero = out.integerDigits.find_first_not_of('0');
     out.integerDigits = firstNonZero == std::string::npos ? "0" : out.integerDigits.substr(firstNonZero);
 
