@@ -39,7 +39,9 @@ buildMockMovements(const QList<InventoryItem *> &items, RandomGenerator &random,
     random.shuffle(shuffled);
     const qsizetype taken = std::min(kTakenItems, shuffled.size());
 
-    std::vector<std::unique_ptr<InventoryMovement>> out;
+    // Each movement with its time as a plain number, so that sorting does not convert local
+    // date-times on every comparison.
+    std::vector<std::pair<qint64, std::unique_ptr<InventoryMovement>>> drawn;
     for (qsizetype i = 0; i < taken; ++i) {
         const InventoryItem &item = *shuffled.at(i);
         const int entradas = random.nextBelow(2) == 0 ? 1 + int(random.nextBelow(20)) : 0;
@@ -54,12 +56,16 @@ buildMockMovements(const QList<InventoryItem *> &items, RandomGenerator &random,
         const QDateTime fecha = base.addMSecs(-back);
         const QString &motivo = reasons()[random.nextBelow(6)];
         const QString &empleado = employees()[random.nextBelow(6)];
-        out.push_back(std::make_unique<InventoryMovement>(item, entradas, salidas, motivo, empleado,
-                                                          fecha));
+        drawn.emplace_back(-back, std::make_unique<InventoryMovement>(item, entradas, salidas, motivo,
+                                                                      empleado, fecha));
     }
 
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &a, const auto &b) { return a->fecha() > b->fecha(); });
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<std::unique_ptr<InventoryMovement>> out;
+    out.reserve(drawn.size());
+    for (auto &entry : drawn)
+        out.push_back(std::move(entry.second));
     return out;
 }
 
