@@ -1,8 +1,141 @@
 import QtQuick
 import Fogarel
 
-// Placeholder until the area list is built.
-PlaceholderScreen {
+// The stock list of one area ("Cocina", "Barra", "Servicio"): search box, status filter chips and
+// the items grouped by category. Search text and filter live as long as the tab.
+Rectangle {
+    id: root
     objectName: "areaScreen"
+
     property int area: 0
+    readonly property alias viewModel: vm
+
+    color: AppTheme.page
+
+    AreaScreenModel {
+        id: vm
+        repository: InventoryRepository
+        auth: AuthState
+        area: root.area
+        searchText: search.text
+    }
+
+    AppBar {
+        id: bar
+        title: vm.title
+    }
+
+    SearchField {
+        id: search
+        objectName: "areaSearch"
+        anchors.top: bar.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        hint: "Buscar producto..."
+    }
+
+    Flickable {
+        id: chips
+        objectName: "areaFilters"
+        anchors.top: search.bottom
+        anchors.topMargin: 10
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 34
+        contentWidth: chipRow.width + 32
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: chipRow
+            x: 16
+            spacing: 8
+            Repeater {
+                model: vm.filterChips
+                delegate: FilterChip {
+                    required property var modelData
+                    objectName: "areaFilter_" + modelData.label
+                    label: modelData.label
+                    chipColor: modelData.color
+                    selected: vm.statusFilter === modelData.status
+                    onTapped: vm.statusFilter = modelData.status
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "areaList"
+        anchors.top: chips.bottom
+        anchors.topMargin: 6
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        visible: !vm.noResults
+        model: vm.rows
+        bottomMargin: 16
+        boundsBehavior: Flickable.StopAtBounds
+
+        delegate: Item {
+            id: row
+
+            required property string kind
+            required property string heading
+            required property int itemId
+            required property string nombre
+            required property string stockLine
+            required property int status
+
+            width: ListView.view.width
+            height: row.kind === "heading" ? headingText.implicitHeight + 22 : tile.implicitHeight + 8
+
+            Text {
+                id: headingText
+                objectName: row.kind === "heading" ? "areaHeading_" + row.heading : ""
+                visible: row.kind === "heading"
+                x: 20
+                y: 14
+                width: parent.width - 40
+                text: row.heading
+                color: "#6e6e6e"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.Bold
+                font.letterSpacing: 1.2
+                elide: Text.ElideRight
+            }
+
+            ItemTile {
+                id: tile
+                objectName: row.kind === "item" ? "itemTile_" + row.itemId : ""
+                visible: row.kind === "item"
+                x: 16
+                y: 4
+                width: parent.width - 32
+                height: implicitHeight
+                itemId: row.itemId
+                nombre: row.nombre
+                stockLine: row.stockLine
+                status: row.status
+                onTapped: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
+            }
+        }
+    }
+
+    Text {
+        objectName: "areaNoResults"
+        anchors.centerIn: list
+        visible: vm.noResults
+        text: "Sin resultados"
+        color: "#757575"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+    }
 }

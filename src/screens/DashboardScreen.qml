@@ -57,4 +57,151 @@ Rectangle {
             }
         }
     }
+
+    DashboardScreenModel {
+        id: vm
+        repository: InventoryRepository
+        auth: AuthState
+    }
+
+    Flickable {
+        id: flick
+        objectName: "dashboardScroll"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: content.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: content
+            width: Math.min(760, flick.width - 32)
+            x: (flick.width - width) / 2
+            y: 20
+            spacing: 0
+
+            Text {
+                objectName: "dashboardGreeting"
+                width: parent.width
+                text: vm.greeting
+                color: "#1c1c1c"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: 4 }
+            Text {
+                width: parent.width
+                text: "Resumen general del inventario"
+                color: "#757575"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: 16 }
+
+            Row {
+                width: parent.width
+                spacing: 10
+                StatBox {
+                    objectName: "statProductos"
+                    width: (parent.width - 20) / 3
+                    label: "Productos"
+                    value: vm.productosText
+                    valueColor: "#1c1c1c"
+                }
+                StatBox {
+                    objectName: "statPorPedir"
+                    width: (parent.width - 20) / 3
+                    label: "Por pedir"
+                    value: vm.porPedirText
+                    valueColor: "#9c3a2e"
+                }
+                StatBox {
+                    objectName: "statThird"
+                    width: (parent.width - 20) / 3
+                    label: vm.thirdLabel
+                    value: vm.thirdValue
+                    valueColor: vm.thirdColor
+                }
+            }
+            Item { width: 1; height: 24 }
+
+            Text {
+                text: "Áreas"
+                color: "#1c1c1c"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Item { width: 1; height: 10 }
+            Column {
+                width: parent.width
+                spacing: 10
+                Repeater {
+                    model: vm.areas
+                    delegate: AreaSummaryCard {
+                        id: card
+                        required property var model
+                        objectName: "areaCard_" + card.model.area
+                        width: parent ? parent.width : 0
+                        area: card.model.area
+                        label: card.model.label
+                        totalCount: card.model.totalCount
+                        pedirCount: card.model.pedirCount
+                        revisarCount: card.model.revisarCount
+                        onTapped: root.areaRequested(card.model.area)
+                    }
+                }
+            }
+            Item { width: 1; height: 24 }
+
+            DashboardToOrder {
+                width: parent.width
+                model: vm
+            }
+        }
+    }
+
+    component StatBox: Card {
+        id: box
+
+        property string label
+        property string value
+        property color valueColor: "#1c1c1c"
+
+        implicitHeight: boxColumn.implicitHeight + 28
+
+        Column {
+            id: boxColumn
+            anchors.centerIn: parent
+            width: parent.width - 16
+            spacing: 4
+            Text {
+                objectName: box.objectName.length > 0 ? box.objectName + "Value" : ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: box.value
+                color: box.valueColor
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 18
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: box.objectName.length > 0 ? box.objectName + "Label" : ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: box.label
+                color: "#757575"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+        }
+    }
 }

@@ -11,7 +11,7 @@ Rectangle {
     property int currentIndex: 0
 
     function goToArea(area: int) {
-        root.currentIndex = HomeShellModel.indexForArea(area)
+        root.currentIndex = shell.indexForArea(area)
     }
 
     color: AppTheme.page

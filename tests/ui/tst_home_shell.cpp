@@ -87,6 +87,7 @@ private Q_SLOTS:
             h.click(h.find("navRight"));
         QCOMPARE(tabs->property("currentIndex").toInt(), 7);
         QTRY_COMPARE(nav->property("stripOffset").toDouble(), 8 * 84 - visible);
+        h.screenshot("nav-narrow-end");
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 

@@ -1,0 +1,118 @@
+#include "area_screen.h"
+#include "credential_store.h"
+#include "dashboard_screen.h"
+#include "item_detail_screen.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// What one count costs the inventory screens: an administrator's home shell keeps the
+// dashboard and the three area lists built, and the detail page of the counted item is open;
+// one registerMovement makes every one of them recompute before it returns. Also the rebuild
+// of the longest list ("Cocina", 159 items).
+class BenchScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AuthState> m_auth;
+
+    struct Screens {
+        DashboardScreenModel dashboard;
+        AreaScreenModel areas[3];
+        ItemDetailScreenModel detail;
+    };
+
+    std::unique_ptr<Screens> build(InventoryRepository &repo, InventoryItem *item)
+    {
+        auto screens = std::make_unique<Screens>();
+        screens->dashboard.setRepository(&repo);
+        screens->dashboard.setAuth(m_auth.get());
+        for (InventoryArea area : kAllAreas) {
+            AreaScreenModel &model = screens->areas[int(area)];
+            model.setArea(int(area));
+            model.setRepository(&repo);
+            model.setAuth(m_auth.get());
+        }
+        screens->detail.setRepository(&repo);
+        screens->detail.setAuth(m_auth.get());
+        screens->detail.setItemId(item->id());
+        return screens;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_auth = std::make_unique<AuthState>(
+            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+        QVERIFY(m_auth->login(u"velmiro"_s, u"48213"_s, InventorySede::quintalva));
+    }
+
+    // The repository's own share, with nobody listening.
+    void registerMovementAlone()
+    {
+        InventoryRepository repo;
+        InventoryItem *item
+            = repo.itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
+        (void)repo.movementsForItem(item->id());
+        int n = 0;
+        QBENCHMARK
+        {
+            repo.registerMovement(item, std::nullopt, (n++ % 2) * 3.0, QString(), u"velmiro"_s);
+        }
+    }
+
+    // A count with the dashboard, the three areas and the item's detail page listening.
+    void registerMovementWithScreens()
+    {
+        InventoryRepository repo;
+        InventoryItem *item
+            = repo.itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
+        auto screens = build(repo, item);
+        int recomputes = 0;
+        connect(&screens->detail, &ItemDetailScreenModel::recomputed, this, [&] { ++recomputes; });
+        int n = 0;
+        QBENCHMARK
+        {
+            repo.registerMovement(item, std::nullopt, (n++ % 2) * 3.0, QString(), u"velmiro"_s);
+        }
+        QCOMPARE(recomputes, n);
+    }
+
+    // "Cocina" recomputed with nothing changed: every row compared, nothing emitted.
+    void recomputeLargestArea()
+    {
+        InventoryRepository repo;
+        AreaScreenModel model;
+        model.setRepository(&repo);
+        model.setAuth(m_auth.get());
+        model.setArea(int(InventoryArea::cocina));
+        QCOMPARE(model.itemCount(), 159);
+        QBENCHMARK
+        {
+            model.recompute();
+        }
+    }
+
+    // "Cocina" from all items to those to order and back: most rows removed, then inserted.
+    void refilterLargestArea()
+    {
+        InventoryRepository repo;
+        AreaScreenModel model;
+        model.setRepository(&repo);
+        model.setAuth(m_auth.get());
+        model.setArea(int(InventoryArea::cocina));
+        QBENCHMARK
+        {
+            model.setStatusFilter(int(StockStatus::ok));
+            model.setStatusFilter(-1);
+        }
+        QCOMPARE(model.itemCount(), 159);
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchScreens)
+#include "bench_screens.moc"

@@ -1,0 +1,145 @@
+import QtQuick
+import Fogarel
+
+// The dashboard's products to order: the header with the count, the first fifteen products
+// (each opening its detail page), the line of those left out, or the green card when there
+// are none.
+Column {
+    id: root
+
+    required property DashboardScreenModel model
+
+    spacing: 10
+
+    Item {
+        width: root.width
+        height: Math.max(title.implicitHeight, 20)
+        Icon {
+            id: warning
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            name: "warning_amber"
+            size: 20
+            color: "#9c3a2e"
+        }
+        Text {
+            id: title
+            anchors.left: warning.right
+            anchors.leftMargin: 8
+            anchors.right: count.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Productos a pedir"
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+            elide: Text.ElideRight
+        }
+        Text {
+            id: count
+            objectName: "toOrderCount"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.model.toOrderCountText
+            color: "#757575"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+
+    Repeater {
+        model: root.model.toOrder
+        delegate: Card {
+            id: row
+
+            required property int index
+            required property int itemId
+            required property string nombre
+            required property string subtitle
+
+            objectName: "toOrderRow" + row.index
+            width: root.width
+            implicitHeight: Math.max(texts.implicitHeight, chip.height) + 24
+            color: tap.pressed ? "#f7f7f7" : AppTheme.surface
+
+            Column {
+                id: texts
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: chip.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+                Text {
+                    objectName: "toOrderName" + row.index
+                    width: parent.width
+                    text: row.nombre
+                    color: "#1c1c1c"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "toOrderSubtitle" + row.index
+                    width: parent.width
+                    text: row.subtitle
+                    color: "#757575"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                }
+            }
+            StatusChip {
+                id: chip
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                status: 0
+                compact: true
+            }
+            TapHandler {
+                id: tap
+                onTapped: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
+            }
+        }
+    }
+
+    Text {
+        objectName: "toOrderMore"
+        visible: text.length > 0
+        text: root.model.toOrderMoreText
+        color: "#757575"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+    }
+
+    Card {
+        objectName: "toOrderEmpty"
+        visible: root.model.toOrderEmpty
+        width: root.width
+        implicitHeight: 64
+        Icon {
+            id: check
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            name: "check_circle"
+            outlined: true
+            size: 24
+            color: "#1f7a52"
+        }
+        Text {
+            anchors.left: check.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: "No hay productos pendientes por pedir"
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+    }
+}

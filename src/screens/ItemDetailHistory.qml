@@ -1,0 +1,143 @@
+import QtQuick
+import Fogarel
+
+// The item detail's history: the heading by role, up to eight movement rows (newest first),
+// the line of rows left out, or the card saying there are none.
+Column {
+    id: root
+
+    required property ItemDetailScreenModel model
+
+    spacing: 8
+
+    Text {
+        objectName: "detailHistoryTitle"
+        topPadding: 8
+        text: root.model.historyTitle
+        color: "#1c1c1c"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+        font.bold: true
+    }
+
+    Repeater {
+        model: root.model.history
+        delegate: Card {
+            id: row
+
+            required property int index
+            required property string icon
+            required property string entradasText
+            required property string salidasText
+            required property string motivo
+            required property string empleado
+            required property string fecha
+
+            objectName: "historyRow" + row.index
+            width: root.width
+            implicitHeight: Math.max(texts.implicitHeight, 20) + 20
+
+            Icon {
+                id: arrow
+                objectName: "historyRowIcon" + row.index
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.icon
+                size: 16
+                color: "#121212"
+            }
+            Column {
+                id: texts
+                anchors.left: arrow.right
+                anchors.leftMargin: 12
+                anchors.right: date.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    visible: row.entradasText.length > 0 || row.salidasText.length > 0
+                    Text {
+                        objectName: "historyRowIn" + row.index
+                        visible: row.entradasText.length > 0
+                        text: row.entradasText
+                        color: "#1f7a52"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "historyRowOut" + row.index
+                        visible: row.salidasText.length > 0
+                        text: row.salidasText
+                        color: "#9c3a2e"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Text {
+                    objectName: "historyRowMotivo" + row.index
+                    width: parent.width
+                    visible: row.motivo.length > 0
+                    text: row.motivo
+                    color: "#757575"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    font.italic: true
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    objectName: "historyRowEmpleado" + row.index
+                    width: parent.width
+                    visible: row.empleado.length > 0
+                    text: row.empleado
+                    color: "#757575"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                }
+            }
+            Text {
+                id: date
+                objectName: "historyRowFecha" + row.index
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.fecha
+                color: "#9e9e9e"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+    }
+
+    Card {
+        objectName: "detailHistoryEmpty"
+        visible: root.model.historyEmptyText.length > 0
+        width: root.width
+        implicitHeight: emptyText.implicitHeight + 32
+        Text {
+            id: emptyText
+            objectName: "detailHistoryEmptyText"
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.model.historyEmptyText
+            color: "#757575"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Text {
+        objectName: "detailHistoryMore"
+        visible: text.length > 0
+        text: root.model.historyMoreText
+        color: "#757575"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+    }
+}

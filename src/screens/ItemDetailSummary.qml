@@ -1,0 +1,102 @@
+import QtQuick
+import Fogarel
+
+// The item detail's summary card: category and status, the big stock figure, the range bar
+// between minimum and maximum, and the two limits.
+Card {
+    id: root
+
+    required property ItemDetailScreenModel model
+
+    implicitHeight: column.implicitHeight + 32
+
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: Math.max(categoria.implicitHeight, chip.height)
+            Text {
+                id: categoria
+                objectName: "detailCategoria"
+                anchors.left: parent.left
+                anchors.right: chip.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.model.categoria
+                color: "#757575"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                elide: Text.ElideRight
+            }
+            StatusChip {
+                id: chip
+                objectName: "detailStatusChip"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                status: root.model.status
+                compact: false
+            }
+        }
+        Item { width: 1; height: 12 }
+        Text {
+            objectName: "detailStock"
+            width: parent.width
+            text: root.model.stockText
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 30
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Text {
+            text: "Stock actual"
+            color: "#757575"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+        Item { width: 1; height: 14 }
+        Rectangle {
+            id: track
+            objectName: "detailRangeBar"
+            width: parent.width
+            height: 10
+            radius: 8
+            color: "#eeeeee"
+            Rectangle {
+                objectName: "detailRangeFill"
+                width: track.width * root.model.rangeFill
+                height: parent.height
+                radius: 8
+                color: AppTheme.statusColor(root.model.status)
+                visible: width > 0
+            }
+        }
+        Item { width: 1; height: 8 }
+        Item {
+            width: parent.width
+            height: minText.implicitHeight
+            Text {
+                id: minText
+                objectName: "detailMin"
+                anchors.left: parent.left
+                text: root.model.minText
+                color: "#757575"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+            Text {
+                objectName: "detailMax"
+                anchors.right: parent.right
+                text: root.model.maxText
+                color: "#757575"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+    }
+}

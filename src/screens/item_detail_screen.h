@@ -1,0 +1,122 @@
+#pragma once
+
+#include "auth_state.h"
+#include "inventory_repository.h"
+#include "row_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// One item of the signed-in branch in full, its recent movements and the count form. The item
+// is looked up in the repository on every recompute (after every notification of either state
+// object); the form's texts belong to the screen, which reads the initial* texts once.
+class ItemDetailScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
+            repositoryChanged)
+    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(int itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
+
+    Q_PROPERTY(bool found READ found NOTIFY recomputed)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY recomputed)
+    Q_PROPERTY(QString nombre READ nombre NOTIFY recomputed)
+    Q_PROPERTY(QString categoria READ categoria NOTIFY recomputed)
+    Q_PROPERTY(int status READ status NOTIFY recomputed)
+    Q_PROPERTY(QString stockText READ stockText NOTIFY recomputed)
+    Q_PROPERTY(double rangeFill READ rangeFill NOTIFY recomputed)
+    Q_PROPERTY(QString minText READ minText NOTIFY recomputed)
+    Q_PROPERTY(QString maxText READ maxText NOTIFY recomputed)
+    Q_PROPERTY(QString diferenciaText READ diferenciaText NOTIFY recomputed)
+    Q_PROPERTY(QString pedidoText READ pedidoText NOTIFY recomputed)
+    Q_PROPERTY(bool showPrice READ showPrice NOTIFY recomputed)
+    Q_PROPERTY(QString precioText READ precioText NOTIFY recomputed)
+    Q_PROPERTY(QString valorText READ valorText NOTIFY recomputed)
+    Q_PROPERTY(QString historyTitle READ historyTitle NOTIFY recomputed)
+    Q_PROPERTY(QString historyEmptyText READ historyEmptyText NOTIFY recomputed)
+    Q_PROPERTY(QString historyMoreText READ historyMoreText NOTIFY recomputed)
+    Q_PROPERTY(RowListModel *history READ history CONSTANT)
+    Q_PROPERTY(QString formTitle READ formTitle NOTIFY recomputed)
+    Q_PROPERTY(QString inicialText READ inicialText NOTIFY recomputed)
+    Q_PROPERTY(QString saveText READ saveText NOTIFY recomputed)
+    Q_PROPERTY(QString initialEntradas READ initialEntradas NOTIFY recomputed)
+    Q_PROPERTY(QString initialSalidas READ initialSalidas NOTIFY recomputed)
+    Q_PROPERTY(QString initialObservaciones READ initialObservaciones NOTIFY recomputed)
+
+public:
+    static constexpr int kHistoryRows = 8;
+
+    // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha.
+    explicit ItemDetailScreenModel(QObject *parent = nullptr);
+
+    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
+    void setRepository(InventoryRepository *repository);
+    [[nodiscard]] AuthState *auth() const { return m_auth; }
+    void setAuth(AuthState *auth);
+    [[nodiscard]] int itemId() const { return m_itemId; }
+    void setItemId(int id);
+
+    [[nodiscard]] bool found() const { return item() != nullptr; }
+    [[nodiscard]] bool isAdmin() const { return m_auth && m_auth->isAdmin(); }
+    [[nodiscard]] QString nombre() const;
+    [[nodiscard]] QString categoria() const;
+    [[nodiscard]] int status() const;
+    [[nodiscard]] QString stockText() const;
+    [[nodiscard]] double rangeFill() const;
+    [[nodiscard]] QString minText() const;
+    [[nodiscard]] QString maxText() const;
+    [[nodiscard]] QString diferenciaText() const;
+    [[nodiscard]] QString pedidoText() const;
+    [[nodiscard]] bool showPrice() const;
+    [[nodiscard]] QString precioText() const;
+    [[nodiscard]] QString valorText() const;
+    [[nodiscard]] QString historyTitle() const;
+    [[nodiscard]] QString historyEmptyText() const;
+    [[nodiscard]] QString historyMoreText() const { return m_historyMore; }
+    [[nodiscard]] RowListModel *history() const { return m_history; }
+    [[nodiscard]] QString formTitle() const;
+    [[nodiscard]] QString inicialText() const;
+    [[nodiscard]] QString saveText() const;
+    [[nodiscard]] QString initialEntradas() const;
+    [[nodiscard]] QString initialSalidas() const;
+    [[nodiscard]] QString initialObservaciones() const;
+
+    // A typed quantity: "," read as ".", white space at both ends ignored; nothing when the
+    // text is not a finite number.
+    [[nodiscard]] static std::optional<double> parseQuantity(const QString &text);
+    // The movement's date as "d/M · HH:mm" in local time.
+    [[nodiscard]] static QString fechaText(const QDateTime &fecha);
+    // The difference to the minimum with "+" when it is not negative.
+    [[nodiscard]] static QString diferenciaText(const InventoryItem &item);
+    // The filled share of the range bar, 0 … 1.
+    [[nodiscard]] static double rangeFill(const InventoryItem &item);
+
+    // Clicks and records the count; entries are ignored for a user. Returns the text of the
+    // message bar ("" when there is no item).
+    Q_INVOKABLE QString save(
+        const QString &entradasText, const QString &salidasText, const QString &observaciones);
+
+    void recompute();
+
+Q_SIGNALS:
+    void repositoryChanged();
+    void authChanged();
+    void itemIdChanged();
+    void recomputed();
+
+private:
+    [[nodiscard]] InventoryItem *item() const;
+    [[nodiscard]] QString qty(double value) const;
+
+    QPointer<InventoryRepository> m_repository;
+    QPointer<AuthState> m_auth;
+    int m_itemId = -1;
+    RowListModel *m_history;
+    QString m_historyMore;
+    bool m_historyEmpty = true;
+};

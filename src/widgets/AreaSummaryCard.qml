@@ -1,0 +1,134 @@
+import QtQuick
+import Fogarel
+
+// One area of the branch on the dashboard: its icon, label, product count and the pills of
+// products to order and to review (only those above 0). The whole card reacts to taps.
+Card {
+    id: root
+
+    property int area: 0
+    property string label
+    property int totalCount: 0
+    property int pedirCount: 0
+    property int revisarCount: 0
+
+    signal tapped()
+
+    implicitHeight: Math.max(52, info.implicitHeight) + 28
+    clip: true
+
+    // The pressed feedback, inside the card's rounded corners.
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        color: "#121212"
+        opacity: tap.pressed ? 0.08 : (hover.hovered ? 0.03 : 0)
+    }
+
+    Rectangle {
+        id: badge
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        width: 52
+        height: 52
+        radius: 12
+        color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
+        Icon {
+            anchors.centerIn: parent
+            name: ["outdoor_grill", "local_bar", "restaurant"][Math.max(0, Math.min(2, root.area))]
+            size: 26
+            color: "#121212"
+        }
+    }
+
+    Column {
+        id: info
+        anchors.left: badge.right
+        anchors.leftMargin: 14
+        anchors.right: chevron.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+        Text {
+            width: parent.width
+            text: root.label
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "areaCardTotal_" + root.area
+            width: parent.width
+            text: root.totalCount + " productos"
+            color: "#757575"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            elide: Text.ElideRight
+        }
+        Flow {
+            objectName: "areaCardPills_" + root.area
+            width: parent.width
+            spacing: 6
+            topPadding: 3
+            visible: root.pedirCount > 0 || root.revisarCount > 0
+            Pill {
+                objectName: "areaCardPedir_" + root.area
+                visible: root.pedirCount > 0
+                count: root.pedirCount
+                label: "pedir"
+                pillColor: AppTheme.pedir
+            }
+            Pill {
+                objectName: "areaCardRevisar_" + root.area
+                visible: root.revisarCount > 0
+                count: root.revisarCount
+                label: "revisar"
+                pillColor: AppTheme.revisar
+            }
+        }
+    }
+
+    Icon {
+        id: chevron
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        name: "chevron_right"
+        size: 24
+        color: "#9e9e9e"
+    }
+
+    TapHandler {
+        id: tap
+        onTapped: root.tapped()
+    }
+    HoverHandler {
+        id: hover
+    }
+
+    component Pill: Rectangle {
+        id: pill
+
+        property int count: 0
+        property string label
+        property color pillColor: "#121212"
+
+        implicitWidth: pillText.implicitWidth + 16
+        implicitHeight: pillText.implicitHeight + 6
+        radius: height / 2
+        color: Qt.rgba(pill.pillColor.r, pill.pillColor.g, pill.pillColor.b, 0.12)
+        Text {
+            id: pillText
+            objectName: pill.objectName.length > 0 ? pill.objectName + "Text" : ""
+            anchors.centerIn: parent
+            text: pill.count + " " + pill.label
+            color: pill.pillColor
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import Fogarel
+
+// The coloured label of a stock status: a pill at 12 % of the status colour holding the status
+// icon and its label. `compact` gives the smaller variant of the lists.
+Rectangle {
+    id: root
+
+    property int status: 2
+    property bool compact: false
+
+    readonly property color statusColor: AppTheme.statusColor(root.status)
+    readonly property string label: ["Pedir", "Revisar", "OK"][Math.max(0, Math.min(2, root.status))]
+    readonly property string iconName: ["error", "visibility", "check_circle"][Math.max(0, Math.min(2, root.status))]
+    readonly property int padH: root.compact ? 8 : 12
+    readonly property int padV: root.compact ? 4 : 6
+
+    implicitWidth: row.implicitWidth + 2 * root.padH
+    implicitHeight: row.implicitHeight + 2 * root.padV
+    width: implicitWidth
+    height: implicitHeight
+    radius: height / 2
+    color: Qt.rgba(root.statusColor.r, root.statusColor.g, root.statusColor.b, 0.12)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        Icon {
+            name: root.iconName
+            outlined: true
+            size: root.compact ? 14 : 16
+            color: root.statusColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            objectName: root.objectName.length > 0 ? root.objectName + "Label" : ""
+            text: root.label
+            color: root.statusColor
+            font.family: AppTheme.fontFamily
+            font.pixelSize: root.compact ? 12 : 13
+            font.weight: Font.DemiBold
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

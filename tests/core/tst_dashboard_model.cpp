@@ -1,0 +1,156 @@
+#include "clock.h"
+#include "credential_store.h"
+#include "dashboard_screen.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The dashboard's figures by role, the area summaries and the list of products to order.
+class TestDashboardModel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AuthState> m_admin;
+    std::unique_ptr<AuthState> m_user;
+
+    // Brings every item of the first branch to "ok", so that a test controls what is to order.
+    static void fillEverything(InventoryRepository &repo)
+    {
+        for (InventoryItem *item : repo.itemsForSede(InventorySede::quintalva)) {
+            if (item->status() != StockStatus::ok)
+                repo.registerMovement(item, item->salidas() + item->maximo() + 1, item->salidas(),
+                    QString(), u"velmiro"_s);
+        }
+    }
+
+    static InventoryItem *toOrder(InventoryRepository &repo, InventoryArea area, double maximo,
+        const QString &nombre = u"Producto"_s)
+    {
+        // Stock 10 at a minimum of 10: to order, suggested maximo - 10.
+        return repo.addItem(InventorySede::quintalva, area, u"Nuevos"_s, nombre, u"UND"_s, 10,
+            maximo, 10, std::nullopt, u"velmiro"_s);
+    }
+
+    std::unique_ptr<DashboardScreenModel> open(InventoryRepository &repo, AuthState *auth)
+    {
+        auto model = std::make_unique<DashboardScreenModel>();
+        model->setRepository(&repo);
+        model->setAuth(auth);
+        return model;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
+        m_admin = std::make_unique<AuthState>(
+            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+        m_user = std::make_unique<AuthState>(
+            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+        QVERIFY(m_admin->login(u"velmiro"_s, u"48213"_s, InventorySede::quintalva));
+        QVERIFY(m_user->login(u"prueba2"_s, u"7391"_s, InventorySede::quintalva));
+    }
+    void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
+
+    void figuresByRole()
+    {
+        InventoryRepository repo;
+        auto admin = open(repo, m_admin.get());
+        auto user = open(repo, m_user.get());
+        QCOMPARE(admin->greeting(), u"Hola, velmiro 👋"_s);
+        QCOMPARE(user->greeting(), u"Hola, prueba2 👋"_s);
+        QCOMPARE(admin->productosText(), u"337"_s);
+        const int pedir
+            = repo.countByStatus(InventorySede::quintalva, std::nullopt, StockStatus::pedir);
+        QCOMPARE(admin->porPedirText(), QString::number(pedir));
+        QCOMPARE(admin->toOrderCountText(), QString::number(pedir));
+        QCOMPARE(admin->thirdLabel(), u"Valor stock"_s);
+        QVERIFY(admin->thirdValue().startsWith(u"$"_s));
+        QCOMPARE(admin->thirdColor(), QColor(0xff1f7a52));
+        QCOMPARE(user->thirdLabel(), u"En revisión"_s);
+        QCOMPARE(user->thirdValue(),
+            QString::number(
+                repo.countByStatus(InventorySede::quintalva, std::nullopt, StockStatus::revisar)));
+        QCOMPARE(user->thirdColor(), QColor(0xffb8841a));
+        // Everything but the third box is the same for both roles.
+        QCOMPARE(user->porPedirText(), admin->porPedirText());
+        QCOMPARE(user->toOrder()->rows().size(), admin->toOrder()->rows().size());
+    }
+
+    void areaSummaries()
+    {
+        InventoryRepository repo;
+        auto model = open(repo, m_admin.get());
+        QAbstractItemModelTester tester(
+            model->areas(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->areas()->count(), 3);
+        QCOMPARE(model->areas()->value(0, "label").toString(), u"Cocina"_s);
+        QCOMPARE(model->areas()->value(1, "totalCount").toInt(), 149);
+        QCOMPARE(model->areas()->value(2, "totalCount").toInt(), 29);
+
+        fillEverything(repo);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(model->areas()->value(i, "pedirCount").toInt(), 0);
+            QCOMPARE(model->areas()->value(i, "revisarCount").toInt(), 0);
+        }
+        // One item to review in the bar, nothing to order there.
+        InventoryItem *barItem
+            = repo.itemsForArea(InventorySede::quintalva, InventoryArea::barra).first();
+        const double stock = (barItem->minimo() + barItem->maximo()) / 2;
+        repo.registerMovement(barItem, barItem->entradas(),
+            barItem->inventarioInicial() + barItem->entradas() - stock, QString(), u"velmiro"_s);
+        QCOMPARE(barItem->status(), StockStatus::revisar);
+        QCOMPARE(model->areas()->value(1, "pedirCount").toInt(), 0);
+        QCOMPARE(model->areas()->value(1, "revisarCount").toInt(), 1);
+    }
+
+    void toOrderList()
+    {
+        InventoryRepository repo;
+        auto model = open(repo, m_user.get());
+        QAbstractItemModelTester tester(
+            model->toOrder(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        fillEverything(repo);
+        QVERIFY(model->toOrderEmpty());
+        QCOMPARE(model->toOrderCountText(), u"0"_s);
+        QCOMPARE(model->toOrderMoreText(), QString());
+
+        // Repository order, not by name or amount; whole suggestions without decimals.
+        toOrder(repo, InventoryArea::servicio, 12.5, u"Zeta"_s);
+        toOrder(repo, InventoryArea::cocina, 13, u"Alfa"_s);
+        QVERIFY(!model->toOrderEmpty());
+        QCOMPARE(model->toOrder()->value(0, "nombre").toString(), u"Zeta"_s);
+        QCOMPARE(
+            model->toOrder()->value(0, "subtitle").toString(), u"Servicio · Sugerido: 2.5 UND"_s);
+        QCOMPARE(model->toOrder()->value(1, "subtitle").toString(), u"Cocina · Sugerido: 3 UND"_s);
+
+        for (int i = 2; i < 15; ++i)
+            toOrder(repo, InventoryArea::barra, 20);
+        QCOMPARE(model->toOrder()->count(), 15);
+        QCOMPARE(model->toOrderMoreText(), QString());
+        QCOMPARE(model->toOrderCountText(), u"15"_s);
+
+        QSignalSpy recomputed(model.get(), &DashboardScreenModel::recomputed);
+        toOrder(repo, InventoryArea::barra, 20, u"Decimosexto"_s);
+        QCOMPARE(recomputed.count(), 1);
+        QCOMPARE(model->toOrder()->count(), 15);
+        QCOMPARE(model->toOrderMoreText(), u"y 1 más..."_s);
+        QCOMPARE(model->toOrderCountText(), u"16"_s);
+        QCOMPARE(model->porPedirText(), u"16"_s);
+
+        // The first one ordered: it leaves the list and the sixteenth moves up.
+        InventoryItem *first = repo.itemById(model->toOrder()->value(0, "itemId").toInt());
+        repo.registerMovement(first, std::nullopt, -10, QString(), u"velmiro"_s);
+        QCOMPARE(model->toOrder()->count(), 15);
+        QCOMPARE(model->toOrder()->value(0, "nombre").toString(), u"Alfa"_s);
+        QCOMPARE(model->toOrder()->value(14, "nombre").toString(), u"Decimosexto"_s);
+        QCOMPARE(model->toOrderMoreText(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDashboardModel)
+#include "tst_dashboard_model.moc"

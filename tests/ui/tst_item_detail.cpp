@@ -1,0 +1,163 @@
+#include "auth_state.h"
+#include "harness.h"
+#include "inventory_repository.h"
+#include "item_tile.h"
+#include "text_format.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The item detail page through the real window: what each role sees and may record, the
+// messages, and the form keeping what was typed.
+class TestItemDetail : public QObject {
+    Q_OBJECT
+
+    // Opens the first product of "Cocina" from its tile; returns it.
+    static InventoryItem *openFirstCocinaItem(AppHarness &h)
+    {
+        if (!h.click(u"navCell2"_s))
+            return nullptr;
+        InventoryItem *item
+            = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
+        QQuickItem *tile = h.waitFor(u"itemTile_%1"_s.arg(item->id()));
+        if (!tile)
+            return nullptr;
+        h.click(tile);
+        if (!h.waitFor(u"itemDetailScreen"_s))
+            return nullptr;
+        // The page stack takes no input while it slides the page in.
+        QQuickItem *stack = h.find(u"pageStack"_s);
+        return QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }) ? item : nullptr;
+    }
+
+    // Scrolls the page so that the item is in view.
+    static void reveal(AppHarness &h, const QString &objectName)
+    {
+        QQuickItem *flick = h.find(u"detailScroll"_s);
+        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
+        QQuickItem *target = h.find(objectName);
+        const double y = target->mapToItem(content, QPointF(0, 0)).y();
+        const double maxY
+            = qMax(0.0, flick->property("contentHeight").toDouble() - flick->height());
+        flick->setProperty("contentY", qBound(0.0, y - 80, maxY));
+        QTest::qWait(20);
+    }
+
+    static bool hasFocus(AppHarness &h, const QString &field)
+    {
+        return h.find(field)->property("inputItem").value<QQuickItem *>()->hasActiveFocus();
+    }
+
+private Q_SLOTS:
+    void administratorRecordsEntriesAndOutputs()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        InventoryItem *item = openFirstCocinaItem(h);
+        QVERIFY(item);
+        QCOMPARE(h.text(u"appBarTitle"_s), item->nombre());
+        QCOMPARE(
+            h.text(u"detailStock"_s), ItemTileText::formatQty(item->stockActual(), item->unidad()));
+        QCOMPARE(h.text(u"detailHistoryTitle"_s), u"Historial de movimientos"_s);
+        QCOMPARE(h.text(u"detailFormTitle"_s), u"Registrar movimiento"_s);
+        QCOMPARE(h.find(u"detailPriceRow"_s)->isVisible(), item->precioUnitario().has_value());
+        QVERIFY(h.find(u"detailEntradas"_s)->isVisible());
+        QCOMPARE(h.text(u"detailEntradas"_s), TextFormat::fmt(item->entradas()));
+        QCOMPARE(h.text(u"detailSave"_s), u"Guardar movimiento"_s);
+        h.screenshot(u"detail-admin-wide"_s);
+
+        const int before = int(h.repository()->movementsForItem(item->id()).size());
+        reveal(h, u"detailSave"_s);
+        h.clear(h.find(u"detailEntradas"_s));
+        QVERIFY(h.type(u"detailEntradas"_s, u"2,5"_s));
+        h.clear(h.find(u"detailObservaciones"_s));
+        QVERIFY(h.type(u"detailObservaciones"_s, u"primera"_s));
+        h.pressKey(Qt::Key_Return); // a line break, not a save
+        for (const char ch : "segunda ")
+            if (ch)
+                QTest::keyClick(h.window(), ch);
+        QCOMPARE(int(h.repository()->movementsForItem(item->id()).size()), before);
+        QVERIFY(h.click(u"detailSave"_s));
+
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), u"Movimiento guardado"_s);
+        QCOMPARE(item->entradas(), 2.5);
+        QCOMPARE(item->observaciones(), u"primera\nsegunda "_s);
+        QCOMPARE(int(h.repository()->movementsForItem(item->id()).size()), before + 1);
+        // The page shows the new figures at once and keeps the texts as typed, without focus.
+        QCOMPARE(
+            h.text(u"detailStock"_s), ItemTileText::formatQty(item->stockActual(), item->unidad()));
+        QCOMPARE(h.text(u"historyRowIn0"_s), u"+2.5 "_s + item->unidad());
+        QCOMPARE(h.text(u"historyRowEmpleado0"_s), u"velmiro"_s);
+        QCOMPARE(h.text(u"detailEntradas"_s), u"2,5"_s);
+        QCOMPARE(h.text(u"detailObservacionesInput"_s), u"primera\nsegunda "_s);
+        QVERIFY(!hasFocus(h, u"detailEntradas"_s));
+        QVERIFY(!h.find(u"detailObservacionesInput"_s)->hasActiveFocus());
+        // At most eight rows, then the line of those left out.
+        const int total = int(h.repository()->movementsForItem(item->id()).size());
+        QVERIFY(h.find(u"historyRow%1"_s.arg(qMin(total, 8) - 1)));
+        QVERIFY(!h.find(u"historyRow%1"_s.arg(qMin(total, 8))));
+        QCOMPARE(h.find(u"detailHistoryMore"_s)->isVisible(), total > 8);
+        if (total > 8)
+            QCOMPARE(h.text(u"detailHistoryMore"_s), u"y %1 más..."_s.arg(total - 8));
+        h.resize(420, 760);
+        h.screenshot(u"detail-admin-narrow"_s);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void userRecordsOutputsOnly()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"prueba2"_s, AppHarness::userPassword()));
+        InventoryItem *item = openFirstCocinaItem(h);
+        QVERIFY(item);
+        QCOMPARE(h.text(u"detailHistoryTitle"_s), u"Mis movimientos de este producto"_s);
+        QCOMPARE(h.text(u"detailFormTitle"_s), u"Registrar salida"_s);
+        QCOMPARE(h.text(u"detailSave"_s), u"Registrar salida"_s);
+        QVERIFY(!h.find(u"detailEntradas"_s)->isVisible());
+        QVERIFY(h.find(u"detailSalidas"_s)->isVisible());
+        QVERIFY(!h.find(u"detailPriceRow"_s)->isVisible());
+
+        // Only the user's own movements, without the employee line.
+        int own = 0;
+        for (const InventoryMovement *m : h.repository()->movementsForItem(item->id()))
+            own += m->empleado() == u"prueba2"_s;
+        if (own == 0)
+            QVERIFY(h.find(u"detailHistoryEmpty"_s)->isVisible());
+        for (int i = 0; i < qMin(own, 8); ++i)
+            QVERIFY(!h.find(u"historyRowEmpleado%1"_s.arg(i))->isVisible());
+        QVERIFY(!h.find(u"historyRow%1"_s.arg(qMin(own, 8))));
+
+        // A text that is not a number keeps the outputs; the movement is still recorded.
+        const double entradas = item->entradas();
+        const double salidas = item->salidas();
+        reveal(h, u"detailSave"_s);
+        h.clear(h.find(u"detailSalidas"_s));
+        QVERIFY(h.type(u"detailSalidas"_s, u"muchas"_s));
+        QVERIFY(h.click(u"detailSave"_s));
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), u"Salida registrada"_s);
+        QCOMPARE(item->entradas(), entradas);
+        QCOMPARE(item->salidas(), salidas);
+        const InventoryMovement *latest = h.repository()->movementsForItem(item->id()).first();
+        QCOMPARE(latest->empleado(), u"prueba2"_s);
+        QCOMPARE(latest->entradas(), 0.0);
+        QVERIFY(!h.find(u"detailHistoryEmpty"_s)->isVisible());
+        QVERIFY(h.find(u"historyRow0"_s)->isVisible());
+        QCOMPARE(h.text(u"detailSalidas"_s), u"muchas"_s);
+
+        h.clear(h.find(u"detailSalidas"_s));
+        QVERIFY(h.type(u"detailSalidas"_s, u" 1,5 "_s));
+        QVERIFY(h.click(u"detailSave"_s));
+        QTRY_COMPARE(item->salidas(), 1.5);
+        QCOMPARE(item->entradas(), entradas);
+        QCOMPARE(h.text(u"historyRowOut0"_s), u"-1.5 "_s + item->unidad());
+        QVERIFY(!h.find(u"historyRowIn0"_s)->isVisible());
+        h.screenshot(u"detail-user"_s);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+QTEST_MAIN(TestItemDetail)
+#include "tst_item_detail.moc"
