@@ -1,7 +1,309 @@
 import QtQuick
 import Fogarel
 
-// Placeholder until this tab's screen is built.
-PlaceholderScreen {
+// "Panel de análisis": four panels about the signed-in branch — items per stock status, alerts
+// per area, movements on each of the last seven days and the five products of highest value.
+Rectangle {
+    id: root
     objectName: "analyticsScreen"
+
+    color: AppTheme.page
+
+    AnalyticsScreenModel {
+        id: vm
+        repository: InventoryRepository
+        auth: AuthState
+    }
+
+    AppBar {
+        id: bar
+        title: "Panel de análisis"
+    }
+
+    Flickable {
+        id: flick
+        objectName: "analyticsScroll"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: content.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: content
+            width: Math.min(720, flick.width - 32)
+            x: (flick.width - width) / 2
+            y: 20
+            spacing: 10
+
+            SectionTitle {
+                objectName: "analyticsTitle0"
+                text: "Estado del inventario"
+            }
+            ChartCard {
+                StatusDonut { width: parent.width }
+            }
+
+            SectionTitle {
+                objectName: "analyticsTitle1"
+                text: "Alertas por área"
+            }
+            ChartCard {
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    BarChart {
+                        objectName: "analyticsAlertsChart"
+                        width: parent.width
+                        height: 180
+                        groups: vm.alertGroups
+                        maximum: vm.alertsMaximum
+                        labels: vm.areaLabels
+                        barColors: [AppTheme.pedir, AppTheme.revisar]
+                        barWidth: 16
+                        barSpacing: 4
+                        cornerRadius: 4
+                        labelColor: "#6e6e6e"
+                        labelPixelSize: 12
+                        fontFamily: AppTheme.fontFamily
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 18
+                        Dot { colour: AppTheme.pedir; label: "Pedir" }
+                        Dot { colour: AppTheme.revisar; label: "Revisar" }
+                    }
+                }
+            }
+
+            SectionTitle {
+                objectName: "analyticsTitle2"
+                text: "Movimientos registrados (últimos 7 días)"
+            }
+            ChartCard {
+                BarChart {
+                    objectName: "analyticsTrendChart"
+                    width: parent.width
+                    height: 180
+                    groups: vm.trendCounts
+                    maximum: vm.trendMaximum
+                    labels: vm.trendLabels
+                    barColors: [AppTheme.ink]
+                    barWidth: 18
+                    cornerRadius: 4
+                    labelColor: "#6e6e6e"
+                    labelPixelSize: 12
+                    fontFamily: AppTheme.fontFamily
+                }
+            }
+
+            SectionTitle {
+                objectName: "analyticsTitle3"
+                text: "Top 5 productos por valor en stock"
+            }
+            ChartCard {
+                TopValueList { width: parent.width }
+            }
+        }
+    }
+
+    component SectionTitle: Text {
+        width: content.width
+        topPadding: 8
+        color: "#1c1c1c"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+        font.weight: Font.Bold
+        wrapMode: Text.Wrap
+    }
+
+    component ChartCard: Card {
+        default property alias body: inner.data
+        width: content.width
+        height: inner.childrenRect.height + 32
+        Item {
+            id: inner
+            x: 16
+            y: 16
+            width: parent.width - 32
+            height: childrenRect.height
+        }
+    }
+
+    component Dot: Row {
+        property color colour
+        property string label
+        spacing: 6
+        Rectangle {
+            width: 10
+            height: 10
+            radius: 5
+            color: parent.colour
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: parent.label
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    component StatusDonut: Item {
+        id: donut
+        height: vm.statusTotal > 0 ? 150 : 120
+
+        Text {
+            objectName: "analyticsStatusEmpty"
+            anchors.centerIn: parent
+            visible: vm.statusTotal === 0
+            text: "Sin datos"
+            color: "#9e9e9e"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+        DonutChart {
+            id: chart
+            objectName: "analyticsDonut"
+            visible: vm.statusTotal > 0
+            width: 150
+            height: 150
+            values: vm.statusCounts
+            colors: [AppTheme.pedir, AppTheme.revisar, AppTheme.ok]
+            ringWidth: 26
+            holeRadius: 42
+            gap: 2
+        }
+        Column {
+            visible: vm.statusTotal > 0
+            anchors.left: chart.right
+            anchors.leftMargin: 16
+            anchors.right: parent.right
+            anchors.verticalCenter: chart.verticalCenter
+            spacing: 12
+            Repeater {
+                model: vm.statusLabels
+                delegate: LegendRow {}
+            }
+        }
+    }
+
+    component LegendRow: Item {
+        id: legendRow
+        required property int index
+        required property string modelData
+        width: parent ? parent.width : 0
+        height: 20
+        Rectangle {
+            id: legendDot
+            width: 10
+            height: 10
+            radius: 5
+            color: AppTheme.statusColor(legendRow.index)
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            anchors.left: legendDot.right
+            anchors.leftMargin: 8
+            anchors.right: legendValue.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: legendRow.modelData
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            elide: Text.ElideRight
+        }
+        Text {
+            id: legendValue
+            objectName: "analyticsLegend" + legendRow.index
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: vm.statusLegend[legendRow.index] ?? ""
+            color: "#757575"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+        }
+    }
+
+    component TopValueList: Item {
+        id: topList
+        height: vm.topItems.count > 0 ? rows.implicitHeight : 60
+
+        Text {
+            objectName: "analyticsTopEmpty"
+            anchors.centerIn: parent
+            visible: vm.topItems.count === 0
+            text: "Sin datos"
+            color: "#9e9e9e"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+        Column {
+            id: rows
+            width: parent.width
+            spacing: 14
+            Repeater {
+                model: vm.topItems
+                delegate: TopValueRow { width: topList.width }
+            }
+        }
+    }
+
+    component TopValueRow: Column {
+        id: valueRow
+        required property int index
+        required property string nombre
+        required property string valueText
+        required property real fill
+        required property real barOpacity
+        objectName: "analyticsTopRow" + valueRow.index
+        spacing: 6
+
+        Item {
+            width: parent.width
+            height: Math.max(topName.implicitHeight, topValue.implicitHeight)
+            Text {
+                id: topName
+                objectName: "analyticsTopName" + valueRow.index
+                anchors.left: parent.left
+                anchors.right: topValue.left
+                anchors.rightMargin: 8
+                text: valueRow.nombre
+                color: "#1c1c1c"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            Text {
+                id: topValue
+                objectName: "analyticsTopValue" + valueRow.index
+                anchors.right: parent.right
+                anchors.verticalCenter: topName.verticalCenter
+                text: valueRow.valueText
+                color: "#6e6e6e"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+        Rectangle {
+            width: parent.width
+            height: 8
+            radius: 4
+            color: "#e4e3e1"
+            Rectangle {
+                objectName: "analyticsTopBar" + valueRow.index
+                width: parent.width * valueRow.fill
+                height: parent.height
+                radius: 4
+                color: AppTheme.ink
+                opacity: valueRow.barOpacity
+            }
+        }
+    }
 }

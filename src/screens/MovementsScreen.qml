@@ -1,7 +1,289 @@
 import QtQuick
 import Fogarel
 
-// Placeholder until this tab's screen is built.
-PlaceholderScreen {
+// "Movimientos": the signed-in branch's stock movements, newest first, grouped by day and
+// narrowed by a product-name search, an area chip and an employee chip.
+Rectangle {
+    id: root
     objectName: "movementsScreen"
+
+    color: AppTheme.page
+
+    MovementsScreenModel {
+        id: vm
+        repository: InventoryRepository
+        auth: AuthState
+        searchText: search.text
+    }
+
+    AppBar {
+        id: bar
+        title: "Movimientos"
+    }
+
+    SearchField {
+        id: search
+        objectName: "movementsSearch"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        hint: "Buscar producto..."
+    }
+
+    Flickable {
+        id: chipStrip
+        objectName: "movementsChips"
+        anchors.top: search.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: chipRow.height
+        contentWidth: chipRow.width + 32
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: chipRow
+            x: 16
+            spacing: 8
+
+            FilterChip {
+                objectName: "movementsAreaAll"
+                label: "Todas las áreas"
+                chipColor: AppTheme.ink
+                selected: vm.areaFilter < 0
+                onTapped: vm.areaFilter = -1
+            }
+            Repeater {
+                model: vm.areaLabels
+                delegate: FilterChip {
+                    required property int index
+                    required property string modelData
+                    objectName: "movementsArea" + index
+                    label: modelData
+                    chipColor: AppTheme.ink
+                    selected: vm.areaFilter === index
+                    onTapped: vm.areaFilter = index
+                }
+            }
+            Rectangle {
+                objectName: "movementsDivider"
+                visible: vm.employees.length > 0
+                width: 1
+                height: 24
+                anchors.verticalCenter: parent.verticalCenter
+                color: "#e0e0e0"
+            }
+            FilterChip {
+                objectName: "movementsEmployeeAll"
+                visible: vm.employees.length > 0
+                label: "Todo el equipo"
+                chipColor: AppTheme.ink
+                selected: !vm.hasEmployeeFilter
+                onTapped: vm.selectAllEmployees()
+            }
+            Repeater {
+                model: vm.employees
+                delegate: FilterChip {
+                    required property int index
+                    required property string modelData
+                    objectName: "movementsEmployee" + index
+                    label: modelData
+                    chipColor: AppTheme.ink
+                    selected: vm.hasEmployeeFilter && vm.employeeFilter === modelData
+                    onTapped: vm.selectEmployee(modelData)
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "movementsList"
+        anchors.top: chipStrip.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        visible: !vm.isEmpty
+        model: vm.rows
+        bottomMargin: 16
+        delegate: MovementRow {
+            width: list.width
+        }
+    }
+
+    Text {
+        objectName: "movementsEmpty"
+        anchors.centerIn: list
+        visible: vm.isEmpty
+        text: "Sin movimientos"
+        color: "#9e9e9e"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+    }
+
+    // One row of the list: a day heading, or a movement's card.
+    component MovementRow: Item {
+        id: row
+
+        required property bool header
+        required property string dayText
+        required property string nombre
+        required property string time
+        required property string areaCategoria
+        required property string entradasText
+        required property string salidasText
+        required property string motivo
+        required property string empleado
+        required property string icon
+
+        height: row.header ? heading.implicitHeight + 22 : card.height + 8
+
+        Text {
+            id: heading
+            objectName: "movementsDay"
+            visible: row.header
+            x: 20
+            y: 14
+            width: row.width - 40
+            text: row.dayText
+            color: "#6e6e6e"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            font.letterSpacing: 1.2
+            elide: Text.ElideRight
+        }
+
+        Card {
+            id: card
+            objectName: "movementCard"
+            visible: !row.header
+            x: 16
+            width: row.width - 32
+            height: row.header ? 0 : Math.max(38, details.implicitHeight) + 24
+
+            Rectangle {
+                id: badge
+                x: 12
+                y: 12
+                width: 38
+                height: 38
+                radius: 10
+                color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
+                Icon {
+                    objectName: "movementIcon"
+                    anchors.centerIn: parent
+                    name: row.icon
+                    size: 18
+                    color: AppTheme.ink
+                }
+            }
+
+            Column {
+                id: details
+                anchors.left: badge.right
+                anchors.leftMargin: 12
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                y: 12
+                spacing: 3
+
+                Item {
+                    width: parent.width
+                    height: nameText.implicitHeight
+                    Text {
+                        id: nameText
+                        objectName: "movementName"
+                        anchors.left: parent.left
+                        anchors.right: timeText.left
+                        anchors.rightMargin: 8
+                        text: row.nombre
+                        color: "#1c1c1c"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        id: timeText
+                        objectName: "movementTime"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: nameText.verticalCenter
+                        text: row.time
+                        color: "#9e9e9e"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 12
+                    }
+                }
+                Text {
+                    objectName: "movementArea"
+                    width: parent.width
+                    text: row.areaCategoria
+                    color: "#757575"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 10
+                    visible: row.entradasText.length > 0 || row.salidasText.length > 0
+                    Text {
+                        objectName: "movementIn"
+                        visible: row.entradasText.length > 0
+                        text: row.entradasText
+                        color: AppTheme.ok
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "movementOut"
+                        visible: row.salidasText.length > 0
+                        text: row.salidasText
+                        color: AppTheme.pedir
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Text {
+                    objectName: "movementReason"
+                    width: parent.width
+                    visible: row.motivo.length > 0
+                    text: row.motivo
+                    color: "#757575"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    font.italic: true
+                    wrapMode: Text.Wrap
+                }
+                Row {
+                    spacing: 4
+                    Icon {
+                        name: "person"
+                        outlined: true
+                        size: 14
+                        color: "#9e9e9e"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "movementEmployee"
+                        text: row.empleado
+                        color: "#757575"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
 }

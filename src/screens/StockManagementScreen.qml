@@ -1,7 +1,286 @@
 import QtQuick
 import Fogarel
 
-// Placeholder until this tab's screen is built.
-PlaceholderScreen {
+// "Actualizar stock": the form that adds a new product to the signed-in branch. The checks run
+// only when "Agregar producto" is pressed; a successful add resets the texts (the area stays).
+Rectangle {
+    id: root
     objectName: "stockManagementScreen"
+
+    color: AppTheme.page
+
+    function submit() {
+        vm.submit(nombre.text, categoria.text, unidad.text, stockInicial.text, minimo.text,
+                  maximo.text, precio.text)
+    }
+
+    function resetForm() {
+        nombre.text = ""
+        categoria.text = ""
+        unidad.text = vm.defaultUnidad
+        stockInicial.text = vm.defaultStockInicial
+        minimo.text = ""
+        maximo.text = ""
+        precio.text = ""
+    }
+
+    StockManagementScreenModel {
+        id: vm
+        repository: InventoryRepository
+        auth: AuthState
+        onAdded: message => {
+            Navigator.showMessage(message)
+            root.resetForm()
+            focusSink.forceActiveFocus()
+        }
+    }
+
+    AppBar {
+        id: bar
+        title: "Actualizar stock"
+    }
+
+    // Takes the keyboard focus away from the fields after an add.
+    Item {
+        id: focusSink
+        objectName: "stockFocusSink"
+        activeFocusOnTab: false
+    }
+
+    Flickable {
+        id: flick
+        objectName: "stockScroll"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: content.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: content
+            width: Math.min(640, flick.width - 32)
+            x: (flick.width - width) / 2
+            y: 20
+            spacing: 6
+
+            Text {
+                objectName: "stockHeading"
+                width: parent.width
+                text: "Agregar producto nuevo"
+                color: "#1c1c1c"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "stockBranchLine"
+                width: parent.width
+                text: vm.branchLine
+                color: "#757575"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: 10 }
+
+            Card {
+                width: parent.width
+                height: form.implicitHeight + 32
+
+                Column {
+                    id: form
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 14
+
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        Text {
+                            text: "Área"
+                            color: "#757575"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                        }
+                        AreaSelector {
+                            width: parent.width
+                        }
+                    }
+                    AppTextField {
+                        id: nombre
+                        objectName: "stockNombre"
+                        width: parent.width
+                        label: "Nombre del producto"
+                        errorText: vm.nombreError
+                    }
+                    Column {
+                        width: parent.width
+                        spacing: 6
+                        AppTextField {
+                            id: categoria
+                            objectName: "stockCategoria"
+                            width: parent.width
+                            label: "Categoría"
+                            errorText: vm.categoriaError
+                        }
+                        Text {
+                            objectName: "stockCategoriesHint"
+                            x: 12
+                            width: parent.width - 24
+                            visible: vm.categoriesHint.length > 0
+                            text: vm.categoriesHint
+                            color: "#757575"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 12
+                        AppTextField {
+                            id: unidad
+                            objectName: "stockUnidad"
+                            width: (parent.width - parent.spacing) / 2
+                            label: "Unidad (GR, ML, UND...)"
+                            text: vm.defaultUnidad
+                            errorText: vm.unidadError
+                        }
+                        AppTextField {
+                            id: stockInicial
+                            objectName: "stockInicial"
+                            width: (parent.width - parent.spacing) / 2
+                            label: "Stock inicial"
+                            text: vm.defaultStockInicial
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 12
+                        AppTextField {
+                            id: minimo
+                            objectName: "stockMinimo"
+                            width: (parent.width - parent.spacing) / 2
+                            label: "Mínimo"
+                            errorText: vm.minimoError
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        }
+                        AppTextField {
+                            id: maximo
+                            objectName: "stockMaximo"
+                            width: (parent.width - parent.spacing) / 2
+                            label: "Máximo"
+                            errorText: vm.maximoError
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        }
+                    }
+                    AppTextField {
+                        id: precio
+                        objectName: "stockPrecio"
+                        width: parent.width
+                        label: "Precio unitario (opcional)"
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    }
+                    AppButton {
+                        objectName: "stockSubmit"
+                        width: parent.width
+                        text: "Agregar producto"
+                        iconName: "add_circle_outline"
+                        onClicked: root.submit()
+                    }
+                }
+            }
+        }
+    }
+
+    // Three segments, exactly one selected: the area the product goes to.
+    component AreaSelector: Item {
+        id: selector
+
+        implicitHeight: 44
+        height: 44
+
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: AppTheme.surface
+            border.width: 1
+            border.color: "#bdbdbd"
+        }
+
+        Repeater {
+            model: vm.areaLabels
+            delegate: Item {
+                id: segment
+
+                required property int index
+                required property string modelData
+                readonly property bool selected: vm.area === segment.index
+
+                objectName: "stockArea" + segment.index
+                x: selector.width * segment.index / 3
+                width: selector.width / 3
+                height: selector.height
+
+                // The selected face: rounded on the outer side of the two end segments.
+                Rectangle {
+                    visible: segment.selected
+                    anchors.fill: parent
+                    radius: segment.index === 1 ? 0 : height / 2
+                    color: AppTheme.ink
+                }
+                Rectangle {
+                    visible: segment.selected && segment.index !== 1
+                    x: segment.index === 0 ? parent.width / 2 : 0
+                    width: parent.width / 2
+                    height: parent.height
+                    color: AppTheme.ink
+                }
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Icon {
+                        visible: segment.selected
+                        name: "check"
+                        size: 16
+                        color: "#ffffff"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: segment.modelData
+                        color: segment.selected ? "#ffffff" : "#1c1c1c"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+
+                TapHandler {
+                    onTapped: vm.area = segment.index
+                }
+            }
+        }
+
+        Repeater {
+            model: 2
+            delegate: Rectangle {
+                required property int index
+                x: Math.round(selector.width * (index + 1) / 3)
+                width: 1
+                height: selector.height
+                color: "#bdbdbd"
+            }
+        }
+    }
 }

@@ -1,0 +1,248 @@
+#include "auth_state.h"
+#include "credential_store.h"
+#include "inventory_repository.h"
+#include "stock_management_screen.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Form = StockManagementScreenModel::Form;
+using Errors = StockManagementScreenModel::Errors;
+
+Q_DECLARE_METATYPE(Form)
+Q_DECLARE_METATYPE(Errors)
+
+// The add-product form's view model: field checks, number reading and the add itself.
+class TestStockManagementModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AuthState> m_auth;
+
+    static Form validForm()
+    {
+        return {QStringLiteral("  Pulpo "), QStringLiteral(" MARISCOS "), QStringLiteral(" KG "),
+                QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("8"),
+                QStringLiteral("12000")};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_auth = std::make_unique<AuthState>(
+            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+        QVERIFY(m_auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"),
+                              InventorySede::quintalva));
+    }
+
+    void readNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hasValue");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma") << "2,5" << true << 2.5;
+        QTest::newRow("point") << "2.5" << true << 2.5;
+        QTest::newRow("spaces around") << "  10 " << true << 10.0;
+        QTest::newRow("negative") << "-3" << true << -3.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("spaces") << "   " << false << 0.0;
+        QTest::newRow("word") << "diez" << false << 0.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("not a number") << "nan" << false << 0.0;
+        QTest::newRow("infinite") << "inf" << false << 0.0;
+    }
+    void readNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, hasValue);
+        const auto value = StockManagementScreenModel::readNumber(text);
+        QCOMPARE(value.has_value(), hasValue);
+        if (hasValue)
+            QTEST(*value, "value");
+    }
+
+    void fieldChecks_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<Errors>("errors");
+        const QString nombre = QStringLiteral("Ingresa un nombre");
+        const QString categoria = QStringLiteral("Ingresa una categoría");
+        const QString requerido = QStringLiteral("Requerido");
+        const QString belowMin = QStringLiteral("Debe ser ≥ al mínimo");
+
+        QTest::newRow("untouched form") << Form{"", "", "UND", "0", "", "", ""}
+                                        << Errors{nombre, categoria, "", requerido, requerido};
+        Form f = validForm();
+        QTest::newRow("valid") << f << Errors{};
+        f.minimo = "10";
+        f.maximo = "5";
+        QTest::newRow("10 vs 5") << f << Errors{"", "", "", "", belowMin};
+        f.maximo = "10";
+        QTest::newRow("10 vs 10") << f << Errors{};
+        f.minimo = "2,5";
+        f.maximo = "2.4";
+        QTest::newRow("2,5 is 2.5") << f << Errors{"", "", "", "", belowMin};
+        f.maximo = "2,5";
+        QTest::newRow("2,5 vs 2,5") << f << Errors{};
+        f.minimo = "mucho";
+        f.maximo = "-1";
+        QTest::newRow("non-number minimum, negative maximum")
+            << f << Errors{"", "", "", requerido, belowMin};
+        f.maximo = "0";
+        QTest::newRow("non-number minimum, maximum 0") << f << Errors{"", "", "", requerido, ""};
+        f = validForm();
+        f.minimo = "-5";
+        f.maximo = "-2";
+        QTest::newRow("negatives pass") << f << Errors{};
+        f = validForm();
+        f.unidad = "   ";
+        f.nombre = " ";
+        f.categoria = "\t";
+        QTest::newRow("spaces only") << f << Errors{nombre, categoria, requerido, "", ""};
+        f = validForm();
+        f.precio = "gratis";
+        f.stockInicial = "muchos";
+        QTest::newRow("price and stock are not checked") << f << Errors{};
+    }
+    void fieldChecks()
+    {
+        QFETCH(Form, form);
+        QFETCH(Errors, errors);
+        const Errors got = StockManagementScreenModel::check(form);
+        QCOMPARE(got.nombre, errors.nombre);
+        QCOMPARE(got.categoria, errors.categoria);
+        QCOMPARE(got.unidad, errors.unidad);
+        QCOMPARE(got.minimo, errors.minimo);
+        QCOMPARE(got.maximo, errors.maximo);
+    }
+
+    void failedSubmitAddsNothing()
+    {
+        InventoryRepository repository;
+        StockManagementScreenModel model;
+        model.setAuth(m_auth.get());
+        model.setRepository(&repository);
+        QSignalSpy changed(&repository, &InventoryRepository::changed);
+        QSignalSpy added(&model, &StockManagementScreenModel::added);
+        QSignalSpy errors(&model, &StockManagementScreenModel::errorsChanged);
+        const qsizetype before = repository.allItems().size();
+
+        QVERIFY(!model.submit(Form{"", "", "UND", "0", "", "", ""}));
+        QCOMPARE(model.nombreError(), QStringLiteral("Ingresa un nombre"));
+        QCOMPARE(model.minimoError(), QStringLiteral("Requerido"));
+        QCOMPARE(model.unidadError(), QString());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(repository.allItems().size(), before);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(added.count(), 0);
+
+        // The messages stay until the next press, which clears what now passes.
+        QVERIFY(model.submit(validForm()));
+        QCOMPARE(model.nombreError(), QString());
+        QCOMPARE(model.maximoError(), QString());
+        QCOMPARE(errors.count(), 2);
+    }
+
+    void submitAddsTheProduct_data()
+    {
+        QTest::addColumn<QString>("precio");
+        QTest::addColumn<QString>("stockInicial");
+        QTest::addColumn<bool>("hasPrice");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("price and stock") << "12000,5" << "3,5" << true << 12000.5 << 3.5;
+        QTest::newRow("empty price") << "  " << "0" << false << 0.0 << 0.0;
+        QTest::newRow("price not a number") << "gratis" << "7" << false << 0.0 << 7.0;
+        QTest::newRow("stock not a number") << "0" << "muchos" << true << 0.0 << 0.0;
+    }
+    void submitAddsTheProduct()
+    {
+        QFETCH(QString, precio);
+        QFETCH(QString, stockInicial);
+        QFETCH(bool, hasPrice);
+        QFETCH(double, price);
+        QFETCH(double, stock);
+
+        InventoryRepository repository;
+        StockManagementScreenModel model;
+        model.setAuth(m_auth.get());
+        model.setRepository(&repository);
+        model.setArea(2);
+        QSignalSpy changed(&repository, &InventoryRepository::changed);
+        QSignalSpy added(&model, &StockManagementScreenModel::added);
+
+        Form form = validForm();
+        form.precio = precio;
+        form.stockInicial = stockInicial;
+        QVERIFY(model.submit(form));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.first().first().toString(), QStringLiteral("Pulpo agregado al inventario"));
+
+        const InventoryItem *item = repository.allItems().last();
+        QCOMPARE(item->nombre(), QStringLiteral("Pulpo"));
+        QCOMPARE(item->categoria(), QStringLiteral("MARISCOS"));
+        QCOMPARE(item->unidad(), QStringLiteral("KG"));
+        QCOMPARE(item->area(), InventoryArea::servicio);
+        QCOMPARE(item->sede(), InventorySede::quintalva);
+        QCOMPARE(item->minimo(), 2.0);
+        QCOMPARE(item->maximo(), 8.0);
+        QCOMPARE(item->inventarioInicial(), stock);
+        QCOMPARE(item->precioUnitario().has_value(), hasPrice);
+        if (hasPrice)
+            QCOMPARE(*item->precioUnitario(), price);
+        const InventoryMovement *m = repository.movementsForSede(InventorySede::quintalva).first();
+        QCOMPARE(m->motivo(), QStringLiteral("Alta de producto"));
+        QCOMPARE(m->empleado(), QStringLiteral("velmiro"));
+        QCOMPARE(m->entradas(), stock);
+        QCOMPARE(model.area(), 2); // the area stays
+    }
+
+    void hintFollowsAreaAndAdds()
+    {
+        InventoryRepository repository;
+        StockManagementScreenModel model;
+        model.setAuth(m_auth.get());
+        model.setRepository(&repository);
+        QCOMPARE(model.branchLine(),
+                 QStringLiteral("El producto se agregará al inventario de Quintalva."));
+        QSignalSpy texts(&model, &StockManagementScreenModel::textsChanged);
+        model.setArea(2);
+        QCOMPARE(model.categoriesHint(),
+                 QStringLiteral("Existentes: General, CRISTALERÍA, CUBERTERÍA, MENAJE / OPERACIÓN, "
+                                "CONSUMIBLES"));
+        QCOMPARE(texts.count(), 1);
+        model.setArea(7); // no such area: ignored
+        QCOMPARE(model.area(), 2);
+
+        // A new category joins the end; a known one or another branch's changes nothing.
+        Form form = validForm();
+        form.categoria = QStringLiteral("Mantelería");
+        QVERIFY(model.submit(form));
+        QVERIFY(model.categoriesHint().endsWith(QStringLiteral(", CONSUMIBLES, Mantelería")));
+        QCOMPARE(texts.count(), 2);
+        QVERIFY(model.submit(form));
+        QCOMPARE(texts.count(), 2);
+        repository.addItem(InventorySede::mallTorrenzaPlaza, InventoryArea::servicio, "Otra", "X",
+                           "UND", 0, 1, 0, std::nullopt, "velmiro");
+        QCOMPARE(texts.count(), 2);
+    }
+
+    void signedOutAddsNothing()
+    {
+        // Signed out there is no branch: no line, no hint, and nothing can be added.
+        AuthState signedOut(std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+        InventoryRepository repository;
+        StockManagementScreenModel model;
+        model.setAuth(&signedOut);
+        model.setRepository(&repository);
+        QCOMPARE(model.categoriesHint(), QString());
+        QCOMPARE(model.branchLine(), QString());
+        QSignalSpy changed(&repository, &InventoryRepository::changed);
+        QVERIFY(!model.submit(validForm()));
+        QCOMPARE(changed.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockManagementModel)
+#include "tst_stock_management_model.moc"

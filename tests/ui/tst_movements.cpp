@@ -1,0 +1,162 @@
+#include "clock.h"
+#include "harness.h"
+#include "inventory_repository.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace {
+
+constexpr int kMovementsTab = 6;
+
+bool openTab(AppHarness &h, int index)
+{
+    if (!h.click(QStringLiteral("navCell%1").arg(index)))
+        return false;
+    return QTest::qWaitFor([&] { return h.find("homeTabs")->property("currentIndex").toInt() == index; });
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible())
+            return false;
+    }
+    return true;
+}
+
+// The shown items with this objectName, top to bottom (list delegates are not kept in row
+// order among the scene's children).
+QList<QQuickItem *> shownInOrder(AppHarness &h, const QString &name)
+{
+    // A list applies model changes when it is next polished, and the delegates of removed rows
+    // linger until their deferred deletion.
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QQuickItem *> out;
+    for (QQuickItem *item : h.findAll(name)) {
+        if (shown(item))
+            out.append(item);
+    }
+    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    return out;
+}
+
+QStringList texts(AppHarness &h, const QString &name)
+{
+    QStringList out;
+    for (QQuickItem *item : shownInOrder(h, name))
+        out.append(item->property("text").toString());
+    return out;
+}
+
+// Scrolls the chip strip to the chip, then taps it.
+bool tapChip(AppHarness &h, const QString &name)
+{
+    QQuickItem *chip = h.find(name);
+    QQuickItem *strip = h.find(QStringLiteral("movementsChips"));
+    if (!chip || !strip)
+        return false;
+    const double largest = std::max(0.0, strip->property("contentWidth").toDouble() - strip->width());
+    strip->setProperty("contentX", std::min(largest, std::max(0.0, chip->x() - 16)));
+    h.click(chip);
+    return true;
+}
+
+} // namespace
+
+// The movement history driven through the real window.
+class TestMovements : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { Clock::setNowForTesting(QDateTime(QDate(2026, 3, 9), QTime(10, 30))); }
+    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+
+    void chipsAndSearchNarrowTheList()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
+        QVERIFY(openTab(h, kMovementsTab));
+        QCOMPARE(h.text("appBarTitle"), QStringLiteral("Movimientos"));
+        QCOMPARE(texts(h, "movementsDay").value(0), QStringLiteral("Hoy"));
+        QVERIFY(h.find("movementsDivider")->isVisible());
+        QCOMPARE(h.find("movementsEmployeeAll")->property("label").toString(),
+                 QStringLiteral("Todo el equipo"));
+        const QStringList employees
+            = h.repository()->employeesForSede(InventorySede::quintalva);
+        QCOMPARE(h.find("movementsEmployee0")->property("label").toString(), employees.first());
+        h.screenshot("movements-wide");
+
+        // Barra and one employee: only that employee's bar movements; tapping again keeps it.
+        QVERIFY(tapChip(h, "movementsArea1"));
+        QVERIFY(tapChip(h, "movementsArea1"));
+        QVERIFY(h.find("movementsArea1")->property("selected").toBool());
+        QVERIFY(!h.find("movementsAreaAll")->property("selected").toBool());
+        const int ruso = int(employees.indexOf("Ruso Talquen"));
+        QVERIFY(ruso >= 0);
+        QVERIFY(tapChip(h, QStringLiteral("movementsEmployee%1").arg(ruso)));
+        QVERIFY(tapChip(h, QStringLiteral("movementsEmployee%1").arg(ruso)));
+        QVERIFY(!h.find("movementsEmployeeAll")->property("selected").toBool());
+        const QStringList areas = texts(h, "movementArea");
+        QVERIFY(!areas.isEmpty());
+        for (const QString &area : areas)
+            QVERIFY2(area.startsWith(QStringLiteral("Barra · ")), qPrintable(area));
+        for (const QString &employee : texts(h, "movementEmployee"))
+            QCOMPARE(employee, QStringLiteral("Ruso Talquen"));
+        QCOMPARE(h.find(QStringLiteral("movementsEmployee%1").arg(employees.size() - 1))
+                     ->property("label")
+                     .toString(),
+                 employees.last()); // the employee chips stay
+
+        // A search with no match leaves only "Sin movimientos"; clearing it brings all back.
+        h.type("movementsSearch", "zzz");
+        QTRY_VERIFY(h.find("movementsEmpty")->isVisible());
+        QVERIFY(!h.find("movementsList")->isVisible());
+        h.screenshot("movements-empty");
+        QVERIFY(h.click("movementsSearchClear"));
+        QVERIFY(tapChip(h, "movementsAreaAll"));
+        QVERIFY(tapChip(h, "movementsEmployeeAll"));
+        QVERIFY(!h.find("movementsEmpty")->isVisible());
+
+        h.resize(420, 760);
+        h.screenshot("movements-narrow");
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void aSavedCountShowsAtOnceOnTheHiddenTab()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
+        QVERIFY(openTab(h, kMovementsTab));
+        h.type("movementsSearch", "a");
+        QVERIFY(openTab(h, 0));
+        InventoryRepository *repo = h.repository();
+        InventoryItem *item = nullptr;
+        for (InventoryItem *i : repo->itemsForSede(InventorySede::quintalva)) {
+            if (i->nombre().contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
+                item = i;
+                break;
+            }
+        }
+        QVERIFY(item);
+        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 9), QTime(11, 7)));
+        repo->registerMovement(item, std::nullopt, 2, QString(), QStringLiteral("velmiro"));
+
+        QVERIFY(openTab(h, kMovementsTab));
+        QCOMPARE(h.find("movementsSearch")->property("text").toString(), QStringLiteral("a"));
+        QCOMPARE(texts(h, "movementsDay").value(0), QStringLiteral("Hoy"));
+        QCOMPARE(texts(h, "movementName").value(0), item->nombre());
+        QCOMPARE(texts(h, "movementTime").value(0), QStringLiteral("11:07"));
+        QCOMPARE(texts(h, "movementOut").value(0), QStringLiteral("-2 ") + item->unidad());
+        QCOMPARE(shownInOrder(h, "movementIcon").value(0)->property("name").toString(),
+                 QStringLiteral("arrow_upward"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+QTEST_MAIN(TestMovements)
+#include "tst_movements.moc"
