@@ -28,6 +28,7 @@ Rectangle {
         source: "qrc:/assets/images/login_background.webp"
         fillMode: Image.PreserveAspectCrop
         cache: false
+        asynchronous: true
     }
     Rectangle {
         anchors.fill: parent

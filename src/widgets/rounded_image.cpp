@@ -1,5 +1,6 @@
 #include "rounded_image.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,7 +18,12 @@ void RoundedImage::setSource(const QUrl &source)
     const QString path = source.scheme() == QLatin1String("qrc")
         ? QLatin1Char(':') + source.path()
         : source.toLocalFile();
-    m_image = QImage(path);
+    // Decode at most at 512 px: the picture is shown small, and JPEG decodes faster scaled down.
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > 512 || full.height() > 512))
+        reader.setScaledSize(full.scaled(512, 512, Qt::KeepAspectRatio));
+    m_image = reader.read();
     Q_EMIT sourceChanged();
     update();
 }
