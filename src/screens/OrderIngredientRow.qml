@@ -1,0 +1,68 @@
+import QtQuick
+import Fogarel
+
+// A linked ingredient (link icon, dark name, red quantity), an unlinked one (all grey), or
+// the sub-heading that opens the unlinked ones.
+Item {
+    id: ingredient
+
+    required property int index
+    required property string kind
+    required property string nombre
+    required property string cantidadText
+
+    readonly property bool linked: ingredient.kind === "linked"
+    readonly property bool heading: ingredient.kind === "heading"
+
+    objectName: "ingredientRow_" + ingredient.index
+    height: ingredient.heading ? headingText.implicitHeight + 6 : Math.max(20, rowName.implicitHeight)
+
+    Text {
+        id: headingText
+        objectName: ingredient.heading ? "orderDetailUnlinkedHeading" : ""
+        visible: ingredient.heading
+        width: parent.width
+        anchors.bottom: parent.bottom
+        text: ingredient.nombre
+        color: "#9e9e9e"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+    }
+
+    Icon {
+        id: linkIcon
+        visible: !ingredient.heading
+        anchors.verticalCenter: parent.verticalCenter
+        name: ingredient.linked ? "link" : "link_off"
+        size: 15
+        color: ingredient.linked ? "#1f7a52" : "#bdbdbd"
+    }
+    Text {
+        id: rowName
+        objectName: ingredient.heading ? "" : "ingredientName_" + ingredient.index
+        visible: !ingredient.heading
+        anchors.left: linkIcon.right
+        anchors.leftMargin: 8
+        anchors.right: amount.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: ingredient.nombre
+        color: ingredient.linked ? "#1c1c1c" : "#9e9e9e"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+        wrapMode: Text.Wrap
+    }
+    Text {
+        id: amount
+        objectName: ingredient.heading ? "" : "ingredientAmount_" + ingredient.index
+        visible: !ingredient.heading
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: ingredient.cantidadText
+        color: ingredient.linked ? "#9c3a2e" : "#bdbdbd"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+    }
+}

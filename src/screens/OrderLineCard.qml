@@ -1,0 +1,63 @@
+import QtQuick
+import Fogarel
+
+// One dish line: the "{cantidad}x" square, the dish and its notes in italics.
+Card {
+    id: line
+
+    required property int index
+    required property string cantidadText
+    required property string nombre
+    required property string notas
+
+    height: Math.max(square.height, lineTexts.implicitHeight) + 24
+
+    Rectangle {
+        id: square
+        x: 12
+        y: 12
+        width: 32
+        height: 32
+        radius: 8
+        color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
+        Text {
+            objectName: "orderLineQty_" + line.index
+            anchors.centerIn: parent
+            text: line.cantidadText
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.weight: Font.Bold
+        }
+    }
+    Column {
+        id: lineTexts
+        anchors.left: square.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: 12
+        spacing: 2
+        Text {
+            objectName: "orderLineName_" + line.index
+            width: parent.width
+            text: line.nombre
+            color: "#1c1c1c"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "orderLineNotes_" + line.index
+            width: parent.width
+            visible: line.notas.length > 0
+            text: line.notas
+            color: "#757575"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.italic: true
+            wrapMode: Text.Wrap
+        }
+    }
+}

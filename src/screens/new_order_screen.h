@@ -1,0 +1,88 @@
+#pragma once
+
+#include "auth_state.h"
+#include "inventory_repository.h"
+#include "keyed_rows_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <utility>
+
+// Logic of the new-order page: the menu filtered by the search text, the quantity chosen for
+// each dish (0 to 99, in the order the dishes were first chosen), the kitchen notes of each
+// chosen dish, and the confirmation that checks the form and creates the order. Nothing reaches
+// the repository before a successful confirm().
+class NewOrderScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
+            repositoryChanged)
+    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool queryClearable READ queryClearable NOTIFY queryChanged)
+    Q_PROPERTY(KeyedRowsModel *dishes READ dishes CONSTANT)
+    Q_PROPERTY(int totalItems READ totalItems NOTIFY selectionChanged)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY selectionChanged)
+
+public:
+    static constexpr int kMaxQty = 99;
+
+    explicit NewOrderScreenModel(QObject *parent = nullptr);
+
+    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
+    void setRepository(InventoryRepository *repository);
+    [[nodiscard]] AuthState *auth() const { return m_auth; }
+    void setAuth(AuthState *auth);
+    // The search text as typed (spaces included).
+    [[nodiscard]] QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    // Whether the search field offers its close button: the raw text is not empty.
+    [[nodiscard]] bool queryClearable() const { return !m_query.isEmpty(); }
+    [[nodiscard]] KeyedRowsModel *dishes() const { return m_dishes; }
+    [[nodiscard]] int totalItems() const;
+    [[nodiscard]] QString confirmLabel() const;
+
+    // The chosen quantity of a dish (0 when not chosen).
+    Q_INVOKABLE [[nodiscard]] int quantity(int dishId) const;
+    // Clicks, then adds `delta` (+1 or -1) to the dish's quantity within 0..99. A dish that
+    // drops to 0 loses its notes and its place in the order.
+    Q_INVOKABLE void changeQty(int dishId, int delta);
+    // The notes typed for a chosen dish, as typed.
+    Q_INVOKABLE [[nodiscard]] QString notes(int dishId) const;
+    // Keeps the notes of a chosen dish (ignored for a dish that is not chosen).
+    Q_INVOKABLE void setNotes(int dishId, const QString &text);
+    // Checks the table and the dishes, then clicks, creates the order and announces it.
+    // Returns whether the order was created (the page then closes).
+    Q_INVOKABLE bool confirm(const QString &mesa);
+
+    // The chosen dish ids in order.
+    [[nodiscard]] QList<int> chosenIds() const;
+
+Q_SIGNALS:
+    void repositoryChanged();
+    void authChanged();
+    void queryChanged();
+    void selectionChanged();
+    // A result or a refusal for the window's message bar.
+    void messageRequested(const QString &text);
+    // The click of a confirming action was started.
+    void clickPlayed();
+
+private:
+    void recompute();
+    void playClick();
+    [[nodiscard]] qsizetype indexOf(int dishId) const;
+
+    QPointer<InventoryRepository> m_repository;
+    QPointer<AuthState> m_auth;
+    QString m_query;
+    QList<std::pair<int, int>> m_qty; // dish id, quantity; in the order first chosen
+    QHash<int, QString> m_notes; // dish id -> notes, for exactly the chosen dishes
+    KeyedRowsModel *m_dishes;
+};

@@ -1,0 +1,193 @@
+#include "order_detail_screen.h"
+
+#include "inventory_item.h"
+#include "orders_screen.h"
+#include "sound_service.h"
+#include "text_format.h"
+
+OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
+    : QObject(parent)
+    , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
+    , m_ingredients(new KeyedRowsModel({ "kind", "nombre", "cantidadText" }, {}, this))
+{
+}
+
+void OrderDetailScreenModel::setRepository(InventoryRepository *repository)
+{
+    if (m_repository == repository)
+        return;
+    if (m_repository)
+        disconnect(m_repository, nullptr, this, nullptr);
+    m_repository = repository;
+    if (m_repository)
+        connect(
+            m_repository, &InventoryRepository::changed, this, &OrderDetailScreenModel::recompute);
+    Q_EMIT repositoryChanged();
+    recompute();
+}
+
+void OrderDetailScreenModel::setAuth(AuthState *auth)
+{
+    if (m_auth == auth)
+        return;
+    if (m_auth)
+        disconnect(m_auth, nullptr, this, nullptr);
+    m_auth = auth;
+    if (m_auth)
+        connect(m_auth, &AuthState::changed, this, &OrderDetailScreenModel::recompute);
+    Q_EMIT authChanged();
+    recompute();
+}
+
+void OrderDetailScreenModel::setOrderId(int orderId)
+{
+    if (m_orderId == orderId)
+        return;
+    m_orderId = orderId;
+    Q_EMIT orderIdChanged();
+    recompute();
+}
+
+QString OrderDetailScreenModel::fmtDateTime(const QDateTime &time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return QStringLiteral("%1/%2 · %3:%4")
+        .arg(TextFormat::two(date.day()), TextFormat::two(date.month()),
+            TextFormat::two(clock.hour()), TextFormat::two(clock.minute()));
+}
+
+QString OrderDetailScreenModel::ingredientHeadingFor(OrderStatus status)
+{
+    switch (status) {
+    case OrderStatus::enPreparacion:
+        return QStringLiteral("Ingredientes que se descontarán al entregar");
+    case OrderStatus::entregado:
+        return QStringLiteral("Ingredientes descontados del inventario");
+    case OrderStatus::cancelado:
+        return QStringLiteral("Ingredientes que se habrían descontado (pedido cancelado)");
+    }
+    return {};
+}
+
+RestaurantOrder *OrderDetailScreenModel::findOrder() const
+{
+    if (!m_repository || !m_auth || !m_auth->sede())
+        return nullptr;
+    const QList<RestaurantOrder *> orders = m_repository->ordersForSede(*m_auth->sede());
+    for (RestaurantOrder *order : orders) {
+        if (order->id() == m_orderId)
+            return order;
+    }
+    return nullptr;
+}
+
+void OrderDetailScreenModel::deliver()
+{
+    RestaurantOrder *order = findOrder();
+    if (!order || order->status() != OrderStatus::enPreparacion)
+        return;
+    playClick();
+    m_repository->markDelivered(order, m_auth->userNameText());
+    Q_EMIT messageRequested(QStringLiteral("Pedido entregado — inventario actualizado"));
+}
+
+void OrderDetailScreenModel::cancel()
+{
+    RestaurantOrder *order = findOrder();
+    // Delivered meanwhile: nothing to cancel and nothing to announce.
+    if (!order || order->status() != OrderStatus::enPreparacion)
+        return;
+    playClick();
+    const QString mesa = order->mesa();
+    m_repository->cancelOrder(order);
+    Q_EMIT messageRequested(
+        QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
+}
+
+void OrderDetailScreenModel::recompute()
+{
+    const RestaurantOrder *order = findOrder();
+    m_found = order != nullptr;
+    QList<QVariantMap> lineRows;
+    QList<QVariantMap> ingredientRows;
+    if (!order) {
+        // The screens only open the page for an order of the signed-in branch; anything else
+        // shows an empty page rather than another order.
+        m_title = QStringLiteral("Pedido");
+        m_status = 0;
+        m_pillText.clear();
+        m_stateColor = QColor();
+        m_takenLine.clear();
+        m_deliveredLine.clear();
+        m_cancelledLine.clear();
+        m_ingredientHeading.clear();
+        m_linkedSummary.clear();
+        m_canAct = false;
+        m_cancelPrompt.clear();
+    } else {
+        const OrderStatus status = order->status();
+        m_title = QStringLiteral("Mesa ") + order->mesa();
+        m_status = int(status);
+        m_pillText = label(status);
+        m_stateColor = OrdersScreenModel::stateColor(status);
+        m_takenLine = QStringLiteral("Tomado por ") + order->tomadoPor() + QStringLiteral(" · ")
+            + fmtDateTime(order->creadoEn());
+        m_deliveredLine = order->entregadoEn()
+            ? QStringLiteral("Entregado ") + fmtDateTime(*order->entregadoEn())
+            : QString();
+        m_cancelledLine = order->canceladoEn()
+            ? QStringLiteral("Cancelado ") + fmtDateTime(*order->canceladoEn())
+            : QString();
+        m_ingredientHeading = ingredientHeadingFor(status);
+        m_canAct = status == OrderStatus::enPreparacion;
+        m_cancelPrompt = OrdersScreenModel::cancelPrompt(order->mesa());
+
+        const QList<OrderLine> &lineas = order->lineas();
+        for (qsizetype i = 0; i < lineas.size(); ++i) {
+            const OrderLine &line = lineas.at(i);
+            lineRows.append({ { QStringLiteral("key"), QString::number(i) },
+                { QStringLiteral("cantidadText"),
+                    QString::number(line.cantidad) + QStringLiteral("x") },
+                { QStringLiteral("nombre"), line.nombre },
+                { QStringLiteral("notas"), line.notas } });
+        }
+
+        const QList<IngredientMatch> breakdown = m_repository->ingredientBreakdown(*order);
+        QList<QVariantMap> unlinked;
+        for (const IngredientMatch &match : breakdown) {
+            const bool linked = match.item != nullptr;
+            const QString nombre = match.ingrediente->nombre();
+            QVariantMap row { { QStringLiteral("key"),
+                                  (linked ? QStringLiteral("linked:") : QStringLiteral("unlinked:"))
+                                      + nombre },
+                { QStringLiteral("kind"),
+                    linked ? QStringLiteral("linked") : QStringLiteral("unlinked") },
+                { QStringLiteral("nombre"), nombre },
+                { QStringLiteral("cantidadText"),
+                    QStringLiteral("-") + TextFormat::fmt(match.cantidad) + QStringLiteral(" ")
+                        + match.ingrediente->unidad() } };
+            (linked ? ingredientRows : unlinked).append(row);
+        }
+        const qsizetype linkedCount = ingredientRows.size();
+        if (!unlinked.isEmpty()) {
+            ingredientRows.append({ { QStringLiteral("key"), QStringLiteral("heading") },
+                { QStringLiteral("kind"), QStringLiteral("heading") },
+                { QStringLiteral("nombre"), unlinkedHeading() },
+                { QStringLiteral("cantidadText"), QString() } });
+            ingredientRows.append(unlinked);
+        }
+        m_linkedSummary = QStringLiteral("%1 de %2 ingredientes vinculados a inventario")
+                              .arg(linkedCount)
+                              .arg(breakdown.size());
+    }
+    m_lines->sync(lineRows);
+    m_ingredients->sync(ingredientRows);
+    Q_EMIT contentChanged();
+}
+
+void OrderDetailScreenModel::playClick()
+{
+    SoundService::playClick();
+    Q_EMIT clickPlayed();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "auth_state.h"
+#include "inventory_repository.h"
+#include "keyed_rows_model.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// Logic of the order detail page: the order with this id, looked up again among the signed-in
+// branch's orders on every change, its header texts, its dish lines and its ingredient
+// breakdown split into linked and unlinked entries, and the deliver and cancel actions while
+// it is in preparation.
+class OrderDetailScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
+            repositoryChanged)
+    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(int orderId READ orderId WRITE setOrderId NOTIFY orderIdChanged)
+
+    Q_PROPERTY(bool found READ found NOTIFY contentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY contentChanged)
+    Q_PROPERTY(int orderStatus READ orderStatus NOTIFY contentChanged)
+    Q_PROPERTY(QString pillText READ pillText NOTIFY contentChanged)
+    Q_PROPERTY(QColor stateColor READ stateColor NOTIFY contentChanged)
+    Q_PROPERTY(QString takenLine READ takenLine NOTIFY contentChanged)
+    Q_PROPERTY(QString deliveredLine READ deliveredLine NOTIFY contentChanged)
+    Q_PROPERTY(QString cancelledLine READ cancelledLine NOTIFY contentChanged)
+    Q_PROPERTY(QString ingredientHeading READ ingredientHeading NOTIFY contentChanged)
+    Q_PROPERTY(QString linkedSummary READ linkedSummary NOTIFY contentChanged)
+    Q_PROPERTY(bool canAct READ canAct NOTIFY contentChanged)
+    Q_PROPERTY(QString cancelPrompt READ cancelPrompt NOTIFY contentChanged)
+    Q_PROPERTY(KeyedRowsModel *lines READ lines CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *ingredients READ ingredients CONSTANT)
+
+public:
+    explicit OrderDetailScreenModel(QObject *parent = nullptr);
+
+    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
+    void setRepository(InventoryRepository *repository);
+    [[nodiscard]] AuthState *auth() const { return m_auth; }
+    void setAuth(AuthState *auth);
+    [[nodiscard]] int orderId() const { return m_orderId; }
+    void setOrderId(int orderId);
+
+    [[nodiscard]] bool found() const { return m_found; }
+    [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] int orderStatus() const { return m_status; }
+    [[nodiscard]] QString pillText() const { return m_pillText; }
+    [[nodiscard]] QColor stateColor() const { return m_stateColor; }
+    [[nodiscard]] QString takenLine() const { return m_takenLine; }
+    [[nodiscard]] QString deliveredLine() const { return m_deliveredLine; }
+    [[nodiscard]] QString cancelledLine() const { return m_cancelledLine; }
+    [[nodiscard]] QString ingredientHeading() const { return m_ingredientHeading; }
+    [[nodiscard]] QString linkedSummary() const { return m_linkedSummary; }
+    [[nodiscard]] bool canAct() const { return m_canAct; }
+    [[nodiscard]] QString cancelPrompt() const { return m_cancelPrompt; }
+    // One row per order line: cantidadText ("2x"), nombre, notas.
+    [[nodiscard]] KeyedRowsModel *lines() const { return m_lines; }
+    // The linked entries, then (when there are unlinked ones) a "heading" row and the unlinked
+    // entries. Rows: kind ("linked", "heading", "unlinked"), nombre, cantidadText.
+    [[nodiscard]] KeyedRowsModel *ingredients() const { return m_ingredients; }
+
+    // Clicks, delivers the order and announces it (only while it is in preparation).
+    Q_INVOKABLE void deliver();
+    // Clicks, cancels the order and announces it (after the user confirmed; only while it is in
+    // preparation).
+    Q_INVOKABLE void cancel();
+
+    // "{DD}/{MM} · {HH}:{mm}", every field with two digits.
+    [[nodiscard]] static QString fmtDateTime(const QDateTime &time);
+    [[nodiscard]] static QString ingredientHeadingFor(OrderStatus status);
+    [[nodiscard]] static QString unlinkedHeading()
+    {
+        return QStringLiteral("Sin vínculo directo en inventario (preparaciones/sub-recetas)");
+    }
+
+Q_SIGNALS:
+    void repositoryChanged();
+    void authChanged();
+    void orderIdChanged();
+    void contentChanged();
+    // A result for the window's message bar.
+    void messageRequested(const QString &text);
+    // The click of a confirming action was started.
+    void clickPlayed();
+
+private:
+    void recompute();
+    void playClick();
+    [[nodiscard]] RestaurantOrder *findOrder() const;
+
+    QPointer<InventoryRepository> m_repository;
+    QPointer<AuthState> m_auth;
+    int m_orderId = -1;
+
+    bool m_found = false;
+    QString m_title;
+    int m_status = 0;
+    QString m_pillText;
+    QColor m_stateColor;
+    QString m_takenLine;
+    QString m_deliveredLine;
+    QString m_cancelledLine;
+    QString m_ingredientHeading;
+    QString m_linkedSummary;
+    bool m_canAct = false;
+    QString m_cancelPrompt;
+    KeyedRowsModel *m_lines;
+    KeyedRowsModel *m_ingredients;
+};

@@ -1,0 +1,203 @@
+#include "orders_screen.h"
+
+#include "sound_service.h"
+#include "text_format.h"
+
+#include <array>
+
+namespace {
+
+QString sectionLabel(OrderStatus status)
+{
+    switch (status) {
+    case OrderStatus::enPreparacion:
+        return QStringLiteral("En preparación");
+    case OrderStatus::entregado:
+        return QStringLiteral("Entregados");
+    case OrderStatus::cancelado:
+        return QStringLiteral("Cancelados");
+    }
+    return {};
+}
+
+} // namespace
+
+OrdersScreenModel::OrdersScreenModel(QObject *parent)
+    : QObject(parent)
+    , m_rows(new KeyedRowsModel(
+          { "kind", "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
+              "inPreparation", "stateColor", "stateIcon", "cancelPrompt" },
+          { { QStringLiteral("label"), QString() }, { QStringLiteral("countText"), QString() },
+              { QStringLiteral("orderId"), -1 }, { QStringLiteral("orderStatus"), 0 },
+              { QStringLiteral("title"), QString() }, { QStringLiteral("summary"), QString() },
+              { QStringLiteral("timeLine"), QString() }, { QStringLiteral("inPreparation"), false },
+              { QStringLiteral("stateColor"), QColor() },
+              { QStringLiteral("stateIcon"), QString() },
+              { QStringLiteral("cancelPrompt"), QString() } },
+          this))
+{
+}
+
+void OrdersScreenModel::setRepository(InventoryRepository *repository)
+{
+    if (m_repository == repository)
+        return;
+    if (m_repository)
+        disconnect(m_repository, nullptr, this, nullptr);
+    m_repository = repository;
+    if (m_repository)
+        connect(m_repository, &InventoryRepository::changed, this, &OrdersScreenModel::recompute);
+    Q_EMIT repositoryChanged();
+    recompute();
+}
+
+void OrdersScreenModel::setAuth(AuthState *auth)
+{
+    if (m_auth == auth)
+        return;
+    if (m_auth)
+        disconnect(m_auth, nullptr, this, nullptr);
+    m_auth = auth;
+    if (m_auth)
+        connect(m_auth, &AuthState::changed, this, &OrdersScreenModel::recompute);
+    Q_EMIT authChanged();
+    recompute();
+}
+
+QString OrdersScreenModel::fmtCardTime(const QDateTime &time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return QStringLiteral("%1/%2 · %3:%4")
+        .arg(QString::number(date.day()), QString::number(date.month()),
+            TextFormat::two(clock.hour()), TextFormat::two(clock.minute()));
+}
+
+QString OrdersScreenModel::dishSummary(const RestaurantOrder &order)
+{
+    QStringList parts;
+    for (const OrderLine &line : order.lineas())
+        parts.append(QString::number(line.cantidad) + QStringLiteral("x ") + line.nombre);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString OrdersScreenModel::cancelPrompt(const QString &mesa)
+{
+    return QStringLiteral("Se cancelará el pedido de la mesa ") + mesa
+        + QStringLiteral(". Esta acción no se puede deshacer.");
+}
+
+QColor OrdersScreenModel::stateColor(OrderStatus status)
+{
+    switch (status) {
+    case OrderStatus::enPreparacion:
+        return QColor(0xFFB8841A);
+    case OrderStatus::entregado:
+        return QColor(0xFF1F7A52);
+    case OrderStatus::cancelado:
+        return QColor(0xFF6E6E6E);
+    }
+    return {};
+}
+
+QString OrdersScreenModel::stateIcon(OrderStatus status)
+{
+    switch (status) {
+    case OrderStatus::enPreparacion:
+        return QStringLiteral("local_fire_department");
+    case OrderStatus::entregado:
+        return QStringLiteral("check_circle_outline");
+    case OrderStatus::cancelado:
+        return QStringLiteral("block");
+    }
+    return {};
+}
+
+RestaurantOrder *OrdersScreenModel::findOrder(int orderId) const
+{
+    if (!m_repository || !m_auth || !m_auth->sede())
+        return nullptr;
+    const QList<RestaurantOrder *> orders = m_repository->ordersForSede(*m_auth->sede());
+    for (RestaurantOrder *order : orders) {
+        if (order->id() == orderId)
+            return order;
+    }
+    return nullptr;
+}
+
+void OrdersScreenModel::deliver(int orderId)
+{
+    RestaurantOrder *order = findOrder(orderId);
+    // A card's buttons exist only in preparation; a stale press must not announce a delivery
+    // that did not happen.
+    if (!order || order->status() != OrderStatus::enPreparacion)
+        return;
+    playClick();
+    const QString mesa = order->mesa();
+    m_repository->markDelivered(order, m_auth->userNameText());
+    Q_EMIT messageRequested(
+        QStringLiteral("Mesa ") + mesa + QStringLiteral(" marcada como entregada"));
+}
+
+void OrdersScreenModel::cancel(int orderId)
+{
+    RestaurantOrder *order = findOrder(orderId);
+    // The order may have been delivered while the dialog was open: then nothing is cancelled.
+    if (!order || order->status() != OrderStatus::enPreparacion)
+        return;
+    playClick();
+    const QString mesa = order->mesa();
+    m_repository->cancelOrder(order);
+    Q_EMIT messageRequested(
+        QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
+}
+
+void OrdersScreenModel::recompute()
+{
+    QList<RestaurantOrder *> orders;
+    if (m_repository && m_auth && m_auth->sede())
+        orders = m_repository->ordersForSede(*m_auth->sede());
+
+    QList<QVariantMap> rows;
+    for (const OrderStatus status : kAllOrderStatuses) {
+        QList<const RestaurantOrder *> group;
+        for (const RestaurantOrder *order : std::as_const(orders)) {
+            if (order->status() == status)
+                group.append(order);
+        }
+        if (group.isEmpty())
+            continue;
+        rows.append({ { QStringLiteral("key"), QStringLiteral("section:%1").arg(int(status)) },
+            { QStringLiteral("kind"), QStringLiteral("section") },
+            { QStringLiteral("label"), sectionLabel(status) },
+            { QStringLiteral("countText"), QStringLiteral("· %1").arg(group.size()) },
+            { QStringLiteral("orderStatus"), int(status) } });
+        for (const RestaurantOrder *order : std::as_const(group)) {
+            rows.append({ { QStringLiteral("key"), QStringLiteral("order:%1").arg(order->id()) },
+                { QStringLiteral("kind"), QStringLiteral("order") },
+                { QStringLiteral("orderId"), order->id() },
+                { QStringLiteral("orderStatus"), int(status) },
+                { QStringLiteral("title"), QStringLiteral("Mesa ") + order->mesa() },
+                { QStringLiteral("summary"), dishSummary(*order) },
+                { QStringLiteral("timeLine"),
+                    fmtCardTime(order->creadoEn()) + QStringLiteral(" · ") + order->tomadoPor() },
+                { QStringLiteral("inPreparation"), status == OrderStatus::enPreparacion },
+                { QStringLiteral("stateColor"), stateColor(status) },
+                { QStringLiteral("stateIcon"), stateIcon(status) },
+                { QStringLiteral("cancelPrompt"), cancelPrompt(order->mesa()) } });
+        }
+    }
+    m_rows->sync(rows);
+
+    const bool empty = orders.isEmpty();
+    if (empty != m_empty) {
+        m_empty = empty;
+        Q_EMIT emptyChanged();
+    }
+}
+
+void OrdersScreenModel::playClick()
+{
+    SoundService::playClick();
+    Q_EMIT clickPlayed();
+}

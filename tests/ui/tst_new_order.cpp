@@ -1,0 +1,292 @@
+#include "auth_state.h"
+#include "harness.h"
+#include "inventory_repository.h"
+#include "new_order_screen.h"
+
+#include <QColor>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    }
+    return item != nullptr;
+}
+
+bool shown(const AppHarness &h, const QString &name)
+{
+    return shown(h.find(name));
+}
+
+// Signs in, opens "Pedidos" and then the new-order page through its button.
+NewOrderScreenModel *openNewOrder(AppHarness &h)
+{
+    if (!h.signIn(u"velmiro"_s, AppHarness::adminPassword()) || !h.click(u"navCell1"_s)
+        || !h.waitFor(u"ordersScreen"_s) || !h.click(u"newOrderButton"_s))
+        return nullptr;
+    QQuickItem *page = h.waitFor(u"newOrderScreen"_s);
+    QTest::qWait(400); // the page slides in
+    return page ? page->findChild<NewOrderScreenModel *>() : nullptr;
+}
+
+void tap(AppHarness &h, const QString &name, int times = 1)
+{
+    // One press at a time, each after the scene was laid out again (a newly shown notes field
+    // takes its place in the next frame), as a person taps.
+    for (int i = 0; i < times; ++i) {
+        QTest::qWait(16);
+        QQuickItem *item = h.waitFor(name);
+        QVERIFY2(item, qPrintable(name));
+        h.click(item);
+    }
+}
+
+// Scrolls the page so that the item is inside the view, then clicks it.
+void clickInPage(AppHarness &h, const QString &name)
+{
+    QQuickItem *item = h.find(name);
+    QVERIFY2(item, qPrintable(name));
+    QQuickItem *flick = h.find(u"orderDetailScroll"_s);
+    const qreal y
+        = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+    const qreal maxY
+        = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+    flick->setProperty("contentY", std::min(maxY, std::max<qreal>(0, y - 40)));
+    QTest::qWait(50);
+    h.click(item);
+}
+
+} // namespace
+
+// The new-order page through the real window: from "Nuevo pedido" to the created order.
+class TestNewOrder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fullOrderFromTheListToDelivery()
+    {
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        InventoryRepository *repo = h.repository();
+        QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido"_s);
+        h.type(u"newOrderMesa"_s, u"  Terraza 2 "_s);
+        tap(h, u"dishAdd_6"_s, 2);
+        tap(h, u"dishAdd_4"_s);
+        QCOMPARE(h.text(u"dishQty_6"_s), u"2"_s);
+        QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido (3)"_s);
+        QVERIFY(h.waitFor(u"dishNotes_6"_s));
+        h.type(u"dishNotes_6"_s, u"  sin cebolla  "_s);
+        h.screenshot(u"new-order-wide"_s);
+        h.resize(420, 760);
+        h.screenshot(u"new-order-narrow"_s);
+        h.resize(1100, 760);
+
+        QSignalSpy clicks(vm, &NewOrderScreenModel::clickPlayed);
+        h.click(h.find(u"newOrderConfirm"_s));
+        QCOMPARE(clicks.count(), 1);
+        // The page closes; the message stays over the orders screen.
+        QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
+        QVERIFY(shown(h, u"ordersScreen"_s));
+        QVERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), u"Pedido de mesa Terraza 2 registrado — en preparación"_s);
+        const QList<RestaurantOrder *> orders = repo->ordersForSede(InventorySede::quintalva);
+        QCOMPARE(orders.size(), 1);
+        RestaurantOrder *o = orders.first();
+        QCOMPARE(o->mesa(), u"Terraza 2"_s);
+        QCOMPARE(o->tomadoPor(), u"velmiro"_s);
+        QCOMPARE(o->lineas().size(), 2);
+        QCOMPARE(o->lineas().at(0).nombre, u"TACOS DE COCHINITA"_s);
+        QCOMPARE(o->lineas().at(0).cantidad, 2);
+        QCOMPARE(o->lineas().at(0).notas, u"sin cebolla"_s);
+        QCOMPARE(o->lineas().at(1).nombre, u"SOPA DE PIEDRA"_s);
+        QCOMPARE(o->lineas().at(1).notas, QString());
+        const QString card = u"orderCard_%1"_s.arg(o->id());
+        QTRY_VERIFY(shown(h, card));
+        QCOMPARE(h.text(u"ordersSection0Count"_s), u"· 1"_s);
+        QCOMPARE(h.text(card + u"Summary"_s), u"2x TACOS DE COCHINITA, 1x SOPA DE PIEDRA"_s);
+        h.screenshot(u"new-order-done"_s);
+
+        // Open it and deliver it from the detail page.
+        const int movementsBefore = int(repo->movementsForSede(InventorySede::quintalva).size());
+        const double cochinita = repo->itemById(137)->salidas();
+        const double cilantro = repo->itemById(45)->salidas();
+        h.click(h.find(card + u"Tap"_s));
+        QVERIFY(h.waitFor(u"orderDetailScreen"_s));
+        QTest::qWait(400);
+        QCOMPARE(h.text(u"orderDetailLinkedSummary"_s),
+            u"9 de 15 ingredientes vinculados a inventario"_s);
+        clickInPage(h, u"orderDetailDeliver"_s);
+        QCOMPARE(o->status(), OrderStatus::entregado);
+        QCOMPARE(h.messageText(), u"Pedido entregado — inventario actualizado"_s);
+        QCOMPARE(repo->itemById(137)->salidas(), cochinita + 240);
+        QCOMPARE(repo->itemById(45)->salidas(), cilantro + 7);
+        const QList<const InventoryMovement *> movements
+            = repo->movementsForSede(InventorySede::quintalva);
+        QCOMPARE(int(movements.size()), movementsBefore + 9);
+        QSet<int> items;
+        for (qsizetype i = 0; i < 9; ++i) {
+            QCOMPARE(movements.at(i)->motivo(), u"Pedido mesa Terraza 2"_s);
+            QCOMPARE(movements.at(i)->empleado(), u"velmiro"_s);
+            items.insert(movements.at(i)->itemId());
+        }
+        QCOMPARE(items.size(), 9); // one movement per linked ingredient
+
+        // The page stays, showing the new state; the list behind it already moved the card.
+        QVERIFY(shown(h, u"orderDetailScreen"_s));
+        QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Entregado"_s);
+        QVERIFY(!shown(h, u"orderDetailDeliver"_s));
+        QVERIFY(!shown(h, u"orderDetailCancel"_s));
+        h.click(h.find(u"appBarBack"_s));
+        QTRY_VERIFY(!h.find(u"orderDetailScreen"_s));
+        QVERIFY(shown(h, u"ordersSection1"_s));
+        QVERIFY(!shown(h, u"ordersSection0"_s));
+        QVERIFY(shown(h, card + u"Chevron"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void refusalsInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("mesa");
+        QTest::addColumn<bool>("withDish");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("both missing")
+            << QString() << false << u"Indica el número o nombre de la mesa"_s;
+        QTest::newRow("table of spaces")
+            << u"   "_s << true << u"Indica el número o nombre de la mesa"_s;
+        QTest::newRow("no dish") << u"Barra"_s << false << u"Agrega al menos un platillo"_s;
+    }
+    void refusalsInTheirOrder()
+    {
+        QFETCH(QString, mesa);
+        QFETCH(bool, withDish);
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        if (!mesa.isEmpty())
+            h.type(u"newOrderMesa"_s, mesa);
+        if (withDish)
+            tap(h, u"dishAdd_2"_s);
+        QSignalSpy clicks(vm, &NewOrderScreenModel::clickPlayed);
+        QSignalSpy changed(h.repository(), &InventoryRepository::changed);
+        h.click(h.find(u"newOrderConfirm"_s));
+        QVERIFY(h.messageShown());
+        QTEST(h.messageText(), "message");
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QTest::qWait(300);
+        QVERIFY(shown(h, u"newOrderScreen"_s));
+        QVERIFY(h.repository()->ordersForSede(InventorySede::quintalva).isEmpty());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void stepperAndNotes()
+    {
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        QSignalSpy clicks(vm, &NewOrderScreenModel::clickPlayed);
+        QQuickItem *remove = h.find(u"dishRemove_1"_s);
+        QVERIFY(!remove->isEnabled());
+        h.click(remove); // disabled: nothing, not even a click
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(h.text(u"dishQty_1"_s), u"0"_s);
+
+        tap(h, u"dishAdd_1"_s);
+        QCOMPARE(clicks.count(), 1);
+        tap(h, u"dishAdd_1"_s, 99);
+        QCOMPARE(h.text(u"dishQty_1"_s), u"99"_s);
+        QCOMPARE(clicks.count(), 100); // the press at 99 still clicks
+        QVERIFY(remove->isEnabled());
+        QCOMPARE(h.find(u"dishTile_1"_s)
+                     ->property("border")
+                     .value<QObject *>()
+                     ->property("color")
+                     .value<QColor>(),
+            QColor(0xFF121212));
+
+        // Back to zero: the notes go with the selection.
+        tap(h, u"dishAdd_2"_s);
+        tap(h, u"dishAdd_3"_s);
+        QVERIFY(h.waitFor(u"dishNotes_2"_s));
+        h.type(u"dishNotes_2"_s, u"extra guacamole"_s);
+        QCOMPARE(vm->notes(2), u"extra guacamole"_s);
+        tap(h, u"dishRemove_2"_s);
+        QTRY_VERIFY(!shown(h, u"dishNotes_2"_s));
+        QCOMPARE(h.find(u"dishTile_2"_s)
+                     ->property("border")
+                     .value<QObject *>()
+                     ->property("color")
+                     .value<QColor>(),
+            QColor(0xFFEEEEEE));
+        tap(h, u"dishAdd_2"_s);
+        QVERIFY(h.waitFor(u"dishNotes_2"_s));
+        QCOMPARE(h.text(u"dishNotes_2"_s), QString());
+        QCOMPARE(vm->chosenIds(), (QList<int> { 1, 3, 2 }));
+        QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido (101)"_s);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void searchKeepsHiddenChoices()
+    {
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        QVERIFY(!shown(h, u"newOrderSearchClear"_s));
+        h.type(u"newOrderSearch"_s, u"   "_s);
+        QVERIFY(shown(h, u"newOrderSearchClear"_s)); // spaces count for the close button…
+        QCOMPARE(vm->dishes()->count(), 29); // …but filter nothing
+
+        h.clear(h.find(u"newOrderSearchInput"_s));
+        h.type(u"newOrderSearch"_s, u"churros"_s);
+        QTRY_COMPARE(vm->dishes()->count(), 1);
+        tap(h, u"dishAdd_26"_s);
+        h.clear(h.find(u"newOrderSearchInput"_s));
+        h.type(u"newOrderSearch"_s, u"TACOS"_s);
+        QTRY_COMPARE(vm->dishes()->count(), 6);
+        QTRY_VERIFY(!shown(h, u"dishTile_26"_s));
+        QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido (1)"_s);
+        h.screenshot(u"new-order-search"_s);
+
+        h.click(h.find(u"newOrderSearchClear"_s));
+        QCOMPARE(h.text(u"newOrderSearchInput"_s), QString());
+        QVERIFY(!shown(h, u"newOrderSearchClear"_s));
+        QCOMPARE(vm->dishes()->count(), 29);
+
+        // The hidden dish is part of the order.
+        h.type(u"newOrderSearch"_s, u"piedra"_s);
+        tap(h, u"dishAdd_4"_s);
+        h.type(u"newOrderMesa"_s, u"9"_s);
+        h.click(h.find(u"newOrderConfirm"_s));
+        QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
+        const RestaurantOrder *o = h.repository()->ordersForSede(InventorySede::quintalva).first();
+        QCOMPARE(o->lineas().size(), 2);
+        QCOMPARE(o->lineas().at(0).dishId, 26);
+        QCOMPARE(o->lineas().at(1).dishId, 4);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void backDropsTheOrder()
+    {
+        AppHarness h;
+        QVERIFY(openNewOrder(h));
+        h.type(u"newOrderMesa"_s, u"3"_s);
+        tap(h, u"dishAdd_5"_s);
+        QSignalSpy changed(h.repository(), &InventoryRepository::changed);
+        h.click(h.find(u"appBarBack"_s));
+        QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(shown(h, u"ordersEmpty"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+QTEST_MAIN(TestNewOrder)
+#include "tst_new_order.moc"
