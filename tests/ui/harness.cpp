@@ -25,12 +25,17 @@ QStringList &recorded()
 
 QtMessageHandler previousHandler = nullptr;
 
+// Messages that say nothing about the app: the test machine has no runtime directory.
+bool ignorable(const QString &message)
+{
+    return message.startsWith(QLatin1String("QStandardPaths: "));
+}
+
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromQml = message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String(".qml"))
-        || (context.category && QByteArray(context.category).startsWith("qt.qml"))
-        || (context.category && QByteArray(context.category) == "js");
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+    // Every warning counts, not only those naming a QML file: Qt Quick's own complaints
+    // ("DelegateModel::cancel…", binding loops) come without one.
+    if (type != QtDebugMsg && type != QtInfoMsg && !ignorable(message))
         recorded().append(message);
     if (previousHandler)
         previousHandler(type, context, message);
