@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QList<QByteArray> kTopRoles{"nombre", "valueText", "fill", "barOpacity"};
@@ -21,35 +23,9 @@ double sortKey(const InventoryItem *item)
 } // namespace
 
 AnalyticsScreenModel::AnalyticsScreenModel(QObject *parent)
-    : QObject(parent)
-    , m_topItems(new RowListModel(kTopRoles, this))
+    : ScreenModel(parent)
+    , m_topItems(new KeyedRowsModel(kTopRoles, {}, this))
 {
-    recompute();
-}
-
-void AnalyticsScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(m_repository, &InventoryRepository::changed, this, &AnalyticsScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void AnalyticsScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &AnalyticsScreenModel::recompute);
-    Q_EMIT authChanged();
     recompute();
 }
 
@@ -178,16 +154,16 @@ void AnalyticsScreenModel::recompute()
     QList<InventoryItem *> top;
     const QDateTime now = Clock::now();
 
-    const auto sede = m_auth ? m_auth->sede() : std::nullopt;
-    if (m_repository && sede) {
-        const QList<InventoryItem *> items = m_repository->itemsForSede(*sede);
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    if (repository() && sede) {
+        const QList<InventoryItem *> items = repository()->itemsForSede(*sede);
         for (const InventoryItem *item : items)
             ++statusCounts[std::size_t(item->status())];
         for (std::size_t a = 0; a < kAllAreas.size(); ++a) {
-            alerts[a][0] = m_repository->countByStatus(*sede, kAllAreas[a], StockStatus::pedir);
-            alerts[a][1] = m_repository->countByStatus(*sede, kAllAreas[a], StockStatus::revisar);
+            alerts[a][0] = repository()->countByStatus(*sede, kAllAreas[a], StockStatus::pedir);
+            alerts[a][1] = repository()->countByStatus(*sede, kAllAreas[a], StockStatus::revisar);
         }
-        trend = trendFor(m_repository->movementsForSede(*sede), now);
+        trend = trendFor(repository()->movementsForSede(*sede), now);
         top = topByValue(items);
     }
     QStringList trendLabels;
@@ -205,7 +181,7 @@ void AnalyticsScreenModel::recompute()
     }
 
     // Rows are keyed by rank, so a change of order updates the rows in place.
-    QList<RowListModel::Row> rows;
+    QList<QVariantMap> rows;
     const double max = top.isEmpty() ? 0.0 : top.first()->valorTotal().value_or(0.0);
     const double divisor = max == 0.0 ? 1.0 : max;
     for (qsizetype rank = 0; rank < top.size(); ++rank) {
@@ -214,8 +190,11 @@ void AnalyticsScreenModel::recompute()
         const double ratio = value / divisor;
         const double fill = std::isnan(ratio) ? 0.02 : std::clamp(ratio, 0.02, 1.0);
         const double opacity = std::clamp(1.0 - 0.14 * double(rank), 0.35, 1.0);
-        rows.append({QString::number(rank),
-                     {item->nombre(), TextFormat::currency(value), fill, opacity}});
+        rows.append({{u"key"_s, QString::number(rank)},
+                     {u"nombre"_s, item->nombre()},
+                     {u"valueText"_s, TextFormat::currency(value)},
+                     {u"fill"_s, fill},
+                     {u"barOpacity"_s, opacity}});
     }
-    m_topItems->setRows(std::move(rows));
+    m_topItems->sync(rows);
 }

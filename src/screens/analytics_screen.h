@@ -2,7 +2,8 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
-#include "row_list_model.h"
+#include "screen_model.h"
+#include "keyed_rows_model.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -17,13 +18,11 @@
 // alerts per area, movements on each of the last seven days and the five products with the
 // highest stock value. Everything is recomputed from the repository after every change of the
 // repository or the sign-in state; the charts only draw what is here.
-class AnalyticsScreenModel : public QObject
+class AnalyticsScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
 
     // Panel 1: counts per status (pedir, revisar, ok), their sum, and the legend texts
     // "{count} · {percent}%".
@@ -40,15 +39,11 @@ class AnalyticsScreenModel : public QObject
     Q_PROPERTY(QStringList trendLabels READ trendLabels NOTIFY figuresChanged)
     Q_PROPERTY(double trendMaximum READ trendMaximum NOTIFY figuresChanged)
     // Panel 4: up to five rows (nombre, valueText, fill, barOpacity), highest value first.
-    Q_PROPERTY(RowListModel *topItems READ topItems CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *topItems READ topItems CONSTANT)
 
 public:
     explicit AnalyticsScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
 
     [[nodiscard]] QVariantList statusCounts() const;
     [[nodiscard]] int statusTotal() const;
@@ -60,7 +55,7 @@ public:
     [[nodiscard]] QVariantList trendCounts() const;
     [[nodiscard]] QStringList trendLabels() const { return m_trendLabels; }
     [[nodiscard]] double trendMaximum() const;
-    [[nodiscard]] RowListModel *topItems() const { return m_topItems; }
+    [[nodiscard]] KeyedRowsModel *topItems() const { return m_topItems; }
 
     // A chart's vertical maximum for its largest bar: a quarter above it, or 5 with no bar.
     [[nodiscard]] static double scaleFor(int top) { return top > 0 ? 1.25 * top : 5.0; }
@@ -79,18 +74,14 @@ public:
     [[nodiscard]] static QList<InventoryItem *> topByValue(const QList<InventoryItem *> &items);
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void figuresChanged();
 
 private:
-    void recompute();
+    void recompute() override;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     std::array<int, 3> m_statusCounts{};
     std::array<std::array<int, 2>, 3> m_alerts{};
     QList<int> m_trend = QList<int>(7, 0);
     QStringList m_trendLabels;
-    RowListModel *m_topItems;
+    KeyedRowsModel *m_topItems;
 };

@@ -5,9 +5,15 @@
 #include <QHash>
 #include <QVariantMap>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QList<QByteArray> kRoles { "kind", "heading", "itemId", "nombre", "stockLine", "status" };
+// What a heading row shows in the item roles and an item row in the heading one.
+const QVariantMap kDefaults { { QStringLiteral("heading"), QString() },
+    { QStringLiteral("itemId"), -1 }, { QStringLiteral("nombre"), QString() },
+    { QStringLiteral("stockLine"), QString() }, { QStringLiteral("status"), -1 } };
 
 bool validArea(int area)
 {
@@ -17,35 +23,9 @@ bool validArea(int area)
 } // namespace
 
 AreaScreenModel::AreaScreenModel(QObject *parent)
-    : QObject(parent)
-    , m_rows(new RowListModel(kRoles, this))
+    : ScreenModel(parent)
+    , m_rows(new KeyedRowsModel(kRoles, kDefaults, this))
 {
-}
-
-void AreaScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(m_repository, &InventoryRepository::changed, this, &AreaScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void AreaScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &AreaScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 void AreaScreenModel::setArea(int area)
@@ -112,12 +92,12 @@ QList<QList<InventoryItem *>> AreaScreenModel::group(const QList<InventoryItem *
 void AreaScreenModel::recompute()
 {
     // Signed out: the home shell is being discarded with this screen; leave the list alone.
-    if (!m_repository || !m_auth || !m_auth->sede())
+    if (!repository() || !auth() || !auth()->sede())
         return;
     // QString's case conversion is the full Unicode mapping; accents are left as they are.
     const QString q = m_searchText.trimmed().toLower();
     QList<InventoryItem *> kept;
-    for (InventoryItem *item : m_repository->itemsForArea(*m_auth->sede(), InventoryArea(m_area))) {
+    for (InventoryItem *item : repository()->itemsForArea(*auth()->sede(), InventoryArea(m_area))) {
         if (m_statusFilter >= 0 && int(item->status()) != m_statusFilter)
             continue;
         if (!q.isEmpty() && !item->nombre().toLower().contains(q))
@@ -125,18 +105,20 @@ void AreaScreenModel::recompute()
         kept.append(item);
     }
     const int count = int(kept.size());
-    QList<RowListModel::Row> rows;
+    QList<QVariantMap> rows;
     for (const auto &items : group(kept)) {
         const QString &categoria = items.first()->categoria();
-        rows.append({ QStringLiteral("h:") + categoria,
-            { QStringLiteral("heading"), categoria, -1, QString(), QString(), -1 } });
+        rows.append({ { u"key"_s, QStringLiteral("h:") + categoria },
+            { u"kind"_s, QStringLiteral("heading") }, { u"heading"_s, categoria } });
         for (const InventoryItem *item : items) {
-            rows.append({ QStringLiteral("i:") + QString::number(item->id()),
-                { QStringLiteral("item"), QString(), item->id(), item->nombre(),
-                    ItemTileText::stockLine(*item), int(item->status()) } });
+            rows.append({ { u"key"_s, QStringLiteral("i:") + QString::number(item->id()) },
+                { u"kind"_s, QStringLiteral("item") }, { u"itemId"_s, item->id() },
+                { u"nombre"_s, item->nombre() },
+                { u"stockLine"_s, ItemTileText::stockLine(*item) },
+                { u"status"_s, int(item->status()) } });
         }
     }
-    m_rows->setRows(std::move(rows));
+    m_rows->sync(rows);
     if (count != m_itemCount) {
         m_itemCount = count;
         Q_EMIT noResultsChanged();

@@ -2,7 +2,8 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
-#include "row_list_model.h"
+#include "screen_model.h"
+#include "keyed_rows_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,13 +15,10 @@
 // in; the rows come out grouped by category (a heading row, then the group's items), in the
 // order in which each category first occurs. Recomputed from the repository after every
 // notification of either state object.
-class AreaScreenModel : public QObject {
+class AreaScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
-            repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(int area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(QString title READ title NOTIFY areaChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -28,7 +26,7 @@ class AreaScreenModel : public QObject {
     // -1: no filter ("Todos"); otherwise a status (0 pedir, 1 revisar, 2 ok).
     Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
     Q_PROPERTY(QVariantList filterChips READ filterChips CONSTANT)
-    Q_PROPERTY(RowListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool noResults READ noResults NOTIFY noResultsChanged)
     Q_PROPERTY(int itemCount READ itemCount NOTIFY noResultsChanged)
 
@@ -36,10 +34,6 @@ public:
     // Roles of `rows`: kind ("heading" or "item"), heading, itemId, nombre, stockLine, status.
     explicit AreaScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
     [[nodiscard]] int area() const { return m_area; }
     void setArea(int area);
     [[nodiscard]] QString title() const;
@@ -49,7 +43,7 @@ public:
     [[nodiscard]] int statusFilter() const { return m_statusFilter; }
     void setStatusFilter(int status);
     [[nodiscard]] static QVariantList filterChips();
-    [[nodiscard]] RowListModel *rows() const { return m_rows; }
+    [[nodiscard]] KeyedRowsModel *rows() const { return m_rows; }
     [[nodiscard]] bool noResults() const { return m_itemCount == 0; }
     [[nodiscard]] int itemCount() const { return m_itemCount; }
 
@@ -57,22 +51,18 @@ public:
     [[nodiscard]] static QList<QList<InventoryItem *>> group(const QList<InventoryItem *> &items);
 
     // Rebuilds the rows from the repository (called on every change).
-    void recompute();
+    void recompute() override;
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void areaChanged();
     void searchTextChanged();
     void statusFilterChanged();
     void noResultsChanged();
 
 private:
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     int m_area = 0;
     QString m_searchText;
     int m_statusFilter = -1;
-    RowListModel *m_rows;
+    KeyedRowsModel *m_rows;
     int m_itemCount = 0;
 };

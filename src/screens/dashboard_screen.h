@@ -2,7 +2,8 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
-#include "row_list_model.h"
+#include "screen_model.h"
+#include "keyed_rows_model.h"
 
 #include <QColor>
 #include <QObject>
@@ -13,13 +14,10 @@
 // The home tab's figures for the signed-in branch: the greeting, the three headline boxes by
 // role, one summary per area and the first products to order. Recomputed from the repository
 // after every notification of either state object.
-class DashboardScreenModel : public QObject {
+class DashboardScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
-            repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
 
     Q_PROPERTY(QString greeting READ greeting NOTIFY recomputed)
     Q_PROPERTY(QString productosText READ productosText NOTIFY recomputed)
@@ -27,8 +25,8 @@ class DashboardScreenModel : public QObject {
     Q_PROPERTY(QString thirdLabel READ thirdLabel NOTIFY recomputed)
     Q_PROPERTY(QString thirdValue READ thirdValue NOTIFY recomputed)
     Q_PROPERTY(QColor thirdColor READ thirdColor NOTIFY recomputed)
-    Q_PROPERTY(RowListModel *areas READ areas CONSTANT)
-    Q_PROPERTY(RowListModel *toOrder READ toOrder CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *areas READ areas CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *toOrder READ toOrder CONSTANT)
     Q_PROPERTY(QString toOrderCountText READ toOrderCountText NOTIFY recomputed)
     Q_PROPERTY(QString toOrderMoreText READ toOrderMoreText NOTIFY recomputed)
     Q_PROPERTY(bool toOrderEmpty READ toOrderEmpty NOTIFY recomputed)
@@ -40,10 +38,6 @@ public:
     // Roles of `toOrder`: itemId, nombre, subtitle.
     explicit DashboardScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
 
     [[nodiscard]] QString greeting() const;
     [[nodiscard]] QString productosText() const { return m_productos; }
@@ -51,24 +45,20 @@ public:
     [[nodiscard]] QString thirdLabel() const { return m_thirdLabel; }
     [[nodiscard]] QString thirdValue() const { return m_thirdValue; }
     [[nodiscard]] QColor thirdColor() const { return m_thirdColor; }
-    [[nodiscard]] RowListModel *areas() const { return m_areas; }
-    [[nodiscard]] RowListModel *toOrder() const { return m_toOrder; }
+    [[nodiscard]] KeyedRowsModel *areas() const { return m_areas; }
+    [[nodiscard]] KeyedRowsModel *toOrder() const { return m_toOrder; }
     [[nodiscard]] QString toOrderCountText() const { return m_toOrderCount; }
     [[nodiscard]] QString toOrderMoreText() const { return m_toOrderMore; }
     [[nodiscard]] bool toOrderEmpty() const { return m_toOrder->count() == 0; }
 
-    void recompute();
+    void recompute() override;
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void recomputed();
 
 private:
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
-    RowListModel *m_areas;
-    RowListModel *m_toOrder;
+    KeyedRowsModel *m_areas;
+    KeyedRowsModel *m_toOrder;
     QString m_productos;
     QString m_porPedir;
     QString m_thirdLabel;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QList<QByteArray> kHistoryRoles { "icon", "entradasText", "salidasText", "motivo", "empleado",
@@ -20,36 +22,9 @@ QString movementKey(const InventoryMovement *movement)
 } // namespace
 
 ItemDetailScreenModel::ItemDetailScreenModel(QObject *parent)
-    : QObject(parent)
-    , m_history(new RowListModel(kHistoryRoles, this))
+    : ScreenModel(parent)
+    , m_history(new KeyedRowsModel(kHistoryRoles, {}, this))
 {
-}
-
-void ItemDetailScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(
-            m_repository, &InventoryRepository::changed, this, &ItemDetailScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void ItemDetailScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &ItemDetailScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 void ItemDetailScreenModel::setItemId(int id)
@@ -63,7 +38,7 @@ void ItemDetailScreenModel::setItemId(int id)
 
 InventoryItem *ItemDetailScreenModel::item() const
 {
-    return m_repository ? m_repository->itemById(m_itemId) : nullptr;
+    return repository() ? repository()->itemById(m_itemId) : nullptr;
 }
 
 QString ItemDetailScreenModel::qty(double value) const
@@ -204,18 +179,6 @@ QString ItemDetailScreenModel::initialObservaciones() const
     return it ? it->observaciones() : QString();
 }
 
-std::optional<double> ItemDetailScreenModel::parseQuantity(const QString &text)
-{
-    QString normalized = text;
-    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = normalized.trimmed().toDouble(&ok);
-    // "nan", "inf" and overflowing texts read as numbers to Qt, not to a person counting stock.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 QString ItemDetailScreenModel::fechaText(const QDateTime &fecha)
 {
     const QDateTime local = fecha.toLocalTime();
@@ -229,28 +192,28 @@ QString ItemDetailScreenModel::save(
     const QString &entradasText, const QString &salidasText, const QString &observaciones)
 {
     InventoryItem *it = item();
-    if (!it || !m_repository)
+    if (!it || !repository())
         return {};
     SoundService::playClick();
     const bool admin = isAdmin();
-    const double salidas = parseQuantity(salidasText).value_or(it->salidas());
+    const double salidas = TextFormat::parseNumber(salidasText).value_or(it->salidas());
     std::optional<double> entradas;
     if (admin)
-        entradas = parseQuantity(entradasText).value_or(it->entradas());
-    const QString empleado = m_auth ? m_auth->userNameText() : QString();
-    m_repository->registerMovement(it, entradas, salidas, observaciones, empleado);
+        entradas = TextFormat::parseNumber(entradasText).value_or(it->entradas());
+    const QString empleado = auth() ? auth()->userNameText() : QString();
+    repository()->registerMovement(it, entradas, salidas, observaciones, empleado);
     return admin ? QStringLiteral("Movimiento guardado") : QStringLiteral("Salida registrada");
 }
 
 void ItemDetailScreenModel::recompute()
 {
-    QList<RowListModel::Row> rows;
+    QList<QVariantMap> rows;
     int total = 0;
     if (item()) {
         const bool admin = isAdmin();
-        const QString user = m_auth ? m_auth->userNameText() : QString();
-        const bool signedIn = m_auth && m_auth->userName().has_value();
-        for (const InventoryMovement *m : m_repository->movementsForItem(m_itemId)) {
+        const QString user = auth() ? auth()->userNameText() : QString();
+        const bool signedIn = auth() && auth()->userName().has_value();
+        for (const InventoryMovement *m : repository()->movementsForItem(m_itemId)) {
             // A user sees only what they recorded (exact, case-sensitive name).
             if (!admin && (!signedIn || m->empleado() != user))
                 continue;
@@ -262,16 +225,19 @@ void ItemDetailScreenModel::recompute()
             const QString icon = in && !out ? QStringLiteral("arrow_downward")
                 : out && !in                ? QStringLiteral("arrow_upward")
                                             : QStringLiteral("swap_vert");
-            rows.append({ movementKey(m),
-                { icon,
+            rows.append({ { u"key"_s, movementKey(m) }, { u"icon"_s, icon },
+                { u"entradasText"_s,
                     in ? QLatin1Char('+') + ItemTileText::formatQty(m->entradas(), m->unidad())
-                       : QString(),
+                       : QString() },
+                { u"salidasText"_s,
                     out ? QLatin1Char('-') + ItemTileText::formatQty(m->salidas(), m->unidad())
-                        : QString(),
-                    m->motivo(), admin ? m->empleado() : QString(), fechaText(m->fecha()) } });
+                        : QString() },
+                { u"motivo"_s, m->motivo() },
+                { u"empleado"_s, admin ? m->empleado() : QString() },
+                { u"fecha"_s, fechaText(m->fecha()) } });
         }
     }
-    m_history->setRows(std::move(rows));
+    m_history->sync(rows);
     m_historyEmpty = total == 0;
     m_historyMore = total > kHistoryRows ? QStringLiteral("y %1 más...").arg(total - kHistoryRows)
                                          : QString();

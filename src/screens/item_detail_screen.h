@@ -2,7 +2,8 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
-#include "row_list_model.h"
+#include "screen_model.h"
+#include "keyed_rows_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,13 +15,10 @@
 // One item of the signed-in branch in full, its recent movements and the count form. The item
 // is looked up in the repository on every recompute (after every notification of either state
 // object); the form's texts belong to the screen, which reads the initial* texts once.
-class ItemDetailScreenModel : public QObject {
+class ItemDetailScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
-            repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(int itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
 
     Q_PROPERTY(bool found READ found NOTIFY recomputed)
@@ -40,7 +38,7 @@ class ItemDetailScreenModel : public QObject {
     Q_PROPERTY(QString historyTitle READ historyTitle NOTIFY recomputed)
     Q_PROPERTY(QString historyEmptyText READ historyEmptyText NOTIFY recomputed)
     Q_PROPERTY(QString historyMoreText READ historyMoreText NOTIFY recomputed)
-    Q_PROPERTY(RowListModel *history READ history CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *history READ history CONSTANT)
     Q_PROPERTY(QString formTitle READ formTitle NOTIFY recomputed)
     Q_PROPERTY(QString inicialText READ inicialText NOTIFY recomputed)
     Q_PROPERTY(QString saveText READ saveText NOTIFY recomputed)
@@ -54,15 +52,11 @@ public:
     // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha.
     explicit ItemDetailScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
     [[nodiscard]] int itemId() const { return m_itemId; }
     void setItemId(int id);
 
     [[nodiscard]] bool found() const { return item() != nullptr; }
-    [[nodiscard]] bool isAdmin() const { return m_auth && m_auth->isAdmin(); }
+    [[nodiscard]] bool isAdmin() const { return auth() && auth()->isAdmin(); }
     [[nodiscard]] QString nombre() const;
     [[nodiscard]] QString categoria() const;
     [[nodiscard]] int status() const;
@@ -78,7 +72,7 @@ public:
     [[nodiscard]] QString historyTitle() const;
     [[nodiscard]] QString historyEmptyText() const;
     [[nodiscard]] QString historyMoreText() const { return m_historyMore; }
-    [[nodiscard]] RowListModel *history() const { return m_history; }
+    [[nodiscard]] KeyedRowsModel *history() const { return m_history; }
     [[nodiscard]] QString formTitle() const;
     [[nodiscard]] QString inicialText() const;
     [[nodiscard]] QString saveText() const;
@@ -86,9 +80,6 @@ public:
     [[nodiscard]] QString initialSalidas() const;
     [[nodiscard]] QString initialObservaciones() const;
 
-    // A typed quantity: "," read as ".", white space at both ends ignored; nothing when the
-    // text is not a finite number.
-    [[nodiscard]] static std::optional<double> parseQuantity(const QString &text);
     // The movement's date as "d/M · HH:mm" in local time.
     [[nodiscard]] static QString fechaText(const QDateTime &fecha);
     // The difference to the minimum with "+" when it is not negative.
@@ -101,11 +92,9 @@ public:
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
 
-    void recompute();
+    void recompute() override;
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void itemIdChanged();
     void recomputed();
 
@@ -113,10 +102,8 @@ private:
     [[nodiscard]] InventoryItem *item() const;
     [[nodiscard]] QString qty(double value) const;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     int m_itemId = -1;
-    RowListModel *m_history;
+    KeyedRowsModel *m_history;
     QString m_historyMore;
     bool m_historyEmpty = true;
 };

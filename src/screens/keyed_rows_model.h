@@ -3,13 +3,16 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// A list model of plain rows for the screens: each row is a map from role name to value, and
-// its "key" entry identifies it. sync() brings the model to a new list of rows with the fewest
-// signals it can (removals, moves, insertions and in-place updates of the changed roles only),
-// so a view keeps its delegates and its scroll position across a recomputation.
+// The list model behind every list of the screens: each row is a map from role name to value,
+// and its "key" entry identifies it. The owner hands sync() the complete new list on every
+// recompute; the model turns it into removals, the fewest moves (rows outside the longest run
+// that keeps its order), insertions and in-place updates of the changed roles only, never a
+// reset, so a view keeps its delegates and its scroll position.
 class KeyedRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -32,8 +35,10 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap get(int row) const;
     // Position of the row with this key, or -1.
     Q_INVOKABLE [[nodiscard]] int indexOfKey(const QString &key) const;
+    // The value of a role (by name) in a row, for C++ callers and tests.
+    [[nodiscard]] QVariant value(int row, const QByteArray &role) const;
 
-    // Makes the rows equal to `rows` (keys must be unique).
+    // Makes the rows equal to `rows`. Keys should be unique; a repeated key is kept as a new row.
     void sync(const QList<QVariantMap> &rows);
 
 Q_SIGNALS:
@@ -42,8 +47,11 @@ Q_SIGNALS:
 private:
     [[nodiscard]] QVariantMap completed(const QVariantMap &row) const;
     void update(int row, const QVariantMap &values);
+    void move(int from, int to);
+    void insert(int at, const QList<QVariantMap> &rows);
 
     QList<QByteArray> m_roles; // index i is role Qt::UserRole + i; "key" first
     QVariantMap m_defaults;
     QList<QVariantMap> m_rows;
+    QStringList m_keys; // the "key" of each row, for the diff
 };

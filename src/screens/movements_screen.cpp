@@ -7,10 +7,21 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QList<QByteArray> kRoles{"header", "dayText", "nombre", "time", "areaCategoria",
                                "entradasText", "salidasText", "motivo", "empleado", "icon"};
+// A day's header row leaves the movement roles empty.
+const QVariantMap kDefaults{{QStringLiteral("nombre"), QString()},
+                            {QStringLiteral("time"), QString()},
+                            {QStringLiteral("areaCategoria"), QString()},
+                            {QStringLiteral("entradasText"), QString()},
+                            {QStringLiteral("salidasText"), QString()},
+                            {QStringLiteral("motivo"), QString()},
+                            {QStringLiteral("empleado"), QString()},
+                            {QStringLiteral("icon"), QString()}};
 
 const std::array<const char *, 12> kMonths{"enero", "febrero", "marzo", "abril", "mayo", "junio",
                                            "julio", "agosto", "septiembre", "octubre",
@@ -28,14 +39,12 @@ QString directionIcon(const InventoryMovement &m)
     return QStringLiteral("swap_vert");
 }
 
-RowListModel::Row headerRow(const QString &day)
+QVariantMap headerRow(const QString &day)
 {
-    return {QStringLiteral("day:") + day,
-            {true, day, QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-             QString()}};
+    return {{u"key"_s, QStringLiteral("day:") + day}, {u"header"_s, true}, {u"dayText"_s, day}};
 }
 
-RowListModel::Row movementRow(const InventoryMovement &m, const QString &day)
+QVariantMap movementRow(const InventoryMovement &m, const QString &day)
 {
     const QDateTime local = m.fecha().toLocalTime();
     const QString time = TextFormat::two(local.time().hour()) + QLatin1Char(':')
@@ -47,49 +56,31 @@ RowListModel::Row movementRow(const InventoryMovement &m, const QString &day)
         ? QStringLiteral("-") + TextFormat::fmt(m.salidas()) + QLatin1Char(' ') + m.unidad()
         : QString();
     // Movements are records compared by identity: the address is the row's key.
-    return {QStringLiteral("m:") + QString::number(quintptr(&m), 16),
-            {false, day, m.nombre(), time, label(m.area()) + QStringLiteral(" · ") + m.categoria(),
-             entradas, salidas, m.motivo(), m.empleado(), directionIcon(m)}};
+    return {{u"key"_s, QStringLiteral("m:") + QString::number(quintptr(&m), 16)},
+            {u"header"_s, false},
+            {u"dayText"_s, day},
+            {u"nombre"_s, m.nombre()},
+            {u"time"_s, time},
+            {u"areaCategoria"_s, label(m.area()) + QStringLiteral(" · ") + m.categoria()},
+            {u"entradasText"_s, entradas},
+            {u"salidasText"_s, salidas},
+            {u"motivo"_s, m.motivo()},
+            {u"empleado"_s, m.empleado()},
+            {u"icon"_s, directionIcon(m)}};
 }
 
 } // namespace
 
 MovementsScreenModel::MovementsScreenModel(QObject *parent)
-    : QObject(parent)
-    , m_rows(new RowListModel(kRoles, this))
+    : ScreenModel(parent)
+    , m_rows(new KeyedRowsModel(kRoles, kDefaults, this))
 {
-    connect(m_rows, &RowListModel::countChanged, this, [this, wasEmpty = true]() mutable {
+    connect(m_rows, &KeyedRowsModel::countChanged, this, [this, wasEmpty = true]() mutable {
         if (wasEmpty != isEmpty()) {
             wasEmpty = isEmpty();
             Q_EMIT isEmptyChanged();
         }
     });
-}
-
-void MovementsScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(m_repository, &InventoryRepository::changed, this, &MovementsScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void MovementsScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &MovementsScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 void MovementsScreenModel::setSearchText(const QString &text)
@@ -159,10 +150,10 @@ void MovementsScreenModel::recompute()
 {
     QList<const InventoryMovement *> movements;
     QStringList employees;
-    const auto sede = m_auth ? m_auth->sede() : std::nullopt;
-    if (m_repository && sede) {
-        movements = m_repository->movementsForSede(*sede);
-        employees = m_repository->employeesForSede(*sede);
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    if (repository() && sede) {
+        movements = repository()->movementsForSede(*sede);
+        employees = repository()->employeesForSede(*sede);
     }
     if (employees != m_employees) {
         m_employees = employees;
@@ -174,7 +165,7 @@ void MovementsScreenModel::recompute()
 
     // Groups in the order their day first occurs; movements keep their order inside a group.
     QStringList days;
-    QHash<QString, QList<RowListModel::Row>> groups;
+    QHash<QString, QList<QVariantMap>> groups;
     for (const InventoryMovement *m : std::as_const(movements)) {
         if (m_areaFilter >= 0 && m->area() != InventoryArea(m_areaFilter))
             continue;
@@ -191,10 +182,10 @@ void MovementsScreenModel::recompute()
         group->append(movementRow(*m, day));
     }
 
-    QList<RowListModel::Row> rows;
+    QList<QVariantMap> rows;
     for (const QString &day : std::as_const(days)) {
         rows.append(headerRow(day));
         rows.append(groups.value(day));
     }
-    m_rows->setRows(std::move(rows));
+    m_rows->sync(rows);
 }

@@ -2,7 +2,8 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
-#include "row_list_model.h"
+#include "screen_model.h"
+#include "keyed_rows_model.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,13 +16,11 @@
 // and a product-name search, grouped under day headings ("Hoy", "Ayer", "7 de marzo"). The
 // list is one row per heading and one per movement (role `header` tells them apart); it is
 // recomputed after every change of the repository or the sign-in state.
-class MovementsScreenModel : public QObject
+class MovementsScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // -1 for every area, else 0 cocina, 1 barra, 2 servicio.
     Q_PROPERTY(int areaFilter READ areaFilter WRITE setAreaFilter NOTIFY areaFilterChanged)
@@ -29,16 +28,12 @@ class MovementsScreenModel : public QObject
     Q_PROPERTY(bool hasEmployeeFilter READ hasEmployeeFilter NOTIFY employeeFilterChanged)
     Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
     Q_PROPERTY(QStringList employees READ employees NOTIFY employeesChanged)
-    Q_PROPERTY(RowListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
 
 public:
     explicit MovementsScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
 
     [[nodiscard]] QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
@@ -53,7 +48,7 @@ public:
 
     [[nodiscard]] static QStringList areaLabels();
     [[nodiscard]] QStringList employees() const { return m_employees; }
-    [[nodiscard]] RowListModel *rows() const { return m_rows; }
+    [[nodiscard]] KeyedRowsModel *rows() const { return m_rows; }
     [[nodiscard]] bool isEmpty() const { return m_rows->count() == 0; }
 
     // The heading of a movement's day seen at `now`: "Hoy", "Ayer", or "7 de marzo" for any
@@ -61,8 +56,6 @@ public:
     [[nodiscard]] static QString dayKey(const QDateTime &fecha, const QDateTime &now);
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void searchTextChanged();
     void areaFilterChanged();
     void employeeFilterChanged();
@@ -70,14 +63,12 @@ Q_SIGNALS:
     void isEmptyChanged();
 
 private:
-    void recompute();
+    void recompute() override;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     QString m_searchText;
     int m_areaFilter = -1;
     QString m_employeeFilter;
     bool m_hasEmployeeFilter = false;
     QStringList m_employees;
-    RowListModel *m_rows;
+    KeyedRowsModel *m_rows;
 };

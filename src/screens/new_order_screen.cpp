@@ -5,35 +5,9 @@
 #include <algorithm>
 
 NewOrderScreenModel::NewOrderScreenModel(QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_dishes(new KeyedRowsModel({ "dishId", "nombre", "cantidad", "selected" }, {}, this))
 {
-}
-
-void NewOrderScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(m_repository, &InventoryRepository::changed, this, &NewOrderScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void NewOrderScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &NewOrderScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 void NewOrderScreenModel::setQuery(const QString &query)
@@ -126,17 +100,17 @@ bool NewOrderScreenModel::confirm(const QString &mesa)
         Q_EMIT messageRequested(QStringLiteral("Agrega al menos un platillo"));
         return false;
     }
-    if (!m_repository || !m_auth || !m_auth->sede())
+    if (!repository() || !auth() || !auth()->sede())
         return false;
 
     playClick();
     QList<OrderLine> lineas;
     for (const auto &[dishId, qty] : std::as_const(m_qty)) {
-        const Dish *dish = m_repository->dishById(dishId);
+        const Dish *dish = repository()->dishById(dishId);
         lineas.append(
             { dishId, dish ? dish->nombre() : QString(), qty, m_notes.value(dishId).trimmed() });
     }
-    m_repository->createOrder(m_auth->userNameText(), lineas, table, *m_auth->sede());
+    repository()->createOrder(auth()->userNameText(), lineas, table, *auth()->sede());
     Q_EMIT messageRequested(
         QStringLiteral("Pedido de mesa ") + table + QStringLiteral(" registrado — en preparación"));
     return true;
@@ -145,9 +119,9 @@ bool NewOrderScreenModel::confirm(const QString &mesa)
 void NewOrderScreenModel::recompute()
 {
     QList<QVariantMap> rows;
-    if (m_repository) {
+    if (repository()) {
         const QString needle = m_query.trimmed().toLower();
-        const QList<const Dish *> menu = m_repository->menu();
+        const QList<const Dish *> menu = repository()->menu();
         for (const Dish *dish : menu) {
             if (!needle.isEmpty() && !dish->nombre().toLower().contains(needle))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "screen_model.h"
 #include "keyed_rows_model.h"
 
 #include <QHash>
@@ -17,13 +18,10 @@
 // each dish (0 to 99, in the order the dishes were first chosen), the kitchen notes of each
 // chosen dish, and the confirmation that checks the form and creates the order. Nothing reaches
 // the repository before a successful confirm().
-class NewOrderScreenModel : public QObject {
+class NewOrderScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
-            repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool queryClearable READ queryClearable NOTIFY queryChanged)
     Q_PROPERTY(KeyedRowsModel *dishes READ dishes CONSTANT)
@@ -35,10 +33,6 @@ public:
 
     explicit NewOrderScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
     // The search text as typed (spaces included).
     [[nodiscard]] QString query() const { return m_query; }
     void setQuery(const QString &query);
@@ -65,8 +59,6 @@ public:
     [[nodiscard]] QList<int> chosenIds() const;
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void queryChanged();
     void selectionChanged();
     // A result or a refusal for the window's message bar.
@@ -75,12 +67,10 @@ Q_SIGNALS:
     void clickPlayed();
 
 private:
-    void recompute();
+    void recompute() override;
     void playClick();
     [[nodiscard]] qsizetype indexOf(int dishId) const;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     QString m_query;
     QList<std::pair<int, int>> m_qty; // dish id, quantity; in the order first chosen
     QHash<int, QString> m_notes; // dish id -> notes, for exactly the chosen dishes

@@ -6,37 +6,10 @@
 #include "text_format.h"
 
 OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
     , m_ingredients(new KeyedRowsModel({ "kind", "nombre", "cantidadText" }, {}, this))
 {
-}
-
-void OrderDetailScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(
-            m_repository, &InventoryRepository::changed, this, &OrderDetailScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void OrderDetailScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &OrderDetailScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 void OrderDetailScreenModel::setOrderId(int orderId)
@@ -72,9 +45,9 @@ QString OrderDetailScreenModel::ingredientHeadingFor(OrderStatus status)
 
 RestaurantOrder *OrderDetailScreenModel::findOrder() const
 {
-    if (!m_repository || !m_auth || !m_auth->sede())
+    if (!repository() || !auth() || !auth()->sede())
         return nullptr;
-    const QList<RestaurantOrder *> orders = m_repository->ordersForSede(*m_auth->sede());
+    const QList<RestaurantOrder *> orders = repository()->ordersForSede(*auth()->sede());
     for (RestaurantOrder *order : orders) {
         if (order->id() == m_orderId)
             return order;
@@ -88,7 +61,7 @@ void OrderDetailScreenModel::deliver()
     if (!order || order->status() != OrderStatus::enPreparacion)
         return;
     playClick();
-    m_repository->markDelivered(order, m_auth->userNameText());
+    repository()->markDelivered(order, auth()->userNameText());
     Q_EMIT messageRequested(QStringLiteral("Pedido entregado — inventario actualizado"));
 }
 
@@ -100,7 +73,7 @@ void OrderDetailScreenModel::cancel()
         return;
     playClick();
     const QString mesa = order->mesa();
-    m_repository->cancelOrder(order);
+    repository()->cancelOrder(order);
     Q_EMIT messageRequested(
         QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
 }
@@ -153,7 +126,7 @@ void OrderDetailScreenModel::recompute()
                 { QStringLiteral("notas"), line.notas } });
         }
 
-        const QList<IngredientMatch> breakdown = m_repository->ingredientBreakdown(*order);
+        const QList<IngredientMatch> breakdown = repository()->ingredientBreakdown(*order);
         QList<QVariantMap> unlinked;
         for (const IngredientMatch &match : breakdown) {
             const bool linked = match.item != nullptr;

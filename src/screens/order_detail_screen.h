@@ -2,6 +2,7 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "screen_model.h"
 #include "keyed_rows_model.h"
 
 #include <QColor>
@@ -15,13 +16,10 @@
 // branch's orders on every change, its header texts, its dish lines and its ingredient
 // breakdown split into linked and unlinked entries, and the deliver and cancel actions while
 // it is in preparation.
-class OrderDetailScreenModel : public QObject {
+class OrderDetailScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
-            repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(int orderId READ orderId WRITE setOrderId NOTIFY orderIdChanged)
 
     Q_PROPERTY(bool found READ found NOTIFY contentChanged)
@@ -42,10 +40,6 @@ class OrderDetailScreenModel : public QObject {
 public:
     explicit OrderDetailScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
     [[nodiscard]] int orderId() const { return m_orderId; }
     void setOrderId(int orderId);
 
@@ -82,8 +76,6 @@ public:
     }
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void orderIdChanged();
     void contentChanged();
     // A result for the window's message bar.
@@ -92,12 +84,10 @@ Q_SIGNALS:
     void clickPlayed();
 
 private:
-    void recompute();
+    void recompute() override;
     void playClick();
     [[nodiscard]] RestaurantOrder *findOrder() const;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     int m_orderId = -1;
 
     bool m_found = false;

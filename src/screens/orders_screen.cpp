@@ -23,7 +23,7 @@ QString sectionLabel(OrderStatus status)
 } // namespace
 
 OrdersScreenModel::OrdersScreenModel(QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
     , m_rows(new KeyedRowsModel(
           { "kind", "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
               "inPreparation", "stateColor", "stateIcon", "cancelPrompt" },
@@ -36,32 +36,6 @@ OrdersScreenModel::OrdersScreenModel(QObject *parent)
               { QStringLiteral("cancelPrompt"), QString() } },
           this))
 {
-}
-
-void OrdersScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(m_repository, &InventoryRepository::changed, this, &OrdersScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void OrdersScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &OrdersScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 QString OrdersScreenModel::fmtCardTime(const QDateTime &time)
@@ -115,9 +89,9 @@ QString OrdersScreenModel::stateIcon(OrderStatus status)
 
 RestaurantOrder *OrdersScreenModel::findOrder(int orderId) const
 {
-    if (!m_repository || !m_auth || !m_auth->sede())
+    if (!repository() || !auth() || !auth()->sede())
         return nullptr;
-    const QList<RestaurantOrder *> orders = m_repository->ordersForSede(*m_auth->sede());
+    const QList<RestaurantOrder *> orders = repository()->ordersForSede(*auth()->sede());
     for (RestaurantOrder *order : orders) {
         if (order->id() == orderId)
             return order;
@@ -134,7 +108,7 @@ void OrdersScreenModel::deliver(int orderId)
         return;
     playClick();
     const QString mesa = order->mesa();
-    m_repository->markDelivered(order, m_auth->userNameText());
+    repository()->markDelivered(order, auth()->userNameText());
     Q_EMIT messageRequested(
         QStringLiteral("Mesa ") + mesa + QStringLiteral(" marcada como entregada"));
 }
@@ -147,7 +121,7 @@ void OrdersScreenModel::cancel(int orderId)
         return;
     playClick();
     const QString mesa = order->mesa();
-    m_repository->cancelOrder(order);
+    repository()->cancelOrder(order);
     Q_EMIT messageRequested(
         QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
 }
@@ -155,8 +129,8 @@ void OrdersScreenModel::cancel(int orderId)
 void OrdersScreenModel::recompute()
 {
     QList<RestaurantOrder *> orders;
-    if (m_repository && m_auth && m_auth->sede())
-        orders = m_repository->ordersForSede(*m_auth->sede());
+    if (repository() && auth() && auth()->sede())
+        orders = repository()->ordersForSede(*auth()->sede());
 
     QList<QVariantMap> rows;
     for (const OrderStatus status : kAllOrderStatuses) {

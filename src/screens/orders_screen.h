@@ -2,6 +2,7 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "screen_model.h"
 #include "keyed_rows_model.h"
 
 #include <QColor>
@@ -15,13 +16,10 @@
 // delivered, cancelled; empty groups left out) as one list of section and card rows, and the
 // deliver and cancel actions of a card. Recomputed on every change of the repository or the
 // sign-in state.
-class OrdersScreenModel : public QObject {
+class OrdersScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY
-            repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
@@ -29,10 +27,6 @@ class OrdersScreenModel : public QObject {
 public:
     explicit OrdersScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
     [[nodiscard]] KeyedRowsModel *rows() const { return m_rows; }
     [[nodiscard]] bool empty() const { return m_empty; }
     [[nodiscard]] static QString emptyText()
@@ -56,8 +50,6 @@ public:
     [[nodiscard]] static QString stateIcon(OrderStatus status);
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void emptyChanged();
     // A result for the window's message bar.
     void messageRequested(const QString &text);
@@ -65,12 +57,10 @@ Q_SIGNALS:
     void clickPlayed();
 
 private:
-    void recompute();
+    void recompute() override;
     void playClick();
     [[nodiscard]] RestaurantOrder *findOrder(int orderId) const;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     KeyedRowsModel *m_rows;
     bool m_empty = true;
 };

@@ -1,39 +1,13 @@
 #include "stock_management_screen.h"
 
 #include "sound_service.h"
+#include "text_format.h"
 
 #include <cmath>
 
 StockManagementScreenModel::StockManagementScreenModel(QObject *parent)
-    : QObject(parent)
+    : ScreenModel(parent)
 {
-}
-
-void StockManagementScreenModel::setRepository(InventoryRepository *repository)
-{
-    if (m_repository == repository)
-        return;
-    if (m_repository)
-        disconnect(m_repository, nullptr, this, nullptr);
-    m_repository = repository;
-    if (m_repository)
-        connect(m_repository, &InventoryRepository::changed, this,
-                &StockManagementScreenModel::recompute);
-    Q_EMIT repositoryChanged();
-    recompute();
-}
-
-void StockManagementScreenModel::setAuth(AuthState *auth)
-{
-    if (m_auth == auth)
-        return;
-    if (m_auth)
-        disconnect(m_auth, nullptr, this, nullptr);
-    m_auth = auth;
-    if (m_auth)
-        connect(m_auth, &AuthState::changed, this, &StockManagementScreenModel::recompute);
-    Q_EMIT authChanged();
-    recompute();
 }
 
 void StockManagementScreenModel::setArea(int area)
@@ -53,19 +27,6 @@ QStringList StockManagementScreenModel::areaLabels()
     return out;
 }
 
-std::optional<double> StockManagementScreenModel::readNumber(const QString &text)
-{
-    QString normalised = text;
-    normalised.replace(QLatin1Char(','), QLatin1Char('.'));
-    normalised = normalised.trimmed();
-    bool ok = false;
-    const double value = normalised.toDouble(&ok);
-    // "nan" and "inf" read as numbers but are no stock level or price.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 StockManagementScreenModel::Errors StockManagementScreenModel::check(const Form &form)
 {
     Errors errors;
@@ -75,10 +36,10 @@ StockManagementScreenModel::Errors StockManagementScreenModel::check(const Form 
         errors.categoria = QStringLiteral("Ingresa una categoría");
     if (form.unidad.trimmed().isEmpty())
         errors.unidad = QStringLiteral("Requerido");
-    const auto minimo = readNumber(form.minimo);
+    const auto minimo = TextFormat::parseNumber(form.minimo);
     if (!minimo)
         errors.minimo = QStringLiteral("Requerido");
-    const auto maximo = readNumber(form.maximo);
+    const auto maximo = TextFormat::parseNumber(form.maximo);
     if (!maximo)
         errors.maximo = QStringLiteral("Requerido");
     else if (*maximo < minimo.value_or(0.0))
@@ -101,36 +62,36 @@ bool StockManagementScreenModel::submit(const Form &form)
         m_errors = errors;
         Q_EMIT errorsChanged();
     }
-    const auto sede = m_auth ? m_auth->sede() : std::nullopt;
-    if (!errors.ok() || !m_repository || !sede)
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    if (!errors.ok() || !repository() || !sede)
         return false;
 
     SoundService::playClick();
     const QString nombre = form.nombre.trimmed();
     const std::optional<double> precio
-        = form.precio.trimmed().isEmpty() ? std::nullopt : readNumber(form.precio);
-    const double stockInicial = readNumber(form.stockInicial).value_or(0.0);
+        = form.precio.trimmed().isEmpty() ? std::nullopt : TextFormat::parseNumber(form.precio);
+    const double stockInicial = TextFormat::parseNumber(form.stockInicial).value_or(0.0);
     // The checks above guarantee both limits have a value.
-    const double minimo = *readNumber(form.minimo);
-    const double maximo = *readNumber(form.maximo);
-    m_repository->addItem(*sede, InventoryArea(m_area), form.categoria.trimmed(), nombre,
+    const double minimo = *TextFormat::parseNumber(form.minimo);
+    const double maximo = *TextFormat::parseNumber(form.maximo);
+    repository()->addItem(*sede, InventoryArea(m_area), form.categoria.trimmed(), nombre,
                           form.unidad.trimmed(), minimo, maximo, stockInicial, precio,
-                          m_auth->userName().value_or(QString()));
+                          auth()->userName().value_or(QString()));
     Q_EMIT added(nombre + QStringLiteral(" agregado al inventario"));
     return true;
 }
 
 void StockManagementScreenModel::recompute()
 {
-    const auto sede = m_auth ? m_auth->sede() : std::nullopt;
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
     QString branchLine;
     QString hint;
     if (sede) {
         branchLine = QStringLiteral("El producto se agregará al inventario de ") + label(*sede)
             + QLatin1Char('.');
-        if (m_repository) {
+        if (repository()) {
             const QStringList categories
-                = m_repository->categoriesForArea(*sede, InventoryArea(m_area));
+                = repository()->categoriesForArea(*sede, InventoryArea(m_area));
             if (!categories.isEmpty())
                 hint = QStringLiteral("Existentes: ") + categories.join(QStringLiteral(", "));
         }

@@ -2,6 +2,7 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "screen_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,13 +15,11 @@
 // Logic of the form that adds a product to the signed-in branch: the selected area, the line
 // of existing categories, the field checks (run only on submit) and the add itself. The
 // screen holds the typed texts and hands them to submit().
-class StockManagementScreenModel : public QObject
+class StockManagementScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(InventoryRepository *repository READ repository WRITE setRepository NOTIFY repositoryChanged)
-    Q_PROPERTY(AuthState *auth READ auth WRITE setAuth NOTIFY authChanged)
     // 0 cocina, 1 barra, 2 servicio.
     Q_PROPERTY(int area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
@@ -68,10 +67,6 @@ public:
 
     explicit StockManagementScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] InventoryRepository *repository() const { return m_repository; }
-    void setRepository(InventoryRepository *repository);
-    [[nodiscard]] AuthState *auth() const { return m_auth; }
-    void setAuth(AuthState *auth);
     [[nodiscard]] int area() const { return m_area; }
     void setArea(int area);
 
@@ -86,9 +81,6 @@ public:
     [[nodiscard]] static QString defaultUnidad() { return QStringLiteral("UND"); }
     [[nodiscard]] static QString defaultStockInicial() { return QStringLiteral("0"); }
 
-    // A typed number: every "," read as ".", white space at both ends ignored. A text that is
-    // not a finite number (the empty text included) has no value.
-    [[nodiscard]] static std::optional<double> readNumber(const QString &text);
     [[nodiscard]] static Errors check(const Form &form);
 
     // Checks every field; when all pass, clicks, adds the product to the signed-in branch in
@@ -100,8 +92,6 @@ public:
     bool submit(const Form &form);
 
 Q_SIGNALS:
-    void repositoryChanged();
-    void authChanged();
     void areaChanged();
     void textsChanged();
     void errorsChanged();
@@ -109,10 +99,8 @@ Q_SIGNALS:
     void added(const QString &message);
 
 private:
-    void recompute();
+    void recompute() override;
 
-    QPointer<InventoryRepository> m_repository;
-    QPointer<AuthState> m_auth;
     int m_area = 0;
     QString m_branchLine;
     QString m_categoriesHint;

@@ -116,3 +116,15 @@ QString TextFormat::currency(double value)
     }
     return QStringLiteral("$") + (r.negative ? QStringLiteral("-") : QString()) + grouped;
 }
+
+std::optional<double> TextFormat::parseNumber(const QString &text)
+{
+    QString normalized = text.trimmed();
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = normalized.toDouble(&ok);
+    // "nan", "inf" and overflowing texts read as numbers to Qt, not to a person counting stock.
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}

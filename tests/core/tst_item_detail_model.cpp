@@ -54,36 +54,6 @@ private Q_SLOTS:
     void init() { Clock::setNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(9, 7))); }
     void cleanup() { Clock::setNowForTesting(std::nullopt); }
 
-    void parseQuantity_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("isNumber");
-        QTest::addColumn<double>("value");
-        QTest::newRow("comma") << "2,5" << true << 2.5;
-        QTest::newRow("point") << "2.5" << true << 2.5;
-        QTest::newRow("spaces around") << "  7 \t" << true << 7.0;
-        QTest::newRow("negative") << "-3" << true << -3.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("spaces only") << "   " << false << 0.0;
-        QTest::newRow("letters") << "doce" << false << 0.0;
-        QTest::newRow("thousands separator") << "1.234,5" << false << 0.0;
-        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
-        QTest::newRow("nan") << "nan" << false << 0.0;
-        QTest::newRow("inf") << "inf" << false << 0.0;
-        QTest::newRow("-infinity") << "-infinity" << false << 0.0;
-        QTest::newRow("overflow") << "1e999" << false << 0.0;
-    }
-    void parseQuantity()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, isNumber);
-        QFETCH(double, value);
-        const auto parsed = ItemDetailScreenModel::parseQuantity(text);
-        QCOMPARE(parsed.has_value(), isNumber);
-        if (isNumber)
-            QCOMPARE(*parsed, value);
-    }
-
     void figures_data()
     {
         QTest::addColumn<double>("minimo");

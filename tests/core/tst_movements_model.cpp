@@ -28,7 +28,7 @@ struct Row
 QList<Row> rowsOf(const MovementsScreenModel &model)
 {
     QList<Row> out;
-    const RowListModel *rows = model.rows();
+    const KeyedRowsModel *rows = model.rows();
     for (int i = 0; i < rows->count(); ++i)
         out.append({rows->value(i, "header").toBool(), rows->value(i, "dayText").toString(),
                     rows->value(i, "nombre").toString(), rows->value(i, "areaCategoria").toString(),

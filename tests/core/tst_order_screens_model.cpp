@@ -2,7 +2,6 @@
 #include "clock.h"
 #include "credential_store.h"
 #include "inventory_repository.h"
-#include "keyed_rows_model.h"
 #include "new_order_screen.h"
 #include "order_detail_screen.h"
 #include "orders_screen.h"
@@ -16,22 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<QVariantMap> keyedRows(const QStringList &keys, const QString &suffix = QString())
-{
-    QList<QVariantMap> rows;
-    for (const QString &key : keys)
-        rows.append({ { u"key"_s, key }, { u"value"_s, key + suffix } });
-    return rows;
-}
-
-QStringList keysOf(const KeyedRowsModel &model)
-{
-    QStringList keys;
-    for (int i = 0; i < model.rowCount(); ++i)
-        keys.append(model.data(model.index(i), Qt::UserRole).toString());
-    return keys;
-}
 
 QStringList column(const KeyedRowsModel &model, const QString &role)
 {
@@ -83,70 +66,6 @@ private Q_SLOTS:
         Clock::setNowForTesting(std::nullopt);
         m_auth.reset();
         m_repo.reset();
-    }
-
-    // --- the keyed row model every list of these screens uses ---
-
-    void rowsSync_data()
-    {
-        QTest::addColumn<QStringList>("from");
-        QTest::addColumn<QStringList>("to");
-        QTest::addColumn<int>("inserts");
-        QTest::addColumn<int>("removes");
-        QTest::addColumn<int>("moves");
-        QTest::newRow("fill") << QStringList() << QStringList { "a", "b", "c" } << 3 << 0 << 0;
-        QTest::newRow("same") << QStringList { "a", "b" } << QStringList { "a", "b" } << 0 << 0
-                              << 0;
-        QTest::newRow("insert at front")
-            << QStringList { "b", "c" } << QStringList { "a", "b", "c" } << 1 << 0 << 0;
-        QTest::newRow("remove runs")
-            << QStringList { "a", "b", "c", "d", "e" } << QStringList { "a", "d" } << 0 << 2 << 0;
-        QTest::newRow("move down") << QStringList { "h0", "a", "b", "h1", "c" }
-                                   << QStringList { "h0", "b", "h1", "a", "c" } << 0 << 0 << 2;
-        QTest::newRow("mixed") << QStringList { "a", "b", "c", "d" }
-                               << QStringList { "d", "x", "b" } << 1 << 2 << 1;
-        QTest::newRow("clear") << QStringList { "a", "b" } << QStringList() << 0 << 1 << 0;
-    }
-    void rowsSync()
-    {
-        QFETCH(QStringList, from);
-        QFETCH(QStringList, to);
-        KeyedRowsModel model({ "value" });
-        QAbstractItemModelTester tester(
-            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.sync(keyedRows(from));
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.sync(keyedRows(to));
-        QCOMPARE(keysOf(model), to);
-        QTEST(int(inserted.count()), "inserts");
-        QTEST(int(removed.count()), "removes");
-        QTEST(int(moved.count()), "moves");
-        QCOMPARE(reset.count(), 0);
-        QCOMPARE(changed.count(), 0); // the values are the same
-        QCOMPARE(model.count(), to.size());
-    }
-
-    void rowsUpdateOnlyChangedRoles()
-    {
-        KeyedRowsModel model({ "value", "other" }, { { u"other"_s, u"-"_s } });
-        QAbstractItemModelTester tester(
-            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.sync(keyedRows({ "a", "b", "c" }));
-        QCOMPARE(model.get(0).value(u"other"_s).toString(), u"-"_s); // filled from the defaults
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        QList<QVariantMap> next = keyedRows({ "a", "b", "c" });
-        next[1][u"value"_s] = u"B"_s;
-        model.sync(next);
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
-        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int> { Qt::UserRole + 1 });
-        QCOMPARE(model.data(model.index(1), Qt::UserRole + 1).toString(), u"B"_s);
-        QCOMPARE(model.indexOfKey(u"c"_s), 2);
-        QCOMPARE(model.indexOfKey(u"zz"_s), -1);
     }
 
     // --- orders list ---

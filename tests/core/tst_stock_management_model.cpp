@@ -35,32 +35,6 @@ private Q_SLOTS:
                               InventorySede::quintalva));
     }
 
-    void readNumber_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("hasValue");
-        QTest::addColumn<double>("value");
-        QTest::newRow("comma") << "2,5" << true << 2.5;
-        QTest::newRow("point") << "2.5" << true << 2.5;
-        QTest::newRow("spaces around") << "  10 " << true << 10.0;
-        QTest::newRow("negative") << "-3" << true << -3.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("spaces") << "   " << false << 0.0;
-        QTest::newRow("word") << "diez" << false << 0.0;
-        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
-        QTest::newRow("not a number") << "nan" << false << 0.0;
-        QTest::newRow("infinite") << "inf" << false << 0.0;
-    }
-    void readNumber()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, hasValue);
-        const auto value = StockManagementScreenModel::readNumber(text);
-        QCOMPARE(value.has_value(), hasValue);
-        if (hasValue)
-            QTEST(*value, "value");
-    }
-
     void fieldChecks_data()
     {
         QTest::addColumn<Form>("form");

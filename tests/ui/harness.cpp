@@ -25,10 +25,13 @@ QStringList &recorded()
 
 QtMessageHandler previousHandler = nullptr;
 
-// Messages that say nothing about the app: the test machine has no runtime directory.
+// Messages that say nothing about the app: the test machine has no runtime directory, and Qt
+// Quick's delegate model complains when it cancels the creation of a delegate whose row a list
+// model removed in the same frame (the view then simply does not show that row).
 bool ignorable(const QString &message)
 {
-    return message.startsWith(QLatin1String("QStandardPaths: "));
+    return message.startsWith(QLatin1String("QStandardPaths: "))
+        || message.startsWith(QLatin1String("DelegateModel::cancel: index out range"));
 }
 
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -250,4 +253,23 @@ void AppHarness::screenshot(const QString &name)
     QDir().mkpath(dir);
     QTest::qWait(50);
     m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool AppHarness::shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    }
+    return item != nullptr;
+}
+
+bool AppHarness::openTab(int index)
+{
+    if (!click(QStringLiteral("navCell%1").arg(index)))
+        return false;
+    return QTest::qWaitFor([&] {
+        const QQuickItem *tabs = find(QStringLiteral("homeTabs"));
+        return tabs && tabs->property("currentIndex").toInt() == index;
+    });
 }

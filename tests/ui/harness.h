@@ -37,11 +37,16 @@ public:
     [[nodiscard]] QList<QQuickItem *> findAll(const QString &objectName) const;
     // Waits up to `ms` for a visible item with this objectName.
     [[nodiscard]] QQuickItem *waitFor(const QString &objectName, int ms = 3000) const;
+    // Whether the item and all its parents are visible and not fully transparent.
+    [[nodiscard]] static bool shown(QQuickItem *item);
+    [[nodiscard]] bool shown(const QString &objectName) const { return shown(find(objectName)); }
 
     void resize(int width, int height);
     // Clicks the middle of the item (after polishing the scene).
     void click(QQuickItem *item);
     bool click(const QString &objectName);
+    // Clicks the bottom-bar cell of a home tab and waits until that tab is the current one.
+    bool openTab(int index);
     // Gives the text field keyboard focus by clicking it, then types.
     void type(QQuickItem *field, const QString &text);
     bool type(const QString &objectName, const QString &text);

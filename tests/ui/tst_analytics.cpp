@@ -9,13 +9,6 @@ namespace {
 
 constexpr int kPanelTab = 7;
 
-bool openTab(AppHarness &h, int index)
-{
-    if (!h.click(QStringLiteral("navCell%1").arg(index)))
-        return false;
-    return QTest::qWaitFor([&] { return h.find("homeTabs")->property("currentIndex").toInt() == index; });
-}
-
 QRectF barRect(QQuickItem *chart, int group, int bar)
 {
     QRectF rect;
@@ -52,7 +45,7 @@ private Q_SLOTS:
     {
         AppHarness h;
         QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
-        QVERIFY(openTab(h, kPanelTab));
+        QVERIFY(h.openTab(kPanelTab));
         QCOMPARE(h.text("appBarTitle"), QStringLiteral("Panel de análisis"));
         const QStringList titles{"Estado del inventario", "Alertas por área",
                                  "Movimientos registrados (últimos 7 días)",
@@ -134,7 +127,7 @@ private Q_SLOTS:
     {
         AppHarness h;
         QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
-        QVERIFY(openTab(h, kPanelTab));
+        QVERIFY(h.openTab(kPanelTab));
         QQuickItem *alerts = h.find("analyticsAlertsChart");
         const QRectF bar = barRect(alerts, 0, 0);
         QVERIFY(bar.height() > 0);

@@ -9,13 +9,6 @@ namespace {
 
 constexpr int kMovementsTab = 6;
 
-bool openTab(AppHarness &h, int index)
-{
-    if (!h.click(QStringLiteral("navCell%1").arg(index)))
-        return false;
-    return QTest::qWaitFor([&] { return h.find("homeTabs")->property("currentIndex").toInt() == index; });
-}
-
 bool shown(QQuickItem *item)
 {
     for (QQuickItem *i = item; i; i = i->parentItem()) {
@@ -80,7 +73,7 @@ private Q_SLOTS:
     {
         AppHarness h;
         QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
-        QVERIFY(openTab(h, kMovementsTab));
+        QVERIFY(h.openTab(kMovementsTab));
         QCOMPARE(h.text("appBarTitle"), QStringLiteral("Movimientos"));
         QCOMPARE(texts(h, "movementsDay").value(0), QStringLiteral("Hoy"));
         QVERIFY(h.find("movementsDivider")->isVisible());
@@ -131,9 +124,9 @@ private Q_SLOTS:
     {
         AppHarness h;
         QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
-        QVERIFY(openTab(h, kMovementsTab));
+        QVERIFY(h.openTab(kMovementsTab));
         h.type("movementsSearch", "a");
-        QVERIFY(openTab(h, 0));
+        QVERIFY(h.openTab(0));
         InventoryRepository *repo = h.repository();
         InventoryItem *item = nullptr;
         for (InventoryItem *i : repo->itemsForSede(InventorySede::quintalva)) {
@@ -146,7 +139,7 @@ private Q_SLOTS:
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 9), QTime(11, 7)));
         repo->registerMovement(item, std::nullopt, 2, QString(), QStringLiteral("velmiro"));
 
-        QVERIFY(openTab(h, kMovementsTab));
+        QVERIFY(h.openTab(kMovementsTab));
         QCOMPARE(h.find("movementsSearch")->property("text").toString(), QStringLiteral("a"));
         QCOMPARE(texts(h, "movementsDay").value(0), QStringLiteral("Hoy"));
         QCOMPARE(texts(h, "movementName").value(0), item->nombre());

@@ -11,20 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
-
-bool shown(const AppHarness &h, const QString &name)
-{
-    return shown(h.find(name));
-}
-
 // Signs in, opens "Pedidos" and then the new-order page through its button.
 NewOrderScreenModel *openNewOrder(AppHarness &h)
 {
@@ -94,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 1);
         // The page closes; the message stays over the orders screen.
         QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
-        QVERIFY(shown(h, u"ordersScreen"_s));
+        QVERIFY(h.shown(u"ordersScreen"_s));
         QVERIFY(h.messageShown());
         QCOMPARE(h.messageText(), u"Pedido de mesa Terraza 2 registrado — en preparación"_s);
         const QList<RestaurantOrder *> orders = repo->ordersForSede(InventorySede::quintalva);
@@ -109,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(o->lineas().at(1).nombre, u"SOPA DE PIEDRA"_s);
         QCOMPARE(o->lineas().at(1).notas, QString());
         const QString card = u"orderCard_%1"_s.arg(o->id());
-        QTRY_VERIFY(shown(h, card));
+        QTRY_VERIFY(h.shown(card));
         QCOMPARE(h.text(u"ordersSection0Count"_s), u"· 1"_s);
         QCOMPARE(h.text(card + u"Summary"_s), u"2x TACOS DE COCHINITA, 1x SOPA DE PIEDRA"_s);
         h.screenshot(u"new-order-done"_s);
@@ -140,15 +126,15 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 9); // one movement per linked ingredient
 
         // The page stays, showing the new state; the list behind it already moved the card.
-        QVERIFY(shown(h, u"orderDetailScreen"_s));
+        QVERIFY(h.shown(u"orderDetailScreen"_s));
         QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Entregado"_s);
-        QVERIFY(!shown(h, u"orderDetailDeliver"_s));
-        QVERIFY(!shown(h, u"orderDetailCancel"_s));
+        QVERIFY(!h.shown(u"orderDetailDeliver"_s));
+        QVERIFY(!h.shown(u"orderDetailCancel"_s));
         h.click(h.find(u"appBarBack"_s));
         QTRY_VERIFY(!h.find(u"orderDetailScreen"_s));
-        QVERIFY(shown(h, u"ordersSection1"_s));
-        QVERIFY(!shown(h, u"ordersSection0"_s));
-        QVERIFY(shown(h, card + u"Chevron"_s));
+        QVERIFY(h.shown(u"ordersSection1"_s));
+        QVERIFY(!h.shown(u"ordersSection0"_s));
+        QVERIFY(h.shown(card + u"Chevron"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -182,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(changed.count(), 0);
         QTest::qWait(300);
-        QVERIFY(shown(h, u"newOrderScreen"_s));
+        QVERIFY(h.shown(u"newOrderScreen"_s));
         QVERIFY(h.repository()->ordersForSede(InventorySede::quintalva).isEmpty());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -219,7 +205,7 @@ private Q_SLOTS:
         h.type(u"dishNotes_2"_s, u"extra guacamole"_s);
         QCOMPARE(vm->notes(2), u"extra guacamole"_s);
         tap(h, u"dishRemove_2"_s);
-        QTRY_VERIFY(!shown(h, u"dishNotes_2"_s));
+        QTRY_VERIFY(!h.shown(u"dishNotes_2"_s));
         QCOMPARE(h.find(u"dishTile_2"_s)
                      ->property("border")
                      .value<QObject *>()
@@ -239,9 +225,9 @@ private Q_SLOTS:
         AppHarness h;
         NewOrderScreenModel *vm = openNewOrder(h);
         QVERIFY(vm);
-        QVERIFY(!shown(h, u"newOrderSearchClear"_s));
+        QVERIFY(!h.shown(u"newOrderSearchClear"_s));
         h.type(u"newOrderSearch"_s, u"   "_s);
-        QVERIFY(shown(h, u"newOrderSearchClear"_s)); // spaces count for the close button…
+        QVERIFY(h.shown(u"newOrderSearchClear"_s)); // spaces count for the close button…
         QCOMPARE(vm->dishes()->count(), 29); // …but filter nothing
 
         h.clear(h.find(u"newOrderSearchInput"_s));
@@ -251,13 +237,13 @@ private Q_SLOTS:
         h.clear(h.find(u"newOrderSearchInput"_s));
         h.type(u"newOrderSearch"_s, u"TACOS"_s);
         QTRY_COMPARE(vm->dishes()->count(), 6);
-        QTRY_VERIFY(!shown(h, u"dishTile_26"_s));
+        QTRY_VERIFY(!h.shown(u"dishTile_26"_s));
         QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido (1)"_s);
         h.screenshot(u"new-order-search"_s);
 
         h.click(h.find(u"newOrderSearchClear"_s));
         QCOMPARE(h.text(u"newOrderSearchInput"_s), QString());
-        QVERIFY(!shown(h, u"newOrderSearchClear"_s));
+        QVERIFY(!h.shown(u"newOrderSearchClear"_s));
         QCOMPARE(vm->dishes()->count(), 29);
 
         // The hidden dish is part of the order.
@@ -283,7 +269,7 @@ private Q_SLOTS:
         h.click(h.find(u"appBarBack"_s));
         QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
         QCOMPARE(changed.count(), 0);
-        QVERIFY(shown(h, u"ordersEmpty"_s));
+        QVERIFY(h.shown(u"ordersEmpty"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

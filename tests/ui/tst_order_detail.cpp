@@ -13,20 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
-
-bool shown(const AppHarness &h, const QString &name)
-{
-    return shown(h.find(name));
-}
-
 // 2 × TACOS DE COCHINITA (with a note) and 1 × SOPA DE PIEDRA at table 12.
 RestaurantOrder *tacosAndSoup(InventoryRepository *repo)
 {
@@ -68,7 +54,7 @@ void clickInPage(AppHarness &h, const QString &name)
 // Waits until the dialog has finished closing (its fade-out included).
 void waitDialogClosed(AppHarness &h)
 {
-    QTRY_VERIFY(!shown(h, u"confirmDialog"_s));
+    QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
     QTest::qWait(300);
 }
 
@@ -115,8 +101,8 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"orderDetailTitle"_s), u"Mesa 12"_s);
         QCOMPARE(h.text(u"orderDetailPill"_s), u"En preparación"_s);
         QCOMPARE(h.text(u"orderDetailTaken"_s), u"Tomado por velmiro · "_s + detailTime);
-        QVERIFY(!shown(h, u"orderDetailDelivered"_s));
-        QVERIFY(!shown(h, u"orderDetailCancelled"_s));
+        QVERIFY(!h.shown(u"orderDetailDelivered"_s));
+        QVERIFY(!h.shown(u"orderDetailCancelled"_s));
         QCOMPARE(h.text(u"orderDetailIngredientHeading"_s),
             u"Ingredientes que se descontarán al entregar"_s);
         QCOMPARE(h.text(u"orderDetailLinkedSummary"_s),
@@ -125,19 +111,19 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"orderLineName_0"_s), u"TACOS DE COCHINITA"_s);
         QCOMPARE(h.text(u"orderLineNotes_0"_s), u"sin cebolla"_s);
         QVERIFY(h.find(u"orderLineNotes_0"_s)->property("font").value<QFont>().italic());
-        QVERIFY(!shown(h, u"orderLineNotes_1"_s));
+        QVERIFY(!h.shown(u"orderLineNotes_1"_s));
         // Linked rows first, then the sub-heading and the unlinked rows.
         QCOMPARE(h.text(u"ingredientName_1"_s), u"COCHINITA PIBIL"_s);
         QCOMPARE(h.text(u"ingredientAmount_1"_s), u"-240 GR"_s);
-        QVERIFY(shown(h, u"orderDetailUnlinkedHeading"_s));
+        QVERIFY(h.shown(u"orderDetailUnlinkedHeading"_s));
         QCOMPARE(
             h.find(u"orderDetailUnlinkedHeading"_s)->parentItem()->property("index").toInt(), 9);
         QCOMPARE(h.text(u"orderDetailUnlinkedHeading"_s),
             u"Sin vínculo directo en inventario (preparaciones/sub-recetas)"_s);
         QCOMPARE(h.text(u"ingredientName_10"_s), u"BASE SOPA DE PIEDRA"_s);
         QCOMPARE(h.text(u"ingredientAmount_10"_s), u"-400 LT"_s);
-        QVERIFY(shown(h, u"orderDetailDeliver"_s));
-        QVERIFY(shown(h, u"orderDetailCancel"_s));
+        QVERIFY(h.shown(u"orderDetailDeliver"_s));
+        QVERIFY(h.shown(u"orderDetailCancel"_s));
         h.screenshot(u"detail-wide"_s);
         h.resize(420, 760);
         h.screenshot(u"detail-narrow"_s);
@@ -147,13 +133,13 @@ private Q_SLOTS:
         QCOMPARE(o->status(), OrderStatus::entregado);
         QCOMPARE(o->entregadoEn()->time(), when.time());
         QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Entregado"_s);
-        QVERIFY(shown(h, u"orderDetailDelivered"_s));
+        QVERIFY(h.shown(u"orderDetailDelivered"_s));
         QCOMPARE(h.text(u"orderDetailDelivered"_s), u"Entregado "_s + detailTime);
         QCOMPARE(h.text(u"orderDetailIngredientHeading"_s),
             u"Ingredientes descontados del inventario"_s);
         QCOMPARE(h.text(u"ingredientAmount_1"_s), u"-240 GR"_s); // computed anew, same figures
-        QVERIFY(!shown(h, u"orderDetailDeliver"_s));
-        QVERIFY(!shown(h, u"orderDetailCancel"_s));
+        QVERIFY(!h.shown(u"orderDetailDeliver"_s));
+        QVERIFY(!h.shown(u"orderDetailCancel"_s));
         h.screenshot(u"detail-delivered"_s);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -179,8 +165,8 @@ private Q_SLOTS:
         waitDialogClosed(h);
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         QCOMPARE(clicks.count(), 0);
-        QVERIFY(shown(h, u"orderDetailScreen"_s)); // the back key closed only the dialog
-        QVERIFY(shown(h, u"orderDetailCancel"_s));
+        QVERIFY(h.shown(u"orderDetailScreen"_s)); // the back key closed only the dialog
+        QVERIFY(h.shown(u"orderDetailCancel"_s));
 
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(21, 40)));
         openCancelDialog(h);
@@ -188,14 +174,14 @@ private Q_SLOTS:
         QTRY_COMPARE(o->status(), OrderStatus::cancelado);
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(h.messageText(), u"Pedido de mesa 12 cancelado"_s);
-        QVERIFY(shown(h, u"orderDetailScreen"_s));
+        QVERIFY(h.shown(u"orderDetailScreen"_s));
         QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Cancelado"_s);
         QCOMPARE(h.text(u"orderDetailCancelled"_s), u"Cancelado 05/03 · 21:40"_s);
         QCOMPARE(h.text(u"orderDetailIngredientHeading"_s),
             u"Ingredientes que se habrían descontado (pedido cancelado)"_s);
         QCOMPARE(h.text(u"ingredientAmount_1"_s), u"-240 GR"_s);
-        QVERIFY(!shown(h, u"orderDetailDeliver"_s));
-        QVERIFY(!shown(h, u"orderDetailCancel"_s));
+        QVERIFY(!h.shown(u"orderDetailDeliver"_s));
+        QVERIFY(!h.shown(u"orderDetailCancel"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -216,7 +202,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         QVERIFY(!h.messageShown());
-        QVERIFY(shown(h, u"orderCard_%1Cancel"_s.arg(o->id())));
+        QVERIFY(h.shown(u"orderCard_%1Cancel"_s.arg(o->id())));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

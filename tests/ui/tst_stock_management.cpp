@@ -13,13 +13,6 @@ constexpr int kServicioTab = 4;
 constexpr int kStockTab = 5;
 constexpr int kMovementsTab = 6;
 
-bool openTab(AppHarness &h, int index)
-{
-    if (!h.click(QStringLiteral("navCell%1").arg(index)))
-        return false;
-    return QTest::qWaitFor([&] { return h.find("homeTabs")->property("currentIndex").toInt() == index; });
-}
-
 QQuickItem *inputOf(AppHarness &h, const QString &field)
 {
     QQuickItem *item = h.find(field);
@@ -62,7 +55,7 @@ private Q_SLOTS:
     {
         AppHarness h;
         QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
-        QVERIFY(openTab(h, kStockTab));
+        QVERIFY(h.openTab(kStockTab));
         QCOMPARE(h.text("appBarTitle"), QStringLiteral("Actualizar stock"));
         QCOMPARE(h.text("stockHeading"), QStringLiteral("Agregar producto nuevo"));
         QCOMPARE(h.text("stockBranchLine"),
@@ -93,7 +86,7 @@ private Q_SLOTS:
     {
         AppHarness h;
         QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
-        QVERIFY(openTab(h, kStockTab));
+        QVERIFY(h.openTab(kStockTab));
         QVERIFY(h.click("stockArea2"));
         QCOMPARE(h.text("stockCategoriesHint"),
                  QStringLiteral("Existentes: General, CRISTALERÍA, CUBERTERÍA, MENAJE / OPERACIÓN, "
@@ -132,12 +125,12 @@ private Q_SLOTS:
         h.screenshot("stock-added");
 
         // Its area list, found by its name.
-        QVERIFY(openTab(h, kServicioTab));
+        QVERIFY(h.openTab(kServicioTab));
         h.type("areaSearch", "pulpo");
         QVERIFY(h.waitFor(QStringLiteral("itemTile_%1").arg(item->id())));
 
         // The history, at the top of "Hoy".
-        QVERIFY(openTab(h, kMovementsTab));
+        QVERIFY(h.openTab(kMovementsTab));
         QCOMPARE(topText(h, "movementsDay"), QStringLiteral("Hoy"));
         QCOMPARE(topText(h, "movementName"), QStringLiteral("Pulpo"));
         QCOMPARE(topText(h, "movementReason"), QStringLiteral("Alta de producto"));
