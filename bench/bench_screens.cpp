@@ -1,7 +1,11 @@
+#include "analytics_screen.h"
 #include "area_screen.h"
 #include "credential_store.h"
 #include "dashboard_screen.h"
 #include "item_detail_screen.h"
+#include "movements_screen.h"
+#include "orders_screen.h"
+#include "stock_management_screen.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -10,8 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-// What one count costs the inventory screens: an administrator's home shell keeps the
-// dashboard and the three area lists built, and the detail page of the counted item is open;
+// What one count costs the screens: an administrator's home shell keeps all eight tabs built
+// (dashboard, orders, three areas, stock, movements, panel), and the detail page of the counted
+// item is open;
 // one registerMovement makes every one of them recompute before it returns. Also the rebuild
 // of the longest list ("Cocina", 159 items).
 class BenchScreens : public QObject {
@@ -19,9 +24,14 @@ class BenchScreens : public QObject {
 
     std::unique_ptr<AuthState> m_auth;
 
+    // Every tab of an administrator's home shell, plus the open detail page.
     struct Screens {
         DashboardScreenModel dashboard;
+        OrdersScreenModel orders;
         AreaScreenModel areas[3];
+        StockManagementScreenModel stock;
+        MovementsScreenModel movements;
+        AnalyticsScreenModel analytics;
         ItemDetailScreenModel detail;
     };
 
@@ -35,6 +45,11 @@ class BenchScreens : public QObject {
             model.setArea(int(area));
             model.setRepository(&repo);
             model.setAuth(m_auth.get());
+        }
+        for (ScreenModel *tab : std::initializer_list<ScreenModel *>{
+                 &screens->orders, &screens->stock, &screens->movements, &screens->analytics}) {
+            tab->setRepository(&repo);
+            tab->setAuth(m_auth.get());
         }
         screens->detail.setRepository(&repo);
         screens->detail.setAuth(m_auth.get());
@@ -65,7 +80,7 @@ private Q_SLOTS:
         }
     }
 
-    // A count with the dashboard, the three areas and the item's detail page listening.
+    // A count with all eight tabs and the item's detail page listening.
     void registerMovementWithScreens()
     {
         InventoryRepository repo;

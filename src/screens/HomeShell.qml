@@ -53,14 +53,12 @@ Rectangle {
                     case "analytics":
                         return analyticsScreen
                     default:
-                        return placeholderScreen
+                        return null
                     }
                 }
                 onLoaded: {
                     if (tab.modelData.area >= 0)
                         tab.item.area = tab.modelData.area
-                    if (tab.item.title !== undefined && tab.item.title.length === 0)
-                        tab.item.title = tab.modelData.label
                 }
             }
         }
@@ -91,10 +89,6 @@ Rectangle {
     Component {
         id: analyticsScreen
         AnalyticsScreen {}
-    }
-    Component {
-        id: placeholderScreen
-        PlaceholderScreen {}
     }
 
     PagedBottomNav {

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString kKey = QStringLiteral("key");
@@ -154,16 +155,17 @@ void KeyedRowsModel::sync(const QList<QVariantMap> &input)
     // 2. The rows in the longest run whose new places increase stay put; every other row moves
     //    once, straight to its place among the rows already in order.
     const int n = int(m_rows.size());
-    QList<int> places(n);
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<int> places(count);
     for (int i = 0; i < n; ++i)
-        places[i] = target.value(m_keys.at(i));
+        places[std::size_t(i)] = target.value(m_keys.at(i));
     QList<int> tails; // tails[k]: the row ending the best increasing run of length k + 1
-    QList<int> previous(n, -1);
+    std::vector<int> previous(count, -1);
     for (int i = 0; i < n; ++i) {
-        const auto pos = std::lower_bound(tails.begin(), tails.end(), places.at(i),
-            [&](int row, int place) { return places.at(row) < place; });
+        const auto pos = std::lower_bound(tails.begin(), tails.end(), places[std::size_t(i)],
+            [&](int row, int place) { return places[std::size_t(row)] < place; });
         const qsizetype k = pos - tails.begin();
-        previous[i] = k > 0 ? tails.at(k - 1) : -1;
+        previous[std::size_t(i)] = k > 0 ? tails.at(k - 1) : -1;
         if (k == tails.size())
             tails.append(i);
         else
@@ -172,14 +174,14 @@ void KeyedRowsModel::sync(const QList<QVariantMap> &input)
     QHash<QString, int> settled; // key -> place, of the rows already in order
     QList<int> moving;           // places of the rows to move
     {
-        QList<bool> inRun(n, false);
-        for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
-            inRun[i] = true;
+        std::vector<bool> inRun(count, false);
+        for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[std::size_t(i)])
+            inRun[std::size_t(i)] = true;
         for (int i = 0; i < n; ++i) {
-            if (inRun.at(i))
-                settled.insert(m_keys.at(i), places.at(i));
+            if (inRun[std::size_t(i)])
+                settled.insert(m_keys.at(i), places[std::size_t(i)]);
             else
-                moving.append(places.at(i));
+                moving.append(places[std::size_t(i)]);
         }
     }
     std::sort(moving.begin(), moving.end());
