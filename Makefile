@@ -4,7 +4,7 @@ TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test-build test test-repeat bench clean
 
 all: build
 
@@ -21,10 +21,20 @@ run: build
 	@$(BUILD_DIR)/src/fogarel
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every suite through CTest.
-test: setup
+test-build: setup
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOGAREL_TESTS=ON -DFOGAREL_SANITIZE=ON
 	@cmake --build $(TEST_DIR) -j$(JOBS)
+
+test: test-build
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# Runs the test phase N times (default 10) on the test build, stopping at the first failure.
+N ?= 10
+test-repeat: test-build
+	@for i in $$(seq 1 $(N)); do \
+		echo "test-repeat: run $$i of $(N)"; \
+		(cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)) || { echo "test-repeat: run $$i failed"; exit 1; }; \
+	done; echo "test-repeat: $(N) of $(N) runs passed"
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOGAREL_BENCH=ON

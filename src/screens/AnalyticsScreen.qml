@@ -110,7 +110,7 @@ Rectangle {
         }
     }
 
-    component SectionTitle: Text {
+    component SectionTitle: AppText {
         width: content.width
         topPadding: 8
         color: "#1c1c1c"
@@ -144,7 +144,7 @@ Rectangle {
             color: parent.colour
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        AppText {
             text: parent.label
             color: "#1c1c1c"
             font.family: AppTheme.fontFamily
@@ -157,7 +157,7 @@ Rectangle {
         id: donut
         height: vm.statusTotal > 0 ? 150 : 120
 
-        Text {
+        AppText {
             objectName: "analyticsStatusEmpty"
             anchors.centerIn: parent
             visible: vm.statusTotal === 0
@@ -206,7 +206,7 @@ Rectangle {
             color: AppTheme.statusColor(legendRow.index)
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        AppText {
             anchors.left: legendDot.right
             anchors.leftMargin: 8
             anchors.right: legendValue.left
@@ -218,7 +218,7 @@ Rectangle {
             font.pixelSize: 13
             elide: Text.ElideRight
         }
-        Text {
+        AppText {
             id: legendValue
             objectName: "analyticsLegend" + legendRow.index
             anchors.right: parent.right
@@ -234,7 +234,7 @@ Rectangle {
         id: topList
         height: vm.topItems.count > 0 ? rows.implicitHeight : 60
 
-        Text {
+        AppText {
             objectName: "analyticsTopEmpty"
             anchors.centerIn: parent
             visible: vm.topItems.count === 0
@@ -267,7 +267,7 @@ Rectangle {
         Item {
             width: parent.width
             height: Math.max(topName.implicitHeight, topValue.implicitHeight)
-            Text {
+            AppText {
                 id: topName
                 objectName: "analyticsTopName" + valueRow.index
                 anchors.left: parent.left
@@ -280,7 +280,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 id: topValue
                 objectName: "analyticsTopValue" + valueRow.index
                 anchors.right: parent.right

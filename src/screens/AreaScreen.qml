@@ -69,7 +69,7 @@ Rectangle {
         }
     }
 
-    ListView {
+    AppListView {
         id: list
         objectName: "areaList"
         anchors.top: chips.bottom
@@ -96,7 +96,7 @@ Rectangle {
             width: ListView.view.width
             height: row.kind === "heading" ? headingText.implicitHeight + 22 : tile.implicitHeight + 8
 
-            Text {
+            AppText {
                 id: headingText
                 objectName: row.kind === "heading" ? "areaHeading_" + row.heading : ""
                 visible: row.kind === "heading"
@@ -129,7 +129,7 @@ Rectangle {
         }
     }
 
-    Text {
+    AppText {
         objectName: "areaNoResults"
         anchors.centerIn: list
         visible: vm.noResults

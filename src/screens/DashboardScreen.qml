@@ -24,7 +24,7 @@ Rectangle {
             Column {
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 width: Math.max(60, bar.width - 140)
-                Text {
+                AppText {
                     width: parent.width
                     text: "Fogarel"
                     color: "#ffffff"
@@ -34,7 +34,7 @@ Rectangle {
                     font.letterSpacing: 0.4
                     elide: Text.ElideRight
                 }
-                Text {
+                AppText {
                     objectName: "dashboardSede"
                     width: parent.width
                     text: AuthState.sedeLabel
@@ -83,7 +83,7 @@ Rectangle {
             y: 20
             spacing: 0
 
-            Text {
+            AppText {
                 objectName: "dashboardGreeting"
                 width: parent.width
                 text: vm.greeting
@@ -94,7 +94,7 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
             Item { width: 1; height: 4 }
-            Text {
+            AppText {
                 width: parent.width
                 text: "Resumen general del inventario"
                 color: "#757575"
@@ -131,7 +131,7 @@ Rectangle {
             }
             Item { width: 1; height: 24 }
 
-            Text {
+            AppText {
                 text: "Áreas"
                 color: "#1c1c1c"
                 font.family: AppTheme.fontFamily
@@ -181,7 +181,7 @@ Rectangle {
             anchors.centerIn: parent
             width: parent.width - 16
             spacing: 4
-            Text {
+            AppText {
                 objectName: box.objectName.length > 0 ? box.objectName + "Value" : ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -192,7 +192,7 @@ Rectangle {
                 font.bold: true
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 objectName: box.objectName.length > 0 ? box.objectName + "Label" : ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

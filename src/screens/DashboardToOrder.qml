@@ -22,7 +22,7 @@ Column {
             size: 20
             color: "#9c3a2e"
         }
-        Text {
+        AppText {
             id: title
             anchors.left: warning.right
             anchors.leftMargin: 8
@@ -36,7 +36,7 @@ Column {
             font.bold: true
             elide: Text.ElideRight
         }
-        Text {
+        AppText {
             id: count
             objectName: "toOrderCount"
             anchors.right: parent.right
@@ -71,7 +71,7 @@ Column {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
-                Text {
+                AppText {
                     objectName: "toOrderName" + row.index
                     width: parent.width
                     text: row.nombre
@@ -81,7 +81,7 @@ Column {
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
-                Text {
+                AppText {
                     objectName: "toOrderSubtitle" + row.index
                     width: parent.width
                     text: row.subtitle
@@ -106,7 +106,7 @@ Column {
         }
     }
 
-    Text {
+    AppText {
         objectName: "toOrderMore"
         visible: text.length > 0
         text: root.model.toOrderMoreText
@@ -129,7 +129,7 @@ Column {
             size: 24
             color: "#1f7a52"
         }
-        Text {
+        AppText {
             anchors.left: check.right
             anchors.leftMargin: 12
             anchors.right: parent.right

@@ -10,7 +10,7 @@ Column {
 
     spacing: 8
 
-    Text {
+    AppText {
         objectName: "detailHistoryTitle"
         topPadding: 8
         text: root.model.historyTitle
@@ -58,7 +58,7 @@ Column {
                     width: parent.width
                     spacing: 8
                     visible: row.entradasText.length > 0 || row.salidasText.length > 0
-                    Text {
+                    AppText {
                         objectName: "historyRowIn" + row.index
                         visible: row.entradasText.length > 0
                         text: row.entradasText
@@ -67,7 +67,7 @@ Column {
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    AppText {
                         objectName: "historyRowOut" + row.index
                         visible: row.salidasText.length > 0
                         text: row.salidasText
@@ -77,7 +77,7 @@ Column {
                         font.weight: Font.DemiBold
                     }
                 }
-                Text {
+                AppText {
                     objectName: "historyRowMotivo" + row.index
                     width: parent.width
                     visible: row.motivo.length > 0
@@ -88,7 +88,7 @@ Column {
                     font.italic: true
                     wrapMode: Text.Wrap
                 }
-                Text {
+                AppText {
                     objectName: "historyRowEmpleado" + row.index
                     width: parent.width
                     visible: row.empleado.length > 0
@@ -99,7 +99,7 @@ Column {
                     elide: Text.ElideRight
                 }
             }
-            Text {
+            AppText {
                 id: date
                 objectName: "historyRowFecha" + row.index
                 anchors.right: parent.right
@@ -118,7 +118,7 @@ Column {
         visible: root.model.historyEmptyText.length > 0
         width: root.width
         implicitHeight: emptyText.implicitHeight + 32
-        Text {
+        AppText {
             id: emptyText
             objectName: "detailHistoryEmptyText"
             x: 16
@@ -132,7 +132,7 @@ Column {
         }
     }
 
-    Text {
+    AppText {
         objectName: "detailHistoryMore"
         visible: text.length > 0
         text: root.model.historyMoreText

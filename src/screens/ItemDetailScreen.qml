@@ -110,7 +110,7 @@ Rectangle {
                 model: vm
             }
 
-            Text {
+            AppText {
                 objectName: "detailFormTitle"
                 topPadding: 8
                 text: vm.formTitle
@@ -119,7 +119,7 @@ Rectangle {
                 font.pixelSize: 15
                 font.bold: true
             }
-            Text {
+            AppText {
                 objectName: "detailInicial"
                 width: parent.width
                 text: vm.inicialText
@@ -182,7 +182,7 @@ Rectangle {
             y: 12
             width: parent.width - 28
             spacing: 4
-            Text {
+            AppText {
                 width: parent.width
                 text: tile.label
                 color: "#757575"
@@ -190,7 +190,7 @@ Rectangle {
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 objectName: tile.objectName.length > 0 ? tile.objectName + "Value" : ""
                 width: parent.width
                 text: tile.value
@@ -229,7 +229,7 @@ Rectangle {
                 cursorShape: Qt.IBeamCursor
                 onClicked: edit.forceActiveFocus()
             }
-            Text {
+            AppText {
                 text: notes.label
                 x: 16
                 y: notes.floated ? 7 : edit.y
@@ -252,6 +252,7 @@ Rectangle {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
                 selectByMouse: true
                 clip: true
                 focus: true

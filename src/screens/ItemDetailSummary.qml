@@ -20,7 +20,7 @@ Card {
         Item {
             width: parent.width
             height: Math.max(categoria.implicitHeight, chip.height)
-            Text {
+            AppText {
                 id: categoria
                 objectName: "detailCategoria"
                 anchors.left: parent.left
@@ -43,7 +43,7 @@ Card {
             }
         }
         Item { width: 1; height: 12 }
-        Text {
+        AppText {
             objectName: "detailStock"
             width: parent.width
             text: root.model.stockText
@@ -53,7 +53,7 @@ Card {
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Text {
+        AppText {
             text: "Stock actual"
             color: "#757575"
             font.family: AppTheme.fontFamily
@@ -80,7 +80,7 @@ Card {
         Item {
             width: parent.width
             height: minText.implicitHeight
-            Text {
+            AppText {
                 id: minText
                 objectName: "detailMin"
                 anchors.left: parent.left
@@ -89,7 +89,7 @@ Card {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
-            Text {
+            AppText {
                 objectName: "detailMax"
                 anchors.right: parent.right
                 text: root.model.maxText

@@ -68,7 +68,7 @@ Rectangle {
                 source: "qrc:/assets/images/logo_mark.jpg"
             }
             Item { width: 1; height: 18 }
-            Text {
+            AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
                 color: "#ffffff"
@@ -78,7 +78,7 @@ Rectangle {
                 font.letterSpacing: 4
             }
             Item { width: 1; height: 6 }
-            Text {
+            AppText {
                 objectName: "loginSedeLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
@@ -104,7 +104,7 @@ Rectangle {
                     width: parent.width - 40
                     spacing: 14
 
-                    Text {
+                    AppText {
                         text: "SEDE"
                         color: Qt.rgba(1, 1, 1, 0.5)
                         font.family: AppTheme.fontFamily
@@ -170,7 +170,7 @@ Rectangle {
             }
 
             Item { width: 1; height: 20 }
-            Text {
+            AppText {
                 objectName: "loginTestNote"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -211,7 +211,7 @@ Rectangle {
                 color: Qt.rgba(1, 1, 1, 0.54)
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            AppText {
                 objectName: "loginSedeText"
                 text: picker.displayText
                 color: "#ffffff"
@@ -243,7 +243,7 @@ Rectangle {
                         color: Qt.rgba(1, 1, 1, 0.54)
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    AppText {
                         text: entry.modelData
                         color: "#ffffff"
                         font.family: AppTheme.fontFamily

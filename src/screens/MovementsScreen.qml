@@ -100,7 +100,7 @@ Rectangle {
         }
     }
 
-    ListView {
+    AppListView {
         id: list
         objectName: "movementsList"
         anchors.top: chipStrip.bottom
@@ -117,7 +117,7 @@ Rectangle {
         }
     }
 
-    Text {
+    AppText {
         objectName: "movementsEmpty"
         anchors.centerIn: list
         visible: vm.isEmpty
@@ -144,7 +144,7 @@ Rectangle {
 
         height: row.header ? heading.implicitHeight + 22 : card.height + 8
 
-        Text {
+        AppText {
             id: heading
             objectName: "movementsDay"
             visible: row.header
@@ -197,7 +197,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     height: nameText.implicitHeight
-                    Text {
+                    AppText {
                         id: nameText
                         objectName: "movementName"
                         anchors.left: parent.left
@@ -211,7 +211,7 @@ Rectangle {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Text {
+                    AppText {
                         id: timeText
                         objectName: "movementTime"
                         anchors.right: parent.right
@@ -222,7 +222,7 @@ Rectangle {
                         font.pixelSize: 12
                     }
                 }
-                Text {
+                AppText {
                     objectName: "movementArea"
                     width: parent.width
                     text: row.areaCategoria
@@ -235,7 +235,7 @@ Rectangle {
                     width: parent.width
                     spacing: 10
                     visible: row.entradasText.length > 0 || row.salidasText.length > 0
-                    Text {
+                    AppText {
                         objectName: "movementIn"
                         visible: row.entradasText.length > 0
                         text: row.entradasText
@@ -244,7 +244,7 @@ Rectangle {
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    AppText {
                         objectName: "movementOut"
                         visible: row.salidasText.length > 0
                         text: row.salidasText
@@ -254,7 +254,7 @@ Rectangle {
                         font.weight: Font.DemiBold
                     }
                 }
-                Text {
+                AppText {
                     objectName: "movementReason"
                     width: parent.width
                     visible: row.motivo.length > 0
@@ -274,7 +274,7 @@ Rectangle {
                         color: "#9e9e9e"
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    AppText {
                         objectName: "movementEmployee"
                         text: row.empleado
                         color: "#757575"

@@ -58,7 +58,7 @@ Rectangle {
         }
     }
 
-    ListView {
+    AppListView {
         id: list
         objectName: "newOrderDishes"
         anchors.top: form.bottom
@@ -112,7 +112,7 @@ Rectangle {
 
         property string hint
 
-        Text {
+        AppText {
             parent: field.inputItem
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
@@ -153,7 +153,7 @@ Rectangle {
                 width: parent.width
                 height: Math.max(name.implicitHeight, stepper.height)
 
-                Text {
+                AppText {
                     id: name
                     objectName: "dishName_" + tile.dishId
                     anchors.left: parent.left
@@ -178,7 +178,7 @@ Rectangle {
                         enabled: tile.cantidad > 0
                         onTapped: tile.screenModel.changeQty(tile.dishId, -1)
                     }
-                    Text {
+                    AppText {
                         objectName: "dishQty_" + tile.dishId
                         width: 28
                         height: 28

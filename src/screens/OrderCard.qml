@@ -60,7 +60,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
 
-        Text {
+        AppText {
             objectName: card.objectName.length > 0 ? card.objectName + "Title" : ""
             width: parent.width
             text: card.title
@@ -71,7 +71,7 @@ Rectangle {
             font.strikeout: card.cancelled
             elide: Text.ElideRight
         }
-        Text {
+        AppText {
             objectName: card.objectName.length > 0 ? card.objectName + "Summary" : ""
             width: parent.width
             text: card.summary
@@ -81,7 +81,7 @@ Rectangle {
             maximumLineCount: 1
             elide: Text.ElideRight
         }
-        Text {
+        AppText {
             objectName: card.objectName.length > 0 ? card.objectName + "Time" : ""
             width: parent.width
             text: card.timeLine
@@ -134,7 +134,7 @@ Rectangle {
                         size: 16
                         color: "#1f7a52"
                     }
-                    Text {
+                    AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Entregar"
                         color: "#1f7a52"
@@ -172,7 +172,7 @@ Rectangle {
                         size: 14
                         color: "#757575"
                     }
-                    Text {
+                    AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Cancelar"
                         color: "#757575"

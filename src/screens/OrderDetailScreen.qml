@@ -74,7 +74,7 @@ Rectangle {
                     width: parent.width
                     text: vm.ingredientHeading
                 }
-                Text {
+                AppText {
                     objectName: "orderDetailLinkedSummary"
                     width: parent.width
                     text: vm.linkedSummary
@@ -139,7 +139,7 @@ Rectangle {
         }
     }
 
-    component SectionHeading: Text {
+    component SectionHeading: AppText {
         color: "#1c1c1c"
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
@@ -166,7 +166,7 @@ Rectangle {
             Item {
                 width: parent.width
                 height: Math.max(title.implicitHeight, pill.height)
-                Text {
+                AppText {
                     id: title
                     objectName: "orderDetailTitle"
                     anchors.left: parent.left
@@ -188,7 +188,7 @@ Rectangle {
                     height: pillText.implicitHeight + 10
                     radius: height / 2
                     color: Qt.rgba(headerCard.detail.stateColor.r, headerCard.detail.stateColor.g, headerCard.detail.stateColor.b, 0.12)
-                    Text {
+                    AppText {
                         id: pillText
                         objectName: "orderDetailPill"
                         anchors.centerIn: parent
@@ -222,7 +222,7 @@ Rectangle {
         }
     }
 
-    component InfoLine: Text {
+    component InfoLine: AppText {
         width: parent ? parent.width : 0
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
@@ -251,7 +251,7 @@ Rectangle {
                     size: 20
                     color: "#616161"
                 }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Cancelar pedido"
                     color: "#616161"

@@ -17,7 +17,7 @@ Item {
     objectName: "ingredientRow_" + ingredient.index
     height: ingredient.heading ? headingText.implicitHeight + 6 : Math.max(20, rowName.implicitHeight)
 
-    Text {
+    AppText {
         id: headingText
         objectName: ingredient.heading ? "orderDetailUnlinkedHeading" : ""
         visible: ingredient.heading
@@ -38,7 +38,7 @@ Item {
         size: 15
         color: ingredient.linked ? "#1f7a52" : "#bdbdbd"
     }
-    Text {
+    AppText {
         id: rowName
         objectName: ingredient.heading ? "" : "ingredientName_" + ingredient.index
         visible: !ingredient.heading
@@ -53,7 +53,7 @@ Item {
         font.pixelSize: 13
         wrapMode: Text.Wrap
     }
-    Text {
+    AppText {
         id: amount
         objectName: ingredient.heading ? "" : "ingredientAmount_" + ingredient.index
         visible: !ingredient.heading

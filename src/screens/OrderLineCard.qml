@@ -20,7 +20,7 @@ Card {
         height: 32
         radius: 8
         color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
-        Text {
+        AppText {
             objectName: "orderLineQty_" + line.index
             anchors.centerIn: parent
             text: line.cantidadText
@@ -38,7 +38,7 @@ Card {
         anchors.rightMargin: 12
         y: 12
         spacing: 2
-        Text {
+        AppText {
             objectName: "orderLineName_" + line.index
             width: parent.width
             text: line.nombre
@@ -48,7 +48,7 @@ Card {
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
-        Text {
+        AppText {
             objectName: "orderLineNotes_" + line.index
             width: parent.width
             visible: line.notas.length > 0

@@ -23,7 +23,7 @@ Rectangle {
         title: "Pedidos"
     }
 
-    Text {
+    AppText {
         objectName: "ordersEmpty"
         anchors.centerIn: list
         visible: vm.empty
@@ -33,7 +33,7 @@ Rectangle {
         font.pixelSize: 15
     }
 
-    ListView {
+    AppListView {
         id: list
         objectName: "ordersList"
         anchors.top: bar.bottom
@@ -142,7 +142,7 @@ Rectangle {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 10
             spacing: 6
-            Text {
+            AppText {
                 objectName: title.objectName.length > 0 ? title.objectName + "Label" : ""
                 text: title.label
                 color: "#6e6e6e"
@@ -151,7 +151,7 @@ Rectangle {
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
             }
-            Text {
+            AppText {
                 objectName: title.objectName.length > 0 ? title.objectName + "Count" : ""
                 text: title.countText
                 color: "#9e9e9e"
@@ -180,7 +180,7 @@ Rectangle {
                 size: 24
                 color: "#ffffff"
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nuevo pedido"
                 color: "#ffffff"

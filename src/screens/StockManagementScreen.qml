@@ -66,7 +66,7 @@ Rectangle {
             y: 20
             spacing: 6
 
-            Text {
+            AppText {
                 objectName: "stockHeading"
                 width: parent.width
                 text: "Agregar producto nuevo"
@@ -76,7 +76,7 @@ Rectangle {
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
-            Text {
+            AppText {
                 objectName: "stockBranchLine"
                 width: parent.width
                 text: vm.branchLine
@@ -101,7 +101,7 @@ Rectangle {
                     Column {
                         width: parent.width
                         spacing: 8
-                        Text {
+                        AppText {
                             text: "Área"
                             color: "#757575"
                             font.family: AppTheme.fontFamily
@@ -129,7 +129,7 @@ Rectangle {
                             label: "Categoría"
                             errorText: vm.categoriaError
                         }
-                        Text {
+                        AppText {
                             objectName: "stockCategoriesHint"
                             x: 12
                             width: parent.width - 24
@@ -256,7 +256,7 @@ Rectangle {
                         color: "#ffffff"
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    AppText {
                         text: segment.modelData
                         color: segment.selected ? "#ffffff" : "#1c1c1c"
                         font.family: AppTheme.fontFamily

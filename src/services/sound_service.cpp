@@ -163,6 +163,11 @@ void SoundService::playClick()
     instance()->click();
 }
 
+void SoundService::release()
+{
+    delete g_instance.data();
+}
+
 const QByteArray &SoundService::clickWav()
 {
     static const QByteArray wav = buildClickWav();

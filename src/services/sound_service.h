@@ -32,6 +32,9 @@ public:
     static SoundService *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
     // Plays the click on the process-wide service.
     static void playClick();
+    // Stops and deletes the process-wide service with its audio sink, if there is one (the
+    // next click makes a new one). For the end of a process that must leave no stream open.
+    static void release();
 
     // The complete click WAV file (2174 bytes: 44-byte header, 1065 mono 16-bit samples at
     // 22050 Hz), built on first use and kept until the process ends.

@@ -41,7 +41,7 @@ Rectangle {
         spacing: 12
     }
 
-    Text {
+    AppText {
         objectName: "appBarTitle"
         anchors.left: leadingRow.right
         anchors.leftMargin: leadingRow.children.length > 0 ? 12 : 0

@@ -40,7 +40,7 @@ Button {
                 color: root.contentColor
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            AppText {
                 text: root.text
                 font: root.font
                 color: root.contentColor

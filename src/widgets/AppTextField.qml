@@ -60,7 +60,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
         }
 
-        Text {
+        AppText {
             id: floatingLabel
             text: root.label
             color: root.hasError ? AppTheme.pedir : root.mutedColor
@@ -101,7 +101,7 @@ FocusScope {
         }
     }
 
-    Text {
+    AppText {
         id: below
         anchors.top: box.bottom
         anchors.topMargin: 6

@@ -50,7 +50,7 @@ Card {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
-        Text {
+        AppText {
             width: parent.width
             text: root.label
             color: "#1c1c1c"
@@ -59,7 +59,7 @@ Card {
             font.bold: true
             elide: Text.ElideRight
         }
-        Text {
+        AppText {
             objectName: "areaCardTotal_" + root.area
             width: parent.width
             text: root.totalCount + " productos"
@@ -120,7 +120,7 @@ Card {
         implicitHeight: pillText.implicitHeight + 6
         radius: height / 2
         color: Qt.rgba(pill.pillColor.r, pill.pillColor.g, pill.pillColor.b, 0.12)
-        Text {
+        AppText {
             id: pillText
             objectName: pill.objectName.length > 0 ? pill.objectName + "Text" : ""
             anchors.centerIn: parent

@@ -73,7 +73,7 @@ Popup {
             }
         }
 
-        Text {
+        AppText {
             objectName: "confirmDialogTitle"
             width: root.availableWidth
             text: "Cancelar pedido"
@@ -82,7 +82,7 @@ Popup {
             font.pixelSize: 22
             wrapMode: Text.Wrap
         }
-        Text {
+        AppText {
             objectName: "confirmDialogMessage"
             width: root.availableWidth
             text: root.message
@@ -125,7 +125,7 @@ Popup {
         font.pixelSize: 14
         font.weight: Font.DemiBold
         font.capitalization: Font.MixedCase
-        contentItem: Text {
+        contentItem: AppText {
             text: button.text
             font: button.font
             color: button.textColor

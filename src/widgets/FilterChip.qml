@@ -19,7 +19,7 @@ Rectangle {
     border.width: 1
     border.color: root.selected ? root.chipColor : "#e0e0e0"
 
-    Text {
+    AppText {
         id: text
         anchors.centerIn: parent
         text: root.label

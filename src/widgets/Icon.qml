@@ -3,6 +3,7 @@ import QtQuick
 // One glyph of the Material icon set, by its ligature name ("dashboard", "history"…), in the
 // regular (filled) or the outlined variant.
 Text {
+    textFormat: Text.PlainText
     id: root
 
     property string name

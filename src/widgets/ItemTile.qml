@@ -24,7 +24,7 @@ Card {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
-        Text {
+        AppText {
             objectName: "itemTileName_" + root.itemId
             width: parent.width
             text: root.nombre
@@ -34,7 +34,7 @@ Card {
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
-        Text {
+        AppText {
             objectName: "itemTileStock_" + root.itemId
             width: parent.width
             text: root.stockLine

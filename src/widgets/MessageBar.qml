@@ -34,7 +34,7 @@ Rectangle {
         interval: 4000
     }
 
-    Text {
+    AppText {
         id: label
         objectName: "messageBarText"
         anchors.verticalCenter: parent.verticalCenter

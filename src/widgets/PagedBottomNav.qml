@@ -103,7 +103,7 @@ Rectangle {
                             size: 23
                             color: cell.isSelected ? "#ffffff" : "#b8b8b8"
                         }
-                        Text {
+                        AppText {
                             objectName: "navLabel" + cell.index
                             width: parent.width - 6
                             anchors.horizontalCenter: parent.horizontalCenter

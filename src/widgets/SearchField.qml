@@ -50,7 +50,7 @@ Rectangle {
         clip: true
         selectByMouse: true
 
-        Text {
+        AppText {
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             text: root.hint

@@ -33,7 +33,7 @@ Rectangle {
             color: root.statusColor
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        AppText {
             objectName: root.objectName.length > 0 ? root.objectName + "Label" : ""
             text: root.label
             color: root.statusColor

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "analytics_screen.h"
 #include "auth_state.h"
 #include "clock.h"
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAnalyticsModel)
+FOGAREL_TEST_GUILESS_MAIN(TestAnalyticsModel)
 #include "tst_analytics_model.moc"

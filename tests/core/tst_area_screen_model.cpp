@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "area_screen.h"
 #include "clock.h"
 #include "credential_store.h"
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAreaScreenModel)
+FOGAREL_TEST_GUILESS_MAIN(TestAreaScreenModel)
 #include "tst_area_screen_model.moc"

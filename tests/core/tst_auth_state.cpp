@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "credential_store.h"
 
@@ -400,5 +401,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthState)
+FOGAREL_TEST_GUILESS_MAIN(TestAuthState)
 #include "tst_auth_state.moc"

@@ -1,6 +1,7 @@
 // The seed catalogue of both branches: layout, names, hand-counted rows, prices, units, levels,
 // running figures and the opening stock status of every branch and area.
 
+#include "test_main.h"
 #include "mock_inventory_data.h"
 
 #include <QtTest>
@@ -550,5 +551,5 @@ void TstCatalogue::openingStock()
         QCOMPARE(it.valorTotal(), std::optional<double>(valorTotal));
 }
 
-QTEST_GUILESS_MAIN(TstCatalogue)
+FOGAREL_TEST_GUILESS_MAIN(TstCatalogue)
 #include "tst_catalogue.moc"

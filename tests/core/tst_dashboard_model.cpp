@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "clock.h"
 #include "credential_store.h"
 #include "dashboard_screen.h"
@@ -152,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDashboardModel)
+FOGAREL_TEST_GUILESS_MAIN(TestDashboardModel)
 #include "tst_dashboard_model.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "inventory_item.h"
 
 #include <QTest>
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInventoryItem)
+FOGAREL_TEST_GUILESS_MAIN(TestInventoryItem)
 #include "tst_inventory_item.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "clock.h"
 #include "credential_store.h"
 #include "item_detail_screen.h"
@@ -224,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestItemDetailModel)
+FOGAREL_TEST_GUILESS_MAIN(TestItemDetailModel)
 #include "tst_item_detail_model.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "keyed_rows_model.h"
 
 #include <QAbstractItemModelTester>
@@ -175,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyedRowsModel)
+FOGAREL_TEST_GUILESS_MAIN(TestKeyedRowsModel)
 #include "tst_keyed_rows_model.moc"

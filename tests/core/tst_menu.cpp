@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "inventory_repository.h"
 #include "mock_menu_data.h"
 
@@ -262,5 +263,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMenu)
+FOGAREL_TEST_GUILESS_MAIN(TestMenu)
 #include "tst_menu.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "clock.h"
 #include "inventory_repository.h"
 #include "mock_inventory_data.h"
@@ -166,5 +167,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMovementHistory)
+FOGAREL_TEST_GUILESS_MAIN(TestMovementHistory)
 #include "tst_movement_history.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "clock.h"
 #include "credential_store.h"
@@ -310,5 +311,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMovementsModel)
+FOGAREL_TEST_GUILESS_MAIN(TestMovementsModel)
 #include "tst_movements_model.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "clock.h"
 #include "credential_store.h"
@@ -505,5 +506,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderScreensModel)
+FOGAREL_TEST_GUILESS_MAIN(TestOrderScreensModel)
 #include "tst_order_screens_model.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "clock.h"
 #include "inventory_repository.h"
 
@@ -548,5 +549,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrders)
+FOGAREL_TEST_GUILESS_MAIN(TestOrders)
 #include "tst_orders.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "clock.h"
 #include "inventory_repository.h"
 
@@ -184,5 +185,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRepository)
+FOGAREL_TEST_GUILESS_MAIN(TestRepository)
 #include "tst_repository.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app_setup.h"
 #include "sound_service.h"
 
@@ -233,5 +234,5 @@ void TestSoundService::qmlSingletonIsTheProcessService()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSoundService)
+FOGAREL_TEST_GUILESS_MAIN(TestSoundService)
 #include "tst_sound_service.moc"

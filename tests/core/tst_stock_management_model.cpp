@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "credential_store.h"
 #include "inventory_repository.h"
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockManagementModel)
+FOGAREL_TEST_GUILESS_MAIN(TestStockManagementModel)
 #include "tst_stock_management_model.moc"

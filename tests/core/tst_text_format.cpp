@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "text_format.h"
 
 #include <QTest>
@@ -109,5 +110,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextFormat)
+FOGAREL_TEST_GUILESS_MAIN(TestTextFormat)
 #include "tst_text_format.moc"

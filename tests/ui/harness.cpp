@@ -25,13 +25,10 @@ QStringList &recorded()
 
 QtMessageHandler previousHandler = nullptr;
 
-// Messages that say nothing about the app: the test machine has no runtime directory, and Qt
-// Quick's delegate model complains when it cancels the creation of a delegate whose row a list
-// model removed in the same frame (the view then simply does not show that row).
+// Messages that say nothing about the app: the test machine has no runtime directory.
 bool ignorable(const QString &message)
 {
-    return message.startsWith(QLatin1String("QStandardPaths: "))
-        || message.startsWith(QLatin1String("DelegateModel::cancel: index out range"));
+    return message.startsWith(QLatin1String("QStandardPaths: "));
 }
 
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)

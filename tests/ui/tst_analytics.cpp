@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "analytics_screen.h"
 #include "clock.h"
 #include "harness.h"
@@ -142,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAnalytics)
+FOGAREL_TEST_MAIN(TestAnalytics)
 #include "tst_analytics.moc"

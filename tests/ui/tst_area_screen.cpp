@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "area_screen.h"
 #include "auth_state.h"
 #include "harness.h"
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAreaScreen)
+FOGAREL_TEST_MAIN(TestAreaScreen)
 #include "tst_area_screen.moc"

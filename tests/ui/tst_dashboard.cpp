@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "harness.h"
 #include "inventory_repository.h"
@@ -128,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDashboard)
+FOGAREL_TEST_MAIN(TestDashboard)
 #include "tst_dashboard.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "harness.h"
 #include "paged_bottom_nav.h"
 
@@ -106,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHomeShell)
+FOGAREL_TEST_MAIN(TestHomeShell)
 #include "tst_home_shell.moc"

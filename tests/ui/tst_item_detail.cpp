@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "harness.h"
 #include "inventory_repository.h"
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestItemDetail)
+FOGAREL_TEST_MAIN(TestItemDetail)
 #include "tst_item_detail.moc"

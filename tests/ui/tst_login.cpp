@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "harness.h"
 #include "inventory_repository.h"
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogin)
+FOGAREL_TEST_MAIN(TestLogin)
 #include "tst_login.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "clock.h"
 #include "harness.h"
 #include "inventory_repository.h"
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMovements)
+FOGAREL_TEST_MAIN(TestMovements)
 #include "tst_movements.moc"

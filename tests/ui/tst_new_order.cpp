@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "harness.h"
 #include "inventory_repository.h"
@@ -274,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNewOrder)
+FOGAREL_TEST_MAIN(TestNewOrder)
 #include "tst_new_order.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "clock.h"
 #include "harness.h"
@@ -207,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrderDetail)
+FOGAREL_TEST_MAIN(TestOrderDetail)
 #include "tst_order_detail.moc"

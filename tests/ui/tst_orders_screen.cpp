@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "clock.h"
 #include "harness.h"
@@ -271,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrdersScreen)
+FOGAREL_TEST_MAIN(TestOrdersScreen)
 #include "tst_orders_screen.moc"

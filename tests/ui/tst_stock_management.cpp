@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "auth_state.h"
 #include "clock.h"
 #include "harness.h"
@@ -142,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStockManagement)
+FOGAREL_TEST_MAIN(TestStockManagement)
 #include "tst_stock_management.moc"
