@@ -24,6 +24,34 @@ ApplicationWindow {
     Material.background: AppTheme.page
     font.family: AppTheme.fontFamily
 
+    // The item that had the keyboard focus under each pushed page, given back when it pops.
+    property var focusBeforePush: []
+
+    function popPage() {
+        if (pages.depth <= 1)
+            return
+        pages.pop()
+        root.restoreFocus()
+    }
+
+    function restoreFocus() {
+        const before = root.focusBeforePush.pop()
+        if (before && Keyboard.isShownItem(before))
+            before.forceActiveFocus(before.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        else if (pages.depth > 1)
+            pages.currentItem.forceActiveFocus()
+        else if (gate.item && gate.item.takeFocus)
+            gate.item.takeFocus()
+    }
+
+    // Escape (and Alt+Left) leaves a pushed page. An open dialog is modal and answers Escape
+    // itself first.
+    Shortcut {
+        sequences: ["Esc", "Alt+Left"]
+        enabled: pages.depth > 1
+        onActivated: root.popPage()
+    }
+
     StackView {
         id: pages
         objectName: "pageStack"
@@ -32,8 +60,7 @@ ApplicationWindow {
 
         Keys.onBackPressed: event => {
             event.accepted = pages.depth > 1
-            if (pages.depth > 1)
-                pages.pop()
+            root.popPage()
         }
     }
 
@@ -47,6 +74,7 @@ ApplicationWindow {
             // Leaving the home shell also closes every page pushed over it.
             if (pages.depth > 1)
                 pages.pop(null, StackView.Immediate)
+            root.focusBeforePush = []
         }
     }
     Component {
@@ -69,11 +97,16 @@ ApplicationWindow {
                 console.warn(component.errorString())
                 return
             }
-            pages.push(component, properties)
+            root.focusBeforePush.push(root.activeFocusItem)
+            const page = pages.push(component, properties)
+            // The new page takes the keyboard focus: where it says, or the page itself.
+            if (page && page.takeFocus)
+                page.takeFocus()
+            else if (page)
+                page.forceActiveFocus()
         }
         function onPopRequested() {
-            if (pages.depth > 1)
-                pages.pop()
+            root.popPage()
         }
     }
 

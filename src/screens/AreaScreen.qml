@@ -72,6 +72,10 @@ Rectangle {
     AppListView {
         id: list
         objectName: "areaList"
+        keyboardRows: true
+        selectable: index => vm.rows.get(index).kind === "item"
+        Accessible.role: Accessible.List
+        Accessible.name: "Productos de " + vm.title
         anchors.top: chips.bottom
         anchors.topMargin: 6
         anchors.left: parent.left
@@ -92,6 +96,10 @@ Rectangle {
             required property string nombre
             required property string stockLine
             required property int status
+
+            function activate() {
+                Navigator.push("ItemDetailScreen", { itemId: row.itemId })
+            }
 
             width: ListView.view.width
             height: row.kind === "heading" ? headingText.implicitHeight + 22 : tile.implicitHeight + 8
@@ -124,7 +132,8 @@ Rectangle {
                 nombre: row.nombre
                 stockLine: row.stockLine
                 status: row.status
-                onTapped: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
+                keyboardCurrent: row.ListView.isCurrentItem && row.ListView.view.activeFocus
+                onTapped: row.activate()
             }
         }
     }

@@ -99,9 +99,14 @@ Column {
                 status: 0
                 compact: true
             }
-            TapHandler {
+            Pressable {
                 id: tap
-                onTapped: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
+                objectName: "toOrderButton" + row.index
+                anchors.fill: parent
+                cornerRadius: row.radius
+                verticalArrows: true
+                Accessible.name: row.nombre + ", " + row.subtitle
+                onClicked: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
             }
         }
     }

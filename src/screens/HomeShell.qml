@@ -14,6 +14,46 @@ Rectangle {
         root.currentIndex = shell.indexForArea(area)
     }
 
+    // Gives the keyboard focus to the shown tab: its first text field, or the tab itself.
+    // Nothing inside a hidden tab keeps it.
+    function takeFocus() {
+        const tab = tabRepeater.itemAt(tabs.currentIndex)
+        if (tab && tab.item)
+            Keyboard.focusFirstField(tab.item)
+    }
+
+    function selectTab(index: int) {
+        if (index >= 0 && index < shell.tabs.length)
+            nav.select(index)
+    }
+
+    onCurrentIndexChanged: Qt.callLater(root.takeFocus)
+    Component.onCompleted: Qt.callLater(root.takeFocus)
+
+    // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+8: the n-th tab.
+    Shortcut {
+        sequence: "Ctrl+PgDown"
+        enabled: root.visible
+        onActivated: root.selectTab(tabs.currentIndex + 1)
+    }
+    Shortcut {
+        sequence: "Ctrl+PgUp"
+        enabled: root.visible
+        onActivated: root.selectTab(tabs.currentIndex - 1)
+    }
+    Repeater {
+        model: shell.tabs.length
+        delegate: Item {
+            id: numbered
+            required property int index
+            Shortcut {
+                sequence: "Ctrl+" + (numbered.index + 1)
+                enabled: root.visible
+                onActivated: root.selectTab(numbered.index)
+            }
+        }
+    }
+
     color: AppTheme.page
 
     HomeShellModel {
@@ -31,6 +71,7 @@ Rectangle {
         currentIndex: root.currentIndex < shell.tabs.length ? root.currentIndex : 0
 
         Repeater {
+            id: tabRepeater
             model: shell.tabs
             delegate: Loader {
                 id: tab

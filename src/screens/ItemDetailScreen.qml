@@ -140,6 +140,7 @@ Rectangle {
                     label: "Entradas (+)"
                     leadingIcon: "add"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    onAccepted: root.save()
                 }
                 AppTextField {
                     id: salidasField
@@ -148,6 +149,7 @@ Rectangle {
                     label: "Salidas (-)"
                     leadingIcon: "remove"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    onAccepted: root.save()
                 }
             }
 
@@ -256,6 +258,13 @@ Rectangle {
                 selectByMouse: true
                 clip: true
                 focus: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: notes.label
+                Accessible.multiLine: true
+                // Enter starts a new line; Tab and Shift+Tab leave the box instead of typing.
+                Keys.onTabPressed: Keyboard.focusNext(notes, true)
+                Keys.onBacktabPressed: Keyboard.focusNext(notes, false)
+                onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(notes)
             }
             FontMetrics {
                 id: fontMetrics

@@ -17,6 +17,9 @@ Rectangle {
         model.submit(userField.text, passwordField.text, root.sede)
     }
 
+    // Typing starts in "Usuario".
+    Component.onCompleted: userField.inputItem.forceActiveFocus()
+
     LoginScreenModel {
         id: model
         auth: AuthState
@@ -127,8 +130,8 @@ Rectangle {
                         label: "Usuario"
                         leadingIcon: "person"
                         errorText: model.userError
-                        onAccepted: passwordField.forceActiveFocus()
-                        KeyNavigation.tab: passwordField
+                        onAccepted: passwordField.inputItem.forceActiveFocus(Qt.TabFocusReason)
+                        KeyNavigation.tab: passwordField.inputItem
                     }
                     AppTextField {
                         id: passwordField
@@ -142,18 +145,21 @@ Rectangle {
                         // Enter on the password submits, also while an attempt is pending.
                         onAccepted: root.submit()
                         trailing: Component {
-                            ToolButton {
+                            IconButton {
                                 objectName: "loginEye"
                                 width: 44
                                 height: 44
+                                // Only the keyboard gives it the focus: a click leaves the
+                                // typing where it was.
+                                focusPolicy: Qt.TabFocus
+                                dark: true
+                                iconName: root.obscurePassword ? "visibility" : "visibility_off"
+                                outlined: true
+                                iconSize: 22
+                                iconColor: Qt.rgba(1, 1, 1, 0.54)
+                                accessibleName: root.obscurePassword ? "Mostrar contraseña"
+                                                                     : "Ocultar contraseña"
                                 onClicked: root.obscurePassword = !root.obscurePassword
-                                contentItem: Icon {
-                                    name: root.obscurePassword ? "visibility" : "visibility_off"
-                                    outlined: true
-                                    size: 22
-                                    color: Qt.rgba(1, 1, 1, 0.54)
-                                }
-                                background: Item {}
                             }
                         }
                     }
@@ -194,12 +200,20 @@ Rectangle {
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         onActivated: index => picker.picked(index)
+        Accessible.name: "Sede: " + picker.displayText
+        Keys.onReturnPressed: picker.popup.open()
+        Keys.onEnterPressed: picker.popup.open()
 
         background: Rectangle {
             radius: 12
             color: Qt.rgba(1, 1, 1, 0.05)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.15)
+            FocusRing {
+                dark: true
+                cornerRadius: 12
+                visible: picker.visualFocus
+            }
         }
         contentItem: Row {
             leftPadding: 12

@@ -16,6 +16,10 @@ Rectangle {
             Navigator.pop()
     }
 
+    function takeFocus() {
+        mesaField.inputItem.forceActiveFocus()
+    }
+
     NewOrderScreenModel {
         id: vm
         repository: InventoryRepository
@@ -49,6 +53,8 @@ Rectangle {
             label: "Mesa"
             hint: "Ej. 4, Terraza 2, Barra..."
             leadingIcon: "table_bar"
+            // Enter moves on to the menu search.
+            onAccepted: search.inputItem.forceActiveFocus(Qt.TabFocusReason)
         }
         SearchField {
             id: search
@@ -58,7 +64,9 @@ Rectangle {
         }
     }
 
-    AppListView {
+    // The whole menu is laid out at once (a few dozen dishes), so the tab chain runs through
+    // the dishes in the order they are shown.
+    Flickable {
         id: list
         objectName: "newOrderDishes"
         anchors.top: form.bottom
@@ -66,17 +74,22 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: footer.top
         clip: true
-        spacing: 8
+        contentWidth: width
+        contentHeight: dishColumn.implicitHeight + 12
         boundsBehavior: Flickable.StopAtBounds
-        model: vm.dishes
-        footer: Item {
-            width: 1
-            height: 12
-        }
-        delegate: DishTile {
+
+        Column {
+            id: dishColumn
             x: 16
-            width: (ListView.view ? ListView.view.width : 0) - 32
-            screenModel: vm
+            width: list.width - 32
+            spacing: 8
+            Repeater {
+                model: vm.dishes
+                delegate: DishTile {
+                    width: dishColumn.width
+                    screenModel: vm
+                }
+            }
         }
     }
 
@@ -176,7 +189,8 @@ Rectangle {
                         objectName: "dishRemove_" + tile.dishId
                         iconName: "remove"
                         enabled: tile.cantidad > 0
-                        onTapped: tile.screenModel.changeQty(tile.dishId, -1)
+                        Accessible.name: "Quitar " + tile.nombre
+                        onClicked: tile.screenModel.changeQty(tile.dishId, -1)
                     }
                     AppText {
                         objectName: "dishQty_" + tile.dishId
@@ -193,7 +207,8 @@ Rectangle {
                     StepperButton {
                         objectName: "dishAdd_" + tile.dishId
                         iconName: "add"
-                        onTapped: tile.screenModel.changeQty(tile.dishId, 1)
+                        Accessible.name: "Agregar " + tile.nombre
+                        onClicked: tile.screenModel.changeQty(tile.dishId, 1)
                     }
                 }
             }
@@ -216,28 +231,28 @@ Rectangle {
     }
 
     // A 28 px square button of the stepper; disabled, it is transparent and ignores taps.
-    component StepperButton: Rectangle {
+    component StepperButton: Pressable {
         id: button
 
         property string iconName
 
-        signal tapped()
-
         width: 28
         height: 28
-        radius: 8
-        color: button.enabled ? Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06) : "transparent"
+        cornerRadius: 8
+        horizontalArrows: true
+        verticalArrows: true
 
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: button.enabled ? Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, button.pressed ? 0.14 : 0.06)
+                                  : "transparent"
+        }
         Icon {
             anchors.centerIn: parent
             name: button.iconName
             size: 16
             color: button.enabled ? "#121212" : "#e0e0e0"
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
         }
     }
 }

@@ -16,9 +16,32 @@ Rectangle {
     property color stateColor
     property string stateIcon
 
+    // The card is the current row of a focused list: the part the keyboard is on shows the
+    // focus ring (0 the card, 1 "Entregar", 2 "Cancelar").
+    property bool keyboardCurrent: false
+    property int keyboardPart: 0
+    readonly property int partCount: card.inPreparation ? 3 : 1
+
     signal opened()
     signal deliverPressed()
     signal cancelPressed()
+
+    function stepPart(delta: int) {
+        card.keyboardPart = Math.max(0, Math.min(card.partCount - 1, card.keyboardPart + delta))
+    }
+    function activatePart() {
+        if (card.keyboardPart === 1)
+            card.deliverPressed()
+        else if (card.keyboardPart === 2)
+            card.cancelPressed()
+        else
+            card.opened()
+    }
+
+    onKeyboardCurrentChanged: card.keyboardPart = 0
+    onPartCountChanged: card.keyboardPart = Math.min(card.keyboardPart, card.partCount - 1)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.title + ", " + card.summary + ", " + card.timeLine
 
     height: Math.max(texts.implicitHeight, trailing.height, 42) + 28
     radius: AppTheme.cardRadius
@@ -31,6 +54,10 @@ Rectangle {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.opened()
+    }
+    FocusRing {
+        cornerRadius: card.radius
+        visible: card.keyboardCurrent && card.keyboardPart === 0
     }
 
     Rectangle {
@@ -123,8 +150,10 @@ Rectangle {
                 topPadding: 0
                 bottomPadding: 0
                 hoverEnabled: true
+                focusPolicy: Qt.NoFocus
                 topInset: 0
                 bottomInset: 0
+                Accessible.name: "Entregar " + card.title
                 onClicked: card.deliverPressed()
                 contentItem: Row {
                     spacing: 6
@@ -150,6 +179,10 @@ Rectangle {
                                         : (deliver.hovered ? Qt.rgba(0.12, 0.48, 0.32, 0.06) : "transparent")
                     border.width: 1
                     border.color: "#1f7a52"
+                    FocusRing {
+                        cornerRadius: 16
+                        visible: card.keyboardCurrent && card.keyboardPart === 1
+                    }
                 }
             }
             Button {
@@ -161,8 +194,10 @@ Rectangle {
                 topPadding: 0
                 bottomPadding: 0
                 hoverEnabled: true
+                focusPolicy: Qt.NoFocus
                 topInset: 0
                 bottomInset: 0
+                Accessible.name: "Cancelar " + card.title
                 onClicked: card.cancelPressed()
                 contentItem: Row {
                     spacing: 4
@@ -180,11 +215,18 @@ Rectangle {
                         font.pixelSize: 11
                     }
                 }
-                background: Rectangle {
+                background: Item {
                     implicitHeight: 28
-                    radius: 14
-                    color: "#757575"
-                    opacity: cancel.down ? 0.16 : (cancel.hovered ? 0.08 : 0)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 14
+                        color: "#757575"
+                        opacity: cancel.down ? 0.16 : (cancel.hovered ? 0.08 : 0)
+                    }
+                    FocusRing {
+                        cornerRadius: 14
+                        visible: card.keyboardCurrent && card.keyboardPart === 2
+                    }
                 }
             }
         }

@@ -238,6 +238,10 @@ Rectangle {
         topPadding: 12
         bottomPadding: 12
         hoverEnabled: true
+        Accessible.name: "Cancelar pedido"
+        Keys.onReturnPressed: outlined.clicked()
+        Keys.onEnterPressed: outlined.clicked()
+        onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(outlined)
         contentItem: Item {
             implicitWidth: cancelRow.implicitWidth
             implicitHeight: cancelRow.implicitHeight
@@ -267,6 +271,10 @@ Rectangle {
             color: outlined.down ? "#eeeeee" : (outlined.hovered ? "#f5f5f5" : "transparent")
             border.width: 1
             border.color: "#bdbdbd"
+            FocusRing {
+                cornerRadius: AppTheme.buttonRadius
+                visible: outlined.visualFocus
+            }
         }
     }
 }

@@ -36,6 +36,10 @@ Rectangle {
     AppListView {
         id: list
         objectName: "ordersList"
+        keyboardRows: true
+        selectable: index => vm.rows.get(index).kind !== "section"
+        Accessible.role: Accessible.List
+        Accessible.name: "Pedidos"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -73,6 +77,15 @@ Rectangle {
 
             readonly property bool isSection: row.kind === "section"
 
+            // Enter on the current card does what its part under the keyboard does: open
+            // it, deliver it or ask to cancel it; Left/Right move between those parts.
+            function activate() {
+                card.activatePart()
+            }
+            function keyStep(delta: int) {
+                card.stepPart(delta)
+            }
+
             width: ListView.view ? ListView.view.width : 0
             height: row.isSection ? sectionTitle.height : card.height + 10
 
@@ -100,6 +113,7 @@ Rectangle {
                 inPreparation: row.inPreparation
                 stateColor: row.stateColor
                 stateIcon: row.stateIcon
+                keyboardCurrent: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                 onOpened: Navigator.push("OrderDetailScreen", { orderId: row.orderId })
                 onDeliverPressed: vm.deliver(row.orderId)
                 onCancelPressed: dialog.ask(row.cancelPrompt)
@@ -122,6 +136,10 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        Accessible.name: "Nuevo pedido"
+        Keys.onReturnPressed: newOrder.clicked()
+        Keys.onEnterPressed: newOrder.clicked()
+        onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(newOrder)
         onClicked: {
             SoundService.click()
             Navigator.push("NewOrderScreen")
@@ -198,6 +216,10 @@ Rectangle {
                 radius: parent.radius
                 color: "#ffffff"
                 opacity: fab.down ? 0.16 : (fab.hovered ? 0.08 : 0)
+            }
+            FocusRing {
+                cornerRadius: 16
+                visible: fab.visualFocus
             }
         }
     }

@@ -114,6 +114,7 @@ Rectangle {
                     }
                     AppTextField {
                         id: nombre
+                        onAccepted: categoria.inputItem.forceActiveFocus(Qt.TabFocusReason)
                         objectName: "stockNombre"
                         width: parent.width
                         label: "Nombre del producto"
@@ -124,6 +125,7 @@ Rectangle {
                         spacing: 6
                         AppTextField {
                             id: categoria
+                        onAccepted: unidad.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockCategoria"
                             width: parent.width
                             label: "Categoría"
@@ -148,6 +150,7 @@ Rectangle {
                         spacing: 12
                         AppTextField {
                             id: unidad
+                        onAccepted: stockInicial.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockUnidad"
                             width: (parent.width - parent.spacing) / 2
                             label: "Unidad (GR, ML, UND...)"
@@ -156,6 +159,7 @@ Rectangle {
                         }
                         AppTextField {
                             id: stockInicial
+                        onAccepted: minimo.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockInicial"
                             width: (parent.width - parent.spacing) / 2
                             label: "Stock inicial"
@@ -168,6 +172,7 @@ Rectangle {
                         spacing: 12
                         AppTextField {
                             id: minimo
+                        onAccepted: maximo.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockMinimo"
                             width: (parent.width - parent.spacing) / 2
                             label: "Mínimo"
@@ -176,6 +181,7 @@ Rectangle {
                         }
                         AppTextField {
                             id: maximo
+                        onAccepted: precio.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockMaximo"
                             width: (parent.width - parent.spacing) / 2
                             label: "Máximo"
@@ -185,6 +191,7 @@ Rectangle {
                     }
                     AppTextField {
                         id: precio
+                        onAccepted: root.submit()
                         objectName: "stockPrecio"
                         width: parent.width
                         label: "Precio unitario (opcional)"
@@ -266,8 +273,15 @@ Rectangle {
                     }
                 }
 
-                TapHandler {
-                    onTapped: vm.area = segment.index
+                Pressable {
+                    objectName: "stockAreaButton" + segment.index
+                    anchors.fill: parent
+                    cornerRadius: height / 2
+                    horizontalArrows: true
+                    Accessible.name: "Área " + segment.modelData
+                    Accessible.checkable: true
+                    Accessible.checked: segment.selected
+                    onClicked: vm.area = segment.index
                 }
             }
         }

@@ -78,6 +78,14 @@ void KeyboardFocus::ensureVisible(QQuickItem *item)
     }
 }
 
+QQuickItem *KeyboardFocus::focusNext(QQuickItem *item, bool forward)
+{
+    QQuickItem *next = nextInChain(item, forward);
+    if (next && next != item)
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return next;
+}
+
 QQuickItem *KeyboardFocus::nextInChain(QQuickItem *item, bool forward)
 {
     if (!item)

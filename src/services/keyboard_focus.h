@@ -33,4 +33,5 @@ public:
 
     // Whether the item and all its parents are visible.
     [[nodiscard]] static bool isShown(const QQuickItem *item);
+    Q_INVOKABLE static bool isShownItem(QQuickItem *item) { return isShown(item); }
 };

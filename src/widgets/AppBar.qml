@@ -30,6 +30,8 @@ Rectangle {
         width: root.showBack ? implicitWidth : 0
         iconName: "arrow_back"
         iconColor: "#ffffff"
+        dark: true
+        accessibleName: "Volver"
         onClicked: root.backClicked()
     }
 

@@ -21,8 +21,19 @@ Button {
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     hoverEnabled: true
+    Accessible.name: root.text
 
     property bool busy: false
+
+    Keys.onReturnPressed: event => root.activateByKey(event)
+    Keys.onEnterPressed: event => root.activateByKey(event)
+    onActiveFocusChanged: if (root.activeFocus) Keyboard.ensureVisible(root)
+
+    function activateByKey(event) {
+        event.accepted = true
+        if (root.enabled)
+            root.clicked()
+    }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -69,6 +80,11 @@ Button {
             radius: parent.radius
             color: root.contentColor
             opacity: root.down ? 0.16 : (root.hovered ? 0.08 : 0)
+        }
+        FocusRing {
+            cornerRadius: AppTheme.buttonRadius
+            dark: root.light
+            visible: root.visualFocus
         }
     }
 }

@@ -88,8 +88,12 @@ FocusScope {
             focus: true
             passwordCharacter: "•"
             selectByMouse: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: root.label
+            Accessible.passwordEdit: input.echoMode === TextInput.Password
             onAccepted: root.accepted()
             onTextEdited: root.edited()
+            onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
         }
 
         Loader {
@@ -98,6 +102,16 @@ FocusScope {
             anchors.rightMargin: item ? 4 : 0
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: root.trailing
+        }
+        // A trailing button reached with Tab becomes the scope's focused child; once it lets
+        // the focus go, the input is that child again, so focusing the field types into it.
+        Connections {
+            target: trailingLoader.item
+            ignoreUnknownSignals: true
+            function onActiveFocusChanged() {
+                if (trailingLoader.item && !trailingLoader.item.activeFocus)
+                    input.focus = true
+            }
         }
     }
 

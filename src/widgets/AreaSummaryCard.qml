@@ -22,7 +22,7 @@ Card {
         anchors.fill: parent
         radius: parent.radius
         color: "#121212"
-        opacity: tap.pressed ? 0.08 : (hover.hovered ? 0.03 : 0)
+        opacity: tap.pressed ? 0.08 : (tap.hovered ? 0.03 : 0)
     }
 
     Rectangle {
@@ -101,12 +101,14 @@ Card {
         color: "#9e9e9e"
     }
 
-    TapHandler {
+    Pressable {
         id: tap
-        onTapped: root.tapped()
-    }
-    HoverHandler {
-        id: hover
+        objectName: root.objectName.length > 0 ? root.objectName + "Button" : ""
+        anchors.fill: parent
+        cornerRadius: root.radius
+        verticalArrows: true
+        Accessible.name: root.label + ", " + root.totalCount + " productos"
+        onClicked: root.tapped()
     }
 
     component Pill: Rectangle {

@@ -26,6 +26,9 @@ Popup {
         root.confirming = false
         root.asking = true
         root.open()
+        // "Volver" takes the focus every time, so Enter or Space right after opening never
+        // cancels, whatever had the focus the last time.
+        backButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     function finish(confirmed: bool) {
@@ -97,6 +100,7 @@ Popup {
             spacing: 8
 
             DialogTextButton {
+                id: backButton
                 objectName: "confirmDialogBack"
                 text: "Volver"
                 textColor: AppTheme.ink
@@ -125,6 +129,9 @@ Popup {
         font.pixelSize: 14
         font.weight: Font.DemiBold
         font.capitalization: Font.MixedCase
+        Accessible.name: button.text
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
         contentItem: AppText {
             text: button.text
             font: button.font
@@ -132,11 +139,18 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
-        background: Rectangle {
+        background: Item {
             implicitHeight: 40
-            radius: 20
-            color: button.textColor
-            opacity: button.down ? 0.16 : (button.hovered ? 0.08 : 0)
+            Rectangle {
+                anchors.fill: parent
+                radius: 20
+                color: button.textColor
+                opacity: button.down ? 0.16 : (button.hovered ? 0.08 : 0)
+            }
+            FocusRing {
+                cornerRadius: 20
+                visible: button.visualFocus
+            }
         }
     }
 }

@@ -29,7 +29,13 @@ Rectangle {
         font.weight: Font.DemiBold
     }
 
-    TapHandler {
-        onTapped: root.tapped()
+    Pressable {
+        anchors.fill: parent
+        cornerRadius: root.radius
+        horizontalArrows: true
+        Accessible.name: root.label
+        Accessible.checkable: true
+        Accessible.checked: root.selected
+        onClicked: root.tapped()
     }
 }

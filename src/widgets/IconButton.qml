@@ -11,10 +11,24 @@ ToolButton {
     property color iconColor: AppTheme.ink
     property real iconSize: 24
     property string tooltip
+    // What a screen reader says for the button; the tooltip unless set.
+    property string accessibleName: root.tooltip
+    // A white focus ring, for buttons on the ink app bar.
+    property bool dark: false
 
     implicitWidth: 48
     implicitHeight: 48
     hoverEnabled: true
+    Accessible.name: root.accessibleName
+
+    Keys.onReturnPressed: event => root.activateByKey(event)
+    Keys.onEnterPressed: event => root.activateByKey(event)
+
+    function activateByKey(event) {
+        event.accepted = true
+        if (root.enabled)
+            root.clicked()
+    }
     ToolTip.visible: root.tooltip.length > 0 && root.hovered
     ToolTip.text: root.tooltip
     ToolTip.delay: 500
@@ -28,9 +42,18 @@ ToolButton {
             color: root.enabled ? root.iconColor : Qt.rgba(0.5, 0.5, 0.5, 0.5)
         }
     }
-    background: Rectangle {
-        radius: width / 2
-        color: root.iconColor
-        opacity: root.down ? 0.16 : (root.hovered ? 0.08 : 0)
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: root.iconColor
+            opacity: root.down ? 0.16 : (root.hovered ? 0.08 : 0)
+        }
+        FocusRing {
+            anchors.margins: 1
+            cornerRadius: width / 2
+            dark: root.dark
+            visible: root.visualFocus
+        }
     }
 }

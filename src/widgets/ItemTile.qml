@@ -10,8 +10,13 @@ Card {
     property string nombre
     property string stockLine
     property int status: 2
+    // The row the keyboard is on in a focused list: it shows the focus ring.
+    property bool keyboardCurrent: false
 
     signal tapped()
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.nombre + ", " + root.stockLine
 
     implicitHeight: Math.max(texts.implicitHeight, chip.height) + 24
     color: tap.pressed ? "#f7f7f7" : AppTheme.surface
@@ -58,5 +63,9 @@ Card {
     TapHandler {
         id: tap
         onTapped: root.tapped()
+    }
+    FocusRing {
+        cornerRadius: root.radius
+        visible: root.keyboardCurrent
     }
 }

@@ -63,6 +63,7 @@ Rectangle {
         objectName: "navLeft"
         anchors.left: parent.left
         iconName: "chevron_left"
+        accessibleName: "Pestaña anterior"
         active: root.currentIndex > 0
         onTapped: root.select(NavGeometry.step(root.currentIndex, -1, root.items.length))
     }
@@ -81,6 +82,18 @@ Rectangle {
 
         Row {
             id: row
+
+            // A mouse wheel turned over the strip scrolls it sideways.
+            WheelHandler {
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: event => {
+                    const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                    const maxX = Math.max(0, strip.contentWidth - strip.width)
+                    scroll.stop()
+                    strip.contentX = Math.max(0, Math.min(maxX, strip.contentX - delta / 2))
+                }
+            }
+
             Repeater {
                 model: root.items
                 delegate: Item {
@@ -117,8 +130,18 @@ Rectangle {
                             maximumLineCount: 1
                         }
                     }
-                    TapHandler {
-                        onTapped: root.select(cell.index)
+                    Pressable {
+                        objectName: "navCellButton" + cell.index
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        cornerRadius: 10
+                        dark: true
+                        horizontalArrows: true
+                        Accessible.name: cell.modelData.label
+                        Accessible.checkable: true
+                        Accessible.checked: cell.isSelected
+                        onClicked: root.select(cell.index)
+                        onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(cell)
                     }
                 }
             }
@@ -130,6 +153,7 @@ Rectangle {
         objectName: "navRight"
         anchors.right: parent.right
         iconName: "chevron_right"
+        accessibleName: "Pestaña siguiente"
         active: root.currentIndex < root.items.length - 1
         onTapped: root.select(NavGeometry.step(root.currentIndex, 1, root.items.length))
     }
@@ -138,6 +162,7 @@ Rectangle {
         id: arrow
 
         property string iconName
+        property string accessibleName
         property bool active: true
         signal tapped()
 
@@ -149,9 +174,14 @@ Rectangle {
             size: 26
             color: arrow.active ? "#ffffff" : "#3dffffff"
         }
-        TapHandler {
+        Pressable {
+            anchors.fill: parent
+            anchors.margins: 6
+            cornerRadius: 10
+            dark: true
             enabled: arrow.active
-            onTapped: arrow.tapped()
+            Accessible.name: arrow.accessibleName
+            onClicked: arrow.tapped()
         }
     }
 }

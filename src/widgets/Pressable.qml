@@ -11,6 +11,10 @@ T.AbstractButton {
 
     property real cornerRadius: 0
     property bool dark: false
+    // Arrow keys that move to the previous / next stop, for pressables laid out as a list
+    // (Up/Down) or a row (Left/Right).
+    property bool verticalArrows: false
+    property bool horizontalArrows: false
 
     focusPolicy: Qt.TabFocus
     hoverEnabled: true
@@ -20,6 +24,16 @@ T.AbstractButton {
 
     Keys.onReturnPressed: event => root.activateByKey(event)
     Keys.onEnterPressed: event => root.activateByKey(event)
+    Keys.onUpPressed: event => root.moveByKey(event, root.verticalArrows, false)
+    Keys.onDownPressed: event => root.moveByKey(event, root.verticalArrows, true)
+    Keys.onLeftPressed: event => root.moveByKey(event, root.horizontalArrows, false)
+    Keys.onRightPressed: event => root.moveByKey(event, root.horizontalArrows, true)
+
+    function moveByKey(event, allowed: bool, forward: bool) {
+        event.accepted = allowed
+        if (allowed)
+            Keyboard.focusNext(root, forward)
+    }
 
     function activateByKey(event) {
         event.accepted = true

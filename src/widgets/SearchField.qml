@@ -49,6 +49,10 @@ Rectangle {
         font.pixelSize: 15
         clip: true
         selectByMouse: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.hint
+        onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
 
         AppText {
             anchors.fill: parent
@@ -71,6 +75,7 @@ Rectangle {
         iconName: "close"
         iconSize: 20
         iconColor: "#757575"
+        accessibleName: "Borrar búsqueda"
         width: 40
         height: 40
         onClicked: input.clear()

@@ -167,6 +167,11 @@ bool AppHarness::click(const QString &objectName)
 void AppHarness::type(QQuickItem *field, const QString &text)
 {
     click(field);
+    keys(text);
+}
+
+void AppHarness::keys(const QString &text)
+{
     for (const QChar ch : text) {
         if (ch.unicode() < 128 && ch.isPrint())
             QTest::keyClick(m_window, char(ch.unicode()));
@@ -191,9 +196,38 @@ void AppHarness::clear(QQuickItem *field)
     QTest::keyClick(m_window, Qt::Key_Backspace);
 }
 
-void AppHarness::pressKey(Qt::Key key)
+void AppHarness::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(m_window, key);
+    QTest::keyClick(m_window, key, modifiers);
+    QTest::qWait(1);
+}
+
+QQuickItem *AppHarness::focused() const
+{
+    return m_window ? m_window->activeFocusItem() : nullptr;
+}
+
+bool AppHarness::focusIsIn(const QQuickItem *item) const
+{
+    if (!item)
+        return false;
+    for (QQuickItem *i = focused(); i; i = i->parentItem()) {
+        if (i == item)
+            return true;
+    }
+    return false;
+}
+
+bool AppHarness::tabTo(const QString &objectName, int limit, bool forward)
+{
+    for (int i = 0; i < limit; ++i) {
+        for (QQuickItem *target : findAll(objectName)) {
+            if (shown(target) && focusIsIn(target))
+                return true;
+        }
+        pressKey(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    }
+    return false;
 }
 
 QString AppHarness::text(const QString &objectName) const

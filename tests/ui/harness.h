@@ -51,7 +51,16 @@ public:
     void type(QQuickItem *field, const QString &text);
     bool type(const QString &objectName, const QString &text);
     void clear(QQuickItem *field);
-    void pressKey(Qt::Key key);
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types into whatever has the keyboard focus, without clicking anything first.
+    void keys(const QString &text);
+    // The item with the keyboard focus (nullptr when none).
+    [[nodiscard]] QQuickItem *focused() const;
+    // Whether the focused item is `item` or lies inside it.
+    [[nodiscard]] bool focusIsIn(const QQuickItem *item) const;
+    // Presses Tab (Shift+Tab when !forward) until the focus is in the item with this objectName;
+    // false after `limit` presses.
+    bool tabTo(const QString &objectName, int limit = 60, bool forward = true);
 
     // Reads a property of a found item as text (or "" when missing).
     [[nodiscard]] QString text(const QString &objectName) const;

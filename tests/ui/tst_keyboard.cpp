@@ -1,0 +1,270 @@
+#include "test_main.h"
+#include "auth_state.h"
+#include "clock.h"
+#include "harness.h"
+#include "inventory_repository.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Tab positions for an administrator.
+constexpr int kOrdersTab = 1;
+constexpr int kCocinaTab = 2;
+constexpr int kBarraTab = 3;
+constexpr int kStockTab = 5;
+constexpr int kTabCount = 8;
+
+int currentTab(AppHarness &h)
+{
+    QQuickItem *tabs = h.find(u"homeTabs"_s);
+    return tabs ? tabs->property("currentIndex").toInt() : -1;
+}
+
+// Ctrl+n selects the n-th tab (counted from 1).
+bool keyTab(AppHarness &h, int index)
+{
+    h.pressKey(Qt::Key(Qt::Key_1 + index), Qt::ControlModifier);
+    return QTest::qWaitFor([&] { return currentTab(h) == index && h.focused() && AppHarness::shown(h.focused()); });
+}
+
+// The page pushed last (item detail, new order, order detail), once it has arrived.
+QQuickItem *page(AppHarness &h, const QString &name)
+{
+    QQuickItem *item = h.waitFor(name);
+    QTest::qWait(400); // the push transition
+    return item;
+}
+
+bool signInByKeyboard(AppHarness &h, const QString &user, const QString &password)
+{
+    h.keys(user);
+    h.pressKey(Qt::Key_Return);
+    h.keys(password);
+    h.pressKey(Qt::Key_Return);
+    return h.waitFor(u"homeShell"_s, 5000) != nullptr;
+}
+
+// A focused item lies inside the window's visible area and inside every clipping parent.
+bool focusedIsInView(AppHarness &h)
+{
+    QQuickItem *item = h.focused();
+    if (!item || !AppHarness::shown(item))
+        return false;
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->clip())
+            continue;
+        const QRectF clipRect = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+        if (!clipRect.intersects(rect.adjusted(0.5, 0.5, -0.5, -0.5)) && rect.height() > 0)
+            return false;
+    }
+    return rect.bottom() > 0 && rect.top() < h.window()->height();
+}
+
+} // namespace
+
+// Every task of the app done with the keyboard alone, through the real window.
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { Clock::setNowForTesting(QDateTime(QDate(2026, 3, 9), QTime(10, 30))); }
+    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+
+    void signIn()
+    {
+        AppHarness h;
+        // Typing starts in "Usuario".
+        QTRY_VERIFY(h.focusIsIn(h.find(u"loginUser"_s)));
+        // The eye button, clicked and reached with Tab, never keeps Enter from the password.
+        QVERIFY(h.click(u"loginEye"_s));
+        QVERIFY(h.focusIsIn(h.find(u"loginUser"_s)));
+        QVERIFY(h.tabTo(u"loginEye"_s));
+        QVERIFY(h.tabTo(u"loginUser"_s, 20, false));
+        h.keys(u"velmiro"_s);
+        h.pressKey(Qt::Key_Return);
+        QQuickItem *password = qvariant_cast<QQuickItem *>(h.find(u"loginPassword"_s)->property("inputItem"));
+        QVERIFY(password->hasActiveFocus());
+        h.keys(AppHarness::adminPassword());
+        QCOMPARE(password->property("text").toString(), AppHarness::adminPassword());
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.waitFor(u"homeShell"_s, 5000));
+        QVERIFY(h.auth()->isLoggedIn());
+        QTRY_VERIFY(focusedIsInView(h));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void countFromTheAreaList()
+    {
+        AppHarness h;
+        QVERIFY(signInByKeyboard(h, u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kCocinaTab));
+        QVERIFY(h.focusIsIn(h.find(u"areaSearch"_s)));
+        InventoryItem *wanted = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).at(3);
+        h.keys(wanted->nombre());
+        QVERIFY(h.tabTo(u"areaList"_s));
+        h.pressKey(Qt::Key_Down);
+        h.pressKey(Qt::Key_Up);
+        h.pressKey(Qt::Key_Return);
+        QQuickItem *detail = page(h, u"itemDetailScreen"_s);
+        QVERIFY(detail);
+        InventoryItem *item = h.repository()->itemById(detail->property("itemId").toInt());
+        QVERIFY(item);
+        QVERIFY(item->nombre().contains(wanted->nombre()));
+        const double salidas = item->salidas();
+        QVERIFY(h.tabTo(u"detailSalidas"_s));
+        h.pressKey(Qt::Key_A, Qt::ControlModifier);
+        h.keys(u"1"_s);
+        QVERIFY(h.tabTo(u"detailObservaciones"_s));
+        h.keys(u"conteo"_s);
+        h.pressKey(Qt::Key_Tab); // leaves the notes, types nothing
+        QVERIFY(!h.focusIsIn(h.find(u"detailObservaciones"_s)));
+        QVERIFY(h.tabTo(u"detailSalidas"_s, 20, false));
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(item->salidas(), salidas + 1);
+        bool noted = false;
+        for (const InventoryMovement *m : h.repository()->movementsForItem(item->id()))
+            noted = noted || m->motivo() == u"conteo"_s;
+        QVERIFY(noted);
+
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.shown(u"itemDetailScreen"_s));
+        QTRY_VERIFY(h.focusIsIn(h.find(u"areaList"_s)));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void takeAnOrderAndCancelIt()
+    {
+        AppHarness h;
+        QVERIFY(signInByKeyboard(h, u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kOrdersTab));
+        const qsizetype before = h.repository()->ordersForSede(InventorySede::quintalva).size();
+        QVERIFY(h.tabTo(u"newOrderButton"_s));
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(page(h, u"newOrderScreen"_s));
+        QVERIFY(h.focusIsIn(h.find(u"newOrderMesa"_s)));
+        h.keys(u"Terraza 9"_s);
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.focusIsIn(h.find(u"newOrderSearch"_s)));
+        const Dish *dish = h.repository()->menu().at(5);
+        h.keys(dish->nombre());
+        QTest::qWait(50);
+        QVERIFY(h.tabTo(u"dishAdd_%1"_s.arg(dish->id()), 10));
+        QVERIFY(focusedIsInView(h));
+        h.pressKey(Qt::Key_Space);
+        h.pressKey(Qt::Key_Return);
+        QTRY_COMPARE(h.text(u"dishQty_%1"_s.arg(dish->id())), u"2"_s);
+        QVERIFY(h.tabTo(u"newOrderConfirm"_s));
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!h.shown(u"newOrderScreen"_s));
+        const auto orders = h.repository()->ordersForSede(InventorySede::quintalva);
+        QCOMPARE(orders.size(), before + 1);
+        RestaurantOrder *created = nullptr;
+        for (RestaurantOrder *o : orders)
+            created = o->mesa() == u"Terraza 9"_s ? o : created;
+        QVERIFY(created);
+        QCOMPARE(created->lineas().size(), 1);
+
+        // The list: the newest order in preparation comes first.
+        QTRY_VERIFY(h.focusIsIn(h.find(u"newOrderButton"_s)));
+        QVERIFY(h.tabTo(u"ordersList"_s, 10, false));
+        h.pressKey(Qt::Key_Home);
+        h.pressKey(Qt::Key_Return);
+        QQuickItem *detail = page(h, u"orderDetailScreen"_s);
+        QVERIFY(detail);
+        QCOMPARE(detail->property("orderId").toInt(), created->id());
+
+        // "Volver" has the focus each time the question opens.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(h.tabTo(u"orderDetailCancel"_s));
+            h.pressKey(Qt::Key_Return);
+            QVERIFY(h.waitFor(u"confirmDialogBack"_s));
+            QTest::qWait(300);
+            if (attempt == 0) {
+                h.pressKey(Qt::Key_Tab); // moves to "Cancelar pedido", then back
+                h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            }
+            h.pressKey(Qt::Key_Return);
+            QTRY_VERIFY(!h.shown(u"confirmDialogBack"_s));
+            QCOMPARE(created->status(), OrderStatus::enPreparacion);
+        }
+        QVERIFY(h.tabTo(u"orderDetailCancel"_s));
+        h.pressKey(Qt::Key_Space);
+        QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
+        QTest::qWait(300);
+        h.pressKey(Qt::Key_Tab);
+        h.pressKey(Qt::Key_Space);
+        QTRY_COMPARE(created->status(), OrderStatus::cancelado);
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.shown(u"orderDetailScreen"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void addAProduct()
+    {
+        AppHarness h;
+        QVERIFY(signInByKeyboard(h, u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kStockTab));
+        QVERIFY(h.focusIsIn(h.find(u"stockNombre"_s)));
+        const qsizetype before = h.repository()->allItems().size();
+        h.keys(u"Pulpo"_s);
+        h.pressKey(Qt::Key_Return);
+        h.keys(u"Mariscos"_s);
+        h.pressKey(Qt::Key_Return); // unidad keeps "UND"
+        h.pressKey(Qt::Key_Return); // stock inicial keeps "0"
+        h.pressKey(Qt::Key_Return);
+        h.keys(u"1"_s);
+        h.pressKey(Qt::Key_Return);
+        h.keys(u"5"_s);
+        h.pressKey(Qt::Key_Return);
+        h.keys(u"12,5"_s);
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.repository()->allItems().size(), before + 1);
+        InventoryItem *item = h.repository()->allItems().last();
+        QCOMPARE(item->nombre(), u"Pulpo"_s);
+        QCOMPARE(item->categoria(), u"Mariscos"_s);
+        QCOMPARE(item->minimo(), 1.0);
+        QCOMPARE(item->maximo(), 5.0);
+        QCOMPARE(item->precioUnitario().value_or(0), 12.5);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Typing after a tab switch lands in the shown tab only, and the focus is always in view.
+    void focusFollowsTheShownTab()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kStockTab));
+        h.keys(u"Ace"_s);
+        QVERIFY(keyTab(h, kBarraTab));
+        h.keys(u"agua"_s);
+        QCOMPARE(h.text(u"stockNombre"_s), u"Ace"_s);
+        const auto searches = h.findAll(u"areaSearch"_s);
+        QStringList texts;
+        for (QQuickItem *s : searches)
+            texts.append(s->property("text").toString());
+        QVERIFY2(texts.count(u"agua"_s) == 1, qPrintable(texts.join(u'|')));
+        for (int tab = 0; tab < kTabCount; ++tab) {
+            QVERIFY(keyTab(h, tab));
+            QVERIFY2(focusedIsInView(h), qPrintable(QString::number(tab)));
+        }
+        // Ctrl+PgDown / Ctrl+PgUp step through the tabs.
+        QVERIFY(keyTab(h, 3));
+        h.pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        QTRY_COMPARE(currentTab(h), 4);
+        h.pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+        h.pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+        QTRY_COMPARE(currentTab(h), 2);
+        QTRY_VERIFY(focusedIsInView(h));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+FOGAREL_TEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
