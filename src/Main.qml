@@ -98,21 +98,28 @@ ApplicationWindow {
                 return
             }
             root.focusBeforePush.push(root.activeFocusItem)
-            const page = pages.push(component, properties)
+            const pushed = pages.push(component, properties)
             // The new page takes the keyboard focus: where it says, or the page itself.
-            if (page && page.takeFocus)
-                page.takeFocus()
-            else if (page)
-                page.forceActiveFocus()
+            if (pushed && pushed.takeFocus)
+                pushed.takeFocus()
+            else if (pushed)
+                pushed.forceActiveFocus()
         }
         function onPopRequested() {
             root.popPage()
         }
     }
 
+    // Right above the bottom bar on the home shell, at the window's bottom on the sign-in page
+    // and on a pushed page.
     MessageBar {
         id: messageBar
         parent: Overlay.overlay
-        bottomMargin: AuthState.isLoggedIn ? 86 : 16
+        bottomMargin: AuthState.isLoggedIn && pages.depth <= 1 ? 74 + 12 : 12
+    }
+    Binding {
+        target: Navigator
+        property: "messageInset"
+        value: messageBar.shown ? messageBar.height + 12 : 0
     }
 }

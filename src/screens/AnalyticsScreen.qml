@@ -66,7 +66,7 @@ Rectangle {
                         barWidth: 16
                         barSpacing: 4
                         cornerRadius: 4
-                        labelColor: "#6e6e6e"
+                        labelColor: AppTheme.textHeading
                         labelPixelSize: 12
                         fontFamily: AppTheme.fontFamily
                     }
@@ -94,7 +94,7 @@ Rectangle {
                     barColors: [AppTheme.ink]
                     barWidth: 18
                     cornerRadius: 4
-                    labelColor: "#6e6e6e"
+                    labelColor: AppTheme.textHeading
                     labelPixelSize: 12
                     fontFamily: AppTheme.fontFamily
                 }
@@ -113,7 +113,7 @@ Rectangle {
     component SectionTitle: AppText {
         width: content.width
         topPadding: 8
-        color: "#1c1c1c"
+        color: AppTheme.textStrong
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.weight: Font.Bold
@@ -146,7 +146,7 @@ Rectangle {
         }
         AppText {
             text: parent.label
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -162,7 +162,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: vm.statusTotal === 0
             text: "Sin datos"
-            color: "#9e9e9e"
+            color: AppTheme.textFaint
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
@@ -213,7 +213,7 @@ Rectangle {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: legendRow.modelData
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -224,7 +224,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: vm.statusLegend[legendRow.index] ?? ""
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
         }
@@ -239,7 +239,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: vm.topItems.count === 0
             text: "Sin datos"
-            color: "#9e9e9e"
+            color: AppTheme.textFaint
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
@@ -274,7 +274,7 @@ Rectangle {
                 anchors.right: topValue.left
                 anchors.rightMargin: 8
                 text: valueRow.nombre
-                color: "#1c1c1c"
+                color: AppTheme.textStrong
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -286,7 +286,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: topName.verticalCenter
                 text: valueRow.valueText
-                color: "#6e6e6e"
+                color: AppTheme.textHeading
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
@@ -295,7 +295,7 @@ Rectangle {
             width: parent.width
             height: 8
             radius: 4
-            color: "#e4e3e1"
+            color: AppTheme.track
             Rectangle {
                 objectName: "analyticsTopBar" + valueRow.index
                 width: parent.width * valueRow.fill

@@ -61,12 +61,20 @@ Rectangle {
                     required property var modelData
                     objectName: "areaFilter_" + modelData.label
                     label: modelData.label
-                    chipColor: modelData.color
+                    chipColor: modelData.status < 0 ? AppTheme.textStrong : AppTheme.statusColor(modelData.status)
                     selected: vm.statusFilter === modelData.status
                     onTapped: vm.statusFilter = modelData.status
                 }
             }
         }
+    }
+
+    // A new search or filter shows its list from the top; a change of the data alone keeps
+    // the scroll position.
+    Connections {
+        target: vm
+        function onSearchTextChanged() { Qt.callLater(list.positionViewAtBeginning) }
+        function onStatusFilterChanged() { Qt.callLater(list.positionViewAtBeginning) }
     }
 
     AppListView {
@@ -112,7 +120,7 @@ Rectangle {
                 y: 14
                 width: parent.width - 40
                 text: row.heading
-                color: "#6e6e6e"
+                color: AppTheme.textHeading
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Bold
@@ -143,7 +151,7 @@ Rectangle {
         anchors.centerIn: list
         visible: vm.noResults
         text: "Sin resultados"
-        color: "#757575"
+        color: AppTheme.textMuted
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }

@@ -27,7 +27,7 @@ Rectangle {
                 AppText {
                     width: parent.width
                     text: "Fogarel"
-                    color: "#ffffff"
+                    color: AppTheme.white
                     font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.appBarTitleSize
                     font.weight: Font.DemiBold
@@ -38,7 +38,7 @@ Rectangle {
                     objectName: "dashboardSede"
                     width: parent.width
                     text: AuthState.sedeLabel
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: AppTheme.tint(AppTheme.white, 0.6)
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 11
                     elide: Text.ElideRight
@@ -49,7 +49,7 @@ Rectangle {
         IconButton {
             objectName: "signOutButton"
             iconName: "logout"
-            iconColor: "#ffffff"
+            iconColor: AppTheme.white
             dark: true
             tooltip: "Cerrar sesión"
             onClicked: {
@@ -88,7 +88,7 @@ Rectangle {
                 objectName: "dashboardGreeting"
                 width: parent.width
                 text: vm.greeting
-                color: "#1c1c1c"
+                color: AppTheme.textStrong
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 20
                 font.weight: Font.Bold
@@ -98,7 +98,7 @@ Rectangle {
             AppText {
                 width: parent.width
                 text: "Resumen general del inventario"
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
@@ -113,14 +113,14 @@ Rectangle {
                     width: (parent.width - 20) / 3
                     label: "Productos"
                     value: vm.productosText
-                    valueColor: "#1c1c1c"
+                    valueColor: AppTheme.textStrong
                 }
                 StatBox {
                     objectName: "statPorPedir"
                     width: (parent.width - 20) / 3
                     label: "Por pedir"
                     value: vm.porPedirText
-                    valueColor: "#9c3a2e"
+                    valueColor: AppTheme.pedir
                 }
                 StatBox {
                     objectName: "statThird"
@@ -134,7 +134,7 @@ Rectangle {
 
             AppText {
                 text: "Áreas"
-                color: "#1c1c1c"
+                color: AppTheme.textStrong
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.bold: true
@@ -173,7 +173,7 @@ Rectangle {
 
         property string label
         property string value
-        property color valueColor: "#1c1c1c"
+        property color valueColor: AppTheme.textStrong
 
         implicitHeight: boxColumn.implicitHeight + 28
 
@@ -182,6 +182,8 @@ Rectangle {
             anchors.centerIn: parent
             width: parent.width - 16
             spacing: 4
+            // The figure is never cut: a smaller type when the box is narrow, down to 11 px,
+            // and a second line below that.
             AppText {
                 objectName: box.objectName.length > 0 ? box.objectName + "Value" : ""
                 width: parent.width
@@ -189,19 +191,27 @@ Rectangle {
                 text: box.value
                 color: box.valueColor
                 font.family: AppTheme.fontFamily
+                font.pixelSize: valueMetrics.advanceWidth <= width || valueMetrics.advanceWidth <= 0
+                                ? 18 : Math.max(11, Math.floor(18 * width / valueMetrics.advanceWidth))
+                font.bold: true
+                wrapMode: Text.WrapAnywhere
+            }
+            TextMetrics {
+                id: valueMetrics
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 18
                 font.bold: true
-                elide: Text.ElideRight
+                text: box.value
             }
             AppText {
                 objectName: box.objectName.length > 0 ? box.objectName + "Label" : ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: box.label
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 11
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
         }
     }

@@ -20,7 +20,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             name: "warning_amber"
             size: 20
-            color: "#9c3a2e"
+            color: AppTheme.pedir
         }
         AppText {
             id: title
@@ -30,7 +30,7 @@ Column {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: "Productos a pedir"
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.bold: true
@@ -42,7 +42,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.toOrderCountText
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
@@ -61,7 +61,7 @@ Column {
             objectName: "toOrderRow" + row.index
             width: root.width
             implicitHeight: Math.max(texts.implicitHeight, chip.height) + 24
-            color: tap.pressed ? "#f7f7f7" : AppTheme.surface
+            color: tap.pressed ? AppTheme.pressedSurface : AppTheme.surface
 
             Column {
                 id: texts
@@ -75,7 +75,7 @@ Column {
                     objectName: "toOrderName" + row.index
                     width: parent.width
                     text: row.nombre
-                    color: "#1c1c1c"
+                    color: AppTheme.textStrong
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -85,7 +85,7 @@ Column {
                     objectName: "toOrderSubtitle" + row.index
                     width: parent.width
                     text: row.subtitle
-                    color: "#757575"
+                    color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     elide: Text.ElideRight
@@ -115,7 +115,7 @@ Column {
         objectName: "toOrderMore"
         visible: text.length > 0
         text: root.model.toOrderMoreText
-        color: "#757575"
+        color: AppTheme.textMuted
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
     }
@@ -132,7 +132,7 @@ Column {
             name: "check_circle"
             outlined: true
             size: 24
-            color: "#1f7a52"
+            color: AppTheme.ok
         }
         AppText {
             anchors.left: check.right
@@ -141,7 +141,7 @@ Column {
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: "No hay productos pendientes por pedir"
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -14,7 +14,7 @@ Column {
         objectName: "detailHistoryTitle"
         topPadding: 8
         text: root.model.historyTitle
-        color: "#1c1c1c"
+        color: AppTheme.textStrong
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.bold: true
@@ -44,7 +44,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: row.icon
                 size: 16
-                color: "#121212"
+                color: AppTheme.ink
             }
             Column {
                 id: texts
@@ -59,19 +59,25 @@ Column {
                     spacing: 8
                     visible: row.entradasText.length > 0 || row.salidasText.length > 0
                     AppText {
-                        objectName: "historyRowIn" + row.index
+                        objectName: "historyRowIn"
+                        // A figure with no room on the line wraps, even inside a word.
+                        width: Math.min(implicitWidth, parent.width)
+                        wrapMode: Text.Wrap + row.index
                         visible: row.entradasText.length > 0
                         text: row.entradasText
-                        color: "#1f7a52"
+                        color: AppTheme.ok
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
                     AppText {
-                        objectName: "historyRowOut" + row.index
+                        objectName: "historyRowOut"
+                        // A figure with no room on the line wraps, even inside a word.
+                        width: Math.min(implicitWidth, parent.width)
+                        wrapMode: Text.Wrap + row.index
                         visible: row.salidasText.length > 0
                         text: row.salidasText
-                        color: "#9c3a2e"
+                        color: AppTheme.pedir
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -82,7 +88,7 @@ Column {
                     width: parent.width
                     visible: row.motivo.length > 0
                     text: row.motivo
-                    color: "#757575"
+                    color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     font.italic: true
@@ -93,7 +99,7 @@ Column {
                     width: parent.width
                     visible: row.empleado.length > 0
                     text: row.empleado
-                    color: "#757575"
+                    color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -106,7 +112,7 @@ Column {
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.fecha
-                color: "#9e9e9e"
+                color: AppTheme.textFaint
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
@@ -125,7 +131,7 @@ Column {
             width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.historyEmptyText
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             wrapMode: Text.Wrap
@@ -136,7 +142,7 @@ Column {
         objectName: "detailHistoryMore"
         visible: text.length > 0
         text: root.model.historyMoreText
-        color: "#757575"
+        color: AppTheme.textMuted
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
     }

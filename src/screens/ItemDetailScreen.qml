@@ -11,11 +11,32 @@ Rectangle {
     property int itemId: -1
     readonly property alias viewModel: vm
 
+    // Where the form's title sat in the view before a save: the history above it grows with
+    // the new movement, and the view follows so the form stays where it was.
+    property real formTopInView: NaN
+
     function save() {
+        root.formTopInView = formTitle.mapToItem(flick, 0, 0).y
         const message = vm.save(entradasField.text, salidasField.text, notesField.text)
         if (message.length > 0)
             Navigator.showMessage(message)
         focusSink.forceActiveFocus()
+        holdForm.restart()
+    }
+
+    function keepForm() {
+        if (isNaN(root.formTopInView))
+            return
+        const target = formTitle.mapToItem(flick.contentItem, 0, 0).y - root.formTopInView
+        const maxY = Math.max(0, flick.contentHeight - flick.height)
+        flick.contentY = Math.max(0, Math.min(maxY, target))
+    }
+
+    // The layout settles in the frames after a save; the form is held in place meanwhile.
+    Timer {
+        id: holdForm
+        interval: 300
+        onTriggered: root.formTopInView = NaN
     }
 
     color: AppTheme.page
@@ -52,8 +73,12 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // The message bar shown after a save covers nothing of the page.
+        anchors.bottomMargin: Navigator.messageInset
         contentWidth: width
         contentHeight: content.implicitHeight + 32
+        onContentHeightChanged: root.keepForm()
+        onHeightChanged: root.keepForm()
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -111,10 +136,11 @@ Rectangle {
             }
 
             AppText {
+                id: formTitle
                 objectName: "detailFormTitle"
                 topPadding: 8
                 text: vm.formTitle
-                color: "#1c1c1c"
+                color: AppTheme.textStrong
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.bold: true
@@ -123,7 +149,7 @@ Rectangle {
                 objectName: "detailInicial"
                 width: parent.width
                 text: vm.inicialText
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
@@ -161,6 +187,7 @@ Rectangle {
             }
 
             AppButton {
+                id: saveButton
                 objectName: "detailSave"
                 width: parent.width
                 text: vm.saveText
@@ -187,7 +214,7 @@ Rectangle {
             AppText {
                 width: parent.width
                 text: tile.label
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 elide: Text.ElideRight
@@ -196,7 +223,7 @@ Rectangle {
                 objectName: tile.objectName.length > 0 ? tile.objectName + "Value" : ""
                 width: parent.width
                 text: tile.value
-                color: "#1c1c1c"
+                color: AppTheme.textStrong
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.bold: true
@@ -205,14 +232,17 @@ Rectangle {
         }
     }
 
-    // A two-line notes box: Enter inserts a line break; the label sits on the first line while
-    // the box is empty and unfocused, and above the text otherwise.
+    // The notes box: two lines to start, growing with the text up to five, then scrolling with
+    // the cursor always in view. Enter inserts a line break; the label sits on the first line
+    // while the box is empty and unfocused, and above the text otherwise.
     component NotesField: FocusScope {
         id: notes
 
         property alias text: edit.text
         property string label
         readonly property bool floated: edit.activeFocus || edit.text.length > 0
+        readonly property real lineHeightPx: fontMetrics.height
+        readonly property int shownLines: Math.max(2, Math.min(5, edit.lineCount))
 
         implicitHeight: box.height
         activeFocusOnTab: true
@@ -220,7 +250,7 @@ Rectangle {
         Rectangle {
             id: box
             width: parent.width
-            height: edit.y + 2 * edit.lineHeightPx + 12
+            height: 25 + notes.shownLines * notes.lineHeightPx + 12
             radius: AppTheme.fieldRadius
             color: AppTheme.surface
             border.width: edit.activeFocus ? 2 : 1
@@ -234,41 +264,58 @@ Rectangle {
             AppText {
                 text: notes.label
                 x: 16
-                y: notes.floated ? 7 : edit.y
-                color: "#5f5f5f"
+                y: notes.floated ? 7 : 25
+                color: AppTheme.fieldLabel
                 font.family: AppTheme.fontFamily
                 font.pixelSize: notes.floated ? 12 : 16
             }
-            TextEdit {
-                id: edit
-
-                readonly property real lineHeightPx: fontMetrics.height
-
-                objectName: notes.objectName.length > 0 ? notes.objectName + "Input" : ""
+            Flickable {
+                id: scroller
+                objectName: notes.objectName.length > 0 ? notes.objectName + "Scroll" : ""
                 x: 16
                 y: 25
                 width: parent.width - 32
                 height: parent.height - y - 8
-                color: AppTheme.ink
-                selectionColor: "#cfcfcf"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 16
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                selectByMouse: true
+                contentWidth: width
+                contentHeight: edit.contentHeight
+                boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                focus: true
-                Accessible.role: Accessible.EditableText
-                Accessible.name: notes.label
-                Accessible.multiLine: true
-                // Enter starts a new line; Tab and Shift+Tab leave the box instead of typing.
-                Keys.onTabPressed: Keyboard.focusNext(notes, true)
-                Keys.onBacktabPressed: Keyboard.focusNext(notes, false)
-                onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(notes)
+
+                // Keeps the cursor's line inside the box.
+                function follow(rect: rect) {
+                    if (rect.y < scroller.contentY)
+                        scroller.contentY = rect.y
+                    else if (rect.y + rect.height > scroller.contentY + scroller.height)
+                        scroller.contentY = rect.y + rect.height - scroller.height
+                }
+
+                TextEdit {
+                    id: edit
+
+                    objectName: notes.objectName.length > 0 ? notes.objectName + "Input" : ""
+                    width: scroller.width
+                    color: AppTheme.ink
+                    selectionColor: AppTheme.selection
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    selectByMouse: true
+                    focus: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: notes.label
+                    Accessible.multiLine: true
+                    // Enter starts a new line; Tab and Shift+Tab leave the box instead of typing.
+                    Keys.onTabPressed: Keyboard.focusNext(notes, true)
+                    Keys.onBacktabPressed: Keyboard.focusNext(notes, false)
+                    onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(notes)
+                    onCursorRectangleChanged: scroller.follow(edit.cursorRectangle)
+                }
             }
             FontMetrics {
                 id: fontMetrics
-                font: edit.font
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
             }
         }
     }

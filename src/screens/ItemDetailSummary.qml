@@ -28,7 +28,7 @@ Card {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.categoria
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 elide: Text.ElideRight
@@ -47,7 +47,7 @@ Card {
             objectName: "detailStock"
             width: parent.width
             text: root.model.stockText
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 30
             font.bold: true
@@ -55,7 +55,7 @@ Card {
         }
         AppText {
             text: "Stock actual"
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
@@ -66,7 +66,7 @@ Card {
             width: parent.width
             height: 10
             radius: 8
-            color: "#eeeeee"
+            color: AppTheme.cardOutline
             Rectangle {
                 objectName: "detailRangeFill"
                 width: track.width * root.model.rangeFill
@@ -85,7 +85,7 @@ Card {
                 objectName: "detailMin"
                 anchors.left: parent.left
                 text: root.model.minText
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
@@ -93,7 +93,7 @@ Card {
                 objectName: "detailMax"
                 anchors.right: parent.right
                 text: root.model.maxText
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }

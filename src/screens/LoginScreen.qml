@@ -11,7 +11,7 @@ Rectangle {
     property int sede: 0
     property bool obscurePassword: true
 
-    color: "#121212"
+    color: AppTheme.ink
 
     function submit() {
         model.submit(userField.text, passwordField.text, root.sede)
@@ -35,14 +35,14 @@ Rectangle {
     }
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: AppTheme.tint(AppTheme.black, 0.55)
     }
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.55) }
-            GradientStop { position: 0.5; color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.88) }
-            GradientStop { position: 1.0; color: "#121212" }
+            GradientStop { position: 0.0; color: AppTheme.tint(AppTheme.ink, 0.55) }
+            GradientStop { position: 0.5; color: AppTheme.tint(AppTheme.ink, 0.88) }
+            GradientStop { position: 1.0; color: AppTheme.ink }
         }
     }
 
@@ -74,7 +74,7 @@ Rectangle {
             AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
-                color: "#ffffff"
+                color: AppTheme.white
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -85,7 +85,7 @@ Rectangle {
                 objectName: "loginSedeLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: AppTheme.tint(AppTheme.white, 0.55)
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
@@ -96,9 +96,9 @@ Rectangle {
                 width: parent.width
                     height: form.implicitHeight + 40
                 radius: 20
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: AppTheme.tint(AppTheme.white, 0.06)
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: AppTheme.tint(AppTheme.white, 0.12)
 
                 Column {
                     id: form
@@ -109,7 +109,7 @@ Rectangle {
 
                     AppText {
                         text: "SEDE"
-                        color: Qt.rgba(1, 1, 1, 0.5)
+                        color: AppTheme.tint(AppTheme.white, 0.5)
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -156,7 +156,7 @@ Rectangle {
                                 iconName: root.obscurePassword ? "visibility" : "visibility_off"
                                 outlined: true
                                 iconSize: 22
-                                iconColor: Qt.rgba(1, 1, 1, 0.54)
+                                iconColor: AppTheme.tint(AppTheme.white, 0.54)
                                 accessibleName: root.obscurePassword ? "Mostrar contraseña"
                                                                      : "Ocultar contraseña"
                                 onClicked: root.obscurePassword = !root.obscurePassword
@@ -181,7 +181,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"
-                color: Qt.rgba(1, 1, 1, 0.35)
+                color: AppTheme.tint(AppTheme.white, 0.35)
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 lineHeight: 1.4
@@ -206,9 +206,9 @@ Rectangle {
 
         background: Rectangle {
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.05)
+            color: AppTheme.tint(AppTheme.white, 0.05)
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.15)
+            border.color: AppTheme.tint(AppTheme.white, 0.15)
             FocusRing {
                 dark: true
                 cornerRadius: 12
@@ -222,13 +222,13 @@ Rectangle {
                 name: "storefront"
                 outlined: true
                 size: 18
-                color: Qt.rgba(1, 1, 1, 0.54)
+                color: AppTheme.tint(AppTheme.white, 0.54)
                 anchors.verticalCenter: parent.verticalCenter
             }
             AppText {
                 objectName: "loginSedeText"
                 text: picker.displayText
-                color: "#ffffff"
+                color: AppTheme.white
                 font: picker.font
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -238,7 +238,7 @@ Rectangle {
             y: (picker.height - height) / 2
             name: "arrow_drop_down"
             size: 24
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: AppTheme.tint(AppTheme.white, 0.7)
         }
         delegate: Component {
         ItemDelegate {
@@ -254,27 +254,27 @@ Rectangle {
                         name: "storefront"
                         outlined: true
                         size: 18
-                        color: Qt.rgba(1, 1, 1, 0.54)
+                        color: AppTheme.tint(AppTheme.white, 0.54)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
                         text: entry.modelData
-                        color: "#ffffff"
+                        color: AppTheme.white
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
                 background: Rectangle {
-                    color: entry.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    color: entry.highlighted ? AppTheme.tint(AppTheme.white, 0.08) : "transparent"
                 }
             }
         }
         popup.background: Rectangle {
             radius: 12
-            color: "#1e1e1e"
+            color: AppTheme.popupDark
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            border.color: AppTheme.tint(AppTheme.white, 0.12)
         }
     }
 }

@@ -75,7 +75,7 @@ Rectangle {
                 width: 1
                 height: 24
                 anchors.verticalCenter: parent.verticalCenter
-                color: "#e0e0e0"
+                color: AppTheme.fieldOutline
             }
             FilterChip {
                 objectName: "movementsEmployeeAll"
@@ -100,6 +100,15 @@ Rectangle {
         }
     }
 
+    // A new search or filter shows its list from the top ("Hoy" first); a change of the data
+    // alone keeps the scroll position.
+    Connections {
+        target: vm
+        function onSearchTextChanged() { Qt.callLater(list.positionViewAtBeginning) }
+        function onAreaFilterChanged() { Qt.callLater(list.positionViewAtBeginning) }
+        function onEmployeeFilterChanged() { Qt.callLater(list.positionViewAtBeginning) }
+    }
+
     AppListView {
         id: list
         objectName: "movementsList"
@@ -122,7 +131,7 @@ Rectangle {
         anchors.centerIn: list
         visible: vm.isEmpty
         text: "Sin movimientos"
-        color: "#9e9e9e"
+        color: AppTheme.textFaint
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }
@@ -152,7 +161,7 @@ Rectangle {
             y: 14
             width: row.width - 40
             text: row.dayText
-            color: "#6e6e6e"
+            color: AppTheme.textHeading
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Bold
@@ -175,7 +184,7 @@ Rectangle {
                 width: 38
                 height: 38
                 radius: 10
-                color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
+                color: AppTheme.tint(AppTheme.ink, 0.06)
                 Icon {
                     objectName: "movementIcon"
                     anchors.centerIn: parent
@@ -204,7 +213,7 @@ Rectangle {
                         anchors.right: timeText.left
                         anchors.rightMargin: 8
                         text: row.nombre
-                        color: "#1c1c1c"
+                        color: AppTheme.textStrong
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -217,7 +226,7 @@ Rectangle {
                         anchors.right: parent.right
                         anchors.verticalCenter: nameText.verticalCenter
                         text: row.time
-                        color: "#9e9e9e"
+                        color: AppTheme.textFaint
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                     }
@@ -226,7 +235,7 @@ Rectangle {
                     objectName: "movementArea"
                     width: parent.width
                     text: row.areaCategoria
-                    color: "#757575"
+                    color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -237,6 +246,9 @@ Rectangle {
                     visible: row.entradasText.length > 0 || row.salidasText.length > 0
                     AppText {
                         objectName: "movementIn"
+                        // A figure with no room on the line wraps, even inside a word.
+                        width: Math.min(implicitWidth, parent.width)
+                        wrapMode: Text.Wrap
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
@@ -246,6 +258,9 @@ Rectangle {
                     }
                     AppText {
                         objectName: "movementOut"
+                        // A figure with no room on the line wraps, even inside a word.
+                        width: Math.min(implicitWidth, parent.width)
+                        wrapMode: Text.Wrap
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir
@@ -259,7 +274,7 @@ Rectangle {
                     width: parent.width
                     visible: row.motivo.length > 0
                     text: row.motivo
-                    color: "#757575"
+                    color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     font.italic: true
@@ -271,13 +286,15 @@ Rectangle {
                         name: "person"
                         outlined: true
                         size: 14
-                        color: "#9e9e9e"
+                        color: AppTheme.textFaint
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
                         objectName: "movementEmployee"
+                        width: Math.min(implicitWidth, details.width - 18)
+                        elide: Text.ElideRight
                         text: row.empleado
-                        color: "#757575"
+                        color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         anchors.verticalCenter: parent.verticalCenter

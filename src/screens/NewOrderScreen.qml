@@ -98,6 +98,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // Moves up while the message bar is shown.
+        anchors.bottomMargin: Navigator.messageInset
         height: confirmButton.height + 28
         color: AppTheme.surface
 
@@ -130,7 +132,7 @@ Rectangle {
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             text: field.hint
-            color: "#9e9e9e"
+            color: AppTheme.textFaint
             font: field.inputItem.font
             elide: Text.ElideRight
             visible: field.inputItem.activeFocus && field.text.length === 0
@@ -153,7 +155,7 @@ Rectangle {
         radius: AppTheme.cardRadius
         color: AppTheme.surface
         border.width: 1
-        border.color: tile.selected ? "#121212" : "#eeeeee"
+        border.color: tile.selected ? AppTheme.ink : AppTheme.cardOutline
 
         Column {
             id: content
@@ -174,7 +176,7 @@ Rectangle {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: tile.nombre
-                    color: "#1c1c1c"
+                    color: AppTheme.textStrong
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -199,7 +201,7 @@ Rectangle {
                         text: tile.cantidad
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        color: "#1c1c1c"
+                        color: AppTheme.textStrong
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.Bold
@@ -219,6 +221,7 @@ Rectangle {
                 visible: active
                 sourceComponent: HintedField {
                     objectName: "dishNotes_" + tile.dishId
+                    dense: true
                     label: "Extras / notas para cocina"
                     hint: "Ej. sin cebolla, extra guacamole..."
                     // The notes live in the view model, so they survive the tile being
@@ -245,14 +248,14 @@ Rectangle {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: button.enabled ? Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, button.pressed ? 0.14 : 0.06)
+            color: button.enabled ? AppTheme.tint(AppTheme.ink, button.pressed ? 0.14 : 0.06)
                                   : "transparent"
         }
         Icon {
             anchors.centerIn: parent
             name: button.iconName
             size: 16
-            color: button.enabled ? "#121212" : "#e0e0e0"
+            color: button.enabled ? AppTheme.ink : AppTheme.fieldOutline
         }
     }
 }

@@ -45,7 +45,7 @@ Rectangle {
 
     height: Math.max(texts.implicitHeight, trailing.height, 42) + 28
     radius: AppTheme.cardRadius
-    color: card.cancelled ? "#fafafa" : "#ffffff"
+    color: card.cancelled ? AppTheme.cancelledSurface : AppTheme.white
     border.width: 1
     border.color: AppTheme.cardOutline
 
@@ -67,7 +67,7 @@ Rectangle {
         width: 42
         height: 42
         radius: 12
-        color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.12)
+        color: AppTheme.tint(card.stateColor, 0.12)
         Icon {
             objectName: card.objectName.length > 0 ? card.objectName + "Icon" : ""
             anchors.centerIn: parent
@@ -91,18 +91,19 @@ Rectangle {
             objectName: card.objectName.length > 0 ? card.objectName + "Title" : ""
             width: parent.width
             text: card.title
-            color: card.cancelled ? "#9e9e9e" : "#1c1c1c"
+            color: card.cancelled ? AppTheme.textFaint : AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.Bold
             font.strikeout: card.cancelled
-            elide: Text.ElideRight
+            // The table as typed, whole: a long one wraps.
+            wrapMode: Text.Wrap
         }
         AppText {
             objectName: card.objectName.length > 0 ? card.objectName + "Summary" : ""
             width: parent.width
             text: card.summary
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             maximumLineCount: 1
@@ -112,7 +113,7 @@ Rectangle {
             objectName: card.objectName.length > 0 ? card.objectName + "Time" : ""
             width: parent.width
             text: card.timeLine
-            color: "#9e9e9e"
+            color: AppTheme.textFaint
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             elide: Text.ElideRight
@@ -133,7 +134,7 @@ Rectangle {
             visible: !card.inPreparation
             name: "chevron_right"
             size: 24
-            color: "#bdbdbd"
+            color: AppTheme.disabled
         }
 
         Column {
@@ -161,12 +162,12 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "done_all"
                         size: 16
-                        color: "#1f7a52"
+                        color: AppTheme.ok
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Entregar"
-                        color: "#1f7a52"
+                        color: AppTheme.ok
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
@@ -175,10 +176,10 @@ Rectangle {
                 background: Rectangle {
                     implicitHeight: 32
                     radius: 16
-                    color: deliver.down ? Qt.rgba(0.12, 0.48, 0.32, 0.12)
-                                        : (deliver.hovered ? Qt.rgba(0.12, 0.48, 0.32, 0.06) : "transparent")
+                    color: deliver.down ? AppTheme.tint(AppTheme.ok, 0.12)
+                                        : (deliver.hovered ? AppTheme.tint(AppTheme.ok, 0.06) : "transparent")
                     border.width: 1
-                    border.color: "#1f7a52"
+                    border.color: AppTheme.ok
                     FocusRing {
                         cornerRadius: 16
                         visible: card.keyboardCurrent && card.keyboardPart === 1
@@ -205,12 +206,12 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "close"
                         size: 14
-                        color: "#757575"
+                        color: AppTheme.textMuted
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Cancelar"
-                        color: "#757575"
+                        color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 11
                     }
@@ -220,7 +221,7 @@ Rectangle {
                     Rectangle {
                         anchors.fill: parent
                         radius: 14
-                        color: "#757575"
+                        color: AppTheme.textMuted
                         opacity: cancel.down ? 0.16 : (cancel.hovered ? 0.08 : 0)
                     }
                     FocusRing {

@@ -36,6 +36,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // The message bar shown after an action covers nothing of the page.
+        anchors.bottomMargin: Navigator.messageInset
         visible: vm.found
         clip: true
         contentWidth: width
@@ -78,7 +80,7 @@ Rectangle {
                     objectName: "orderDetailLinkedSummary"
                     width: parent.width
                     text: vm.linkedSummary
-                    color: "#757575"
+                    color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
@@ -140,7 +142,7 @@ Rectangle {
     }
 
     component SectionHeading: AppText {
-        color: "#1c1c1c"
+        color: AppTheme.textStrong
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.weight: Font.Bold
@@ -174,11 +176,12 @@ Rectangle {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: headerCard.detail.title
-                    color: "#1c1c1c"
+                    color: AppTheme.textStrong
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 20
                     font.weight: Font.Bold
-                    elide: Text.ElideRight
+                    // The table as typed, whole: a long one wraps.
+                    wrapMode: Text.Wrap
                 }
                 Rectangle {
                     id: pill
@@ -187,7 +190,7 @@ Rectangle {
                     width: pillText.implicitWidth + 24
                     height: pillText.implicitHeight + 10
                     radius: height / 2
-                    color: Qt.rgba(headerCard.detail.stateColor.r, headerCard.detail.stateColor.g, headerCard.detail.stateColor.b, 0.12)
+                    color: AppTheme.tint(headerCard.detail.stateColor, 0.12)
                     AppText {
                         id: pillText
                         objectName: "orderDetailPill"
@@ -203,20 +206,20 @@ Rectangle {
             InfoLine {
                 objectName: "orderDetailTaken"
                 text: headerCard.detail.takenLine
-                color: "#757575"
+                color: AppTheme.textMuted
             }
             InfoLine {
                 objectName: "orderDetailDelivered"
                 visible: text.length > 0
                 text: headerCard.detail.deliveredLine
-                color: "#1f7a52"
+                color: AppTheme.ok
                 font.weight: Font.DemiBold
             }
             InfoLine {
                 objectName: "orderDetailCancelled"
                 visible: text.length > 0
                 text: headerCard.detail.cancelledLine
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.weight: Font.DemiBold
             }
         }
@@ -253,12 +256,12 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "close"
                     size: 20
-                    color: "#616161"
+                    color: AppTheme.textDim
                 }
                 AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Cancelar pedido"
-                    color: "#616161"
+                    color: AppTheme.textDim
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -268,9 +271,9 @@ Rectangle {
         background: Rectangle {
             implicitHeight: 48
             radius: AppTheme.buttonRadius
-            color: outlined.down ? "#eeeeee" : (outlined.hovered ? "#f5f5f5" : "transparent")
+            color: outlined.down ? AppTheme.cardOutline : (outlined.hovered ? AppTheme.hoverSurface : "transparent")
             border.width: 1
-            border.color: "#bdbdbd"
+            border.color: AppTheme.disabled
             FocusRing {
                 cornerRadius: AppTheme.buttonRadius
                 visible: outlined.visualFocus

@@ -24,7 +24,7 @@ Item {
         width: parent.width
         anchors.bottom: parent.bottom
         text: ingredient.nombre
-        color: "#9e9e9e"
+        color: AppTheme.textFaint
         font.family: AppTheme.fontFamily
         font.pixelSize: 11
         wrapMode: Text.Wrap
@@ -36,7 +36,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: ingredient.linked ? "link" : "link_off"
         size: 15
-        color: ingredient.linked ? "#1f7a52" : "#bdbdbd"
+        color: ingredient.linked ? AppTheme.ok : AppTheme.disabled
     }
     AppText {
         id: rowName
@@ -48,7 +48,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: ingredient.nombre
-        color: ingredient.linked ? "#1c1c1c" : "#9e9e9e"
+        color: ingredient.linked ? AppTheme.textStrong : AppTheme.textFaint
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         wrapMode: Text.Wrap
@@ -60,7 +60,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: ingredient.cantidadText
-        color: ingredient.linked ? "#9c3a2e" : "#bdbdbd"
+        color: ingredient.linked ? AppTheme.pedir : AppTheme.disabled
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
         font.weight: Font.DemiBold

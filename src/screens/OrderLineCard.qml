@@ -19,12 +19,12 @@ Card {
         width: 32
         height: 32
         radius: 8
-        color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
+        color: AppTheme.tint(AppTheme.ink, 0.06)
         AppText {
             objectName: "orderLineQty_" + line.index
             anchors.centerIn: parent
             text: line.cantidadText
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Bold
@@ -42,7 +42,7 @@ Card {
             objectName: "orderLineName_" + line.index
             width: parent.width
             text: line.nombre
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             font.weight: Font.DemiBold
@@ -53,7 +53,7 @@ Card {
             width: parent.width
             visible: line.notas.length > 0
             text: line.notas
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.italic: true

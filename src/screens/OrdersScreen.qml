@@ -28,7 +28,7 @@ Rectangle {
         anchors.centerIn: list
         visible: vm.empty
         text: vm.emptyText
-        color: "#757575"
+        color: AppTheme.textMuted
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }
@@ -55,7 +55,7 @@ Rectangle {
         // Room under the last card for the floating button.
         footer: Item {
             width: 1
-            height: newOrder.height + 32
+            height: newOrder.height + 32 + Navigator.messageInset
         }
 
         delegate: Item {
@@ -135,7 +135,10 @@ Rectangle {
         objectName: "newOrderButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.rightMargin: 16
+        // Moves up while the message bar is shown.
+        anchors.bottomMargin: 16 + Navigator.messageInset
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
         Accessible.name: "Nuevo pedido"
         Keys.onReturnPressed: newOrder.clicked()
         Keys.onEnterPressed: newOrder.clicked()
@@ -163,7 +166,7 @@ Rectangle {
             AppText {
                 objectName: title.objectName.length > 0 ? title.objectName + "Label" : ""
                 text: title.label
-                color: "#6e6e6e"
+                color: AppTheme.textHeading
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Bold
@@ -172,7 +175,7 @@ Rectangle {
             AppText {
                 objectName: title.objectName.length > 0 ? title.objectName + "Count" : ""
                 text: title.countText
-                color: "#9e9e9e"
+                color: AppTheme.textFaint
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
@@ -196,12 +199,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "add"
                 size: 24
-                color: "#ffffff"
+                color: AppTheme.white
             }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nuevo pedido"
-                color: "#ffffff"
+                color: AppTheme.white
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -210,11 +213,11 @@ Rectangle {
         background: Rectangle {
             implicitHeight: 56
             radius: 16
-            color: "#121212"
+            color: AppTheme.ink
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
-                color: "#ffffff"
+                color: AppTheme.white
                 opacity: fab.down ? 0.16 : (fab.hovered ? 0.08 : 0)
             }
             FocusRing {

@@ -10,6 +10,9 @@ Rectangle {
     color: AppTheme.page
 
     function submit() {
+        // The second click of a double click arrives just after the form was reset.
+        if (justAdded.running)
+            return
         vm.submit(nombre.text, categoria.text, unidad.text, stockInicial.text, minimo.text,
                   maximo.text, precio.text)
     }
@@ -29,6 +32,7 @@ Rectangle {
         repository: InventoryRepository
         auth: AuthState
         onAdded: message => {
+            justAdded.restart()
             Navigator.showMessage(message)
             root.resetForm()
             focusSink.forceActiveFocus()
@@ -38,6 +42,11 @@ Rectangle {
     AppBar {
         id: bar
         title: "Actualizar stock"
+    }
+
+    Timer {
+        id: justAdded
+        interval: Qt.styleHints.mouseDoubleClickInterval
     }
 
     // Takes the keyboard focus away from the fields after an add.
@@ -70,7 +79,7 @@ Rectangle {
                 objectName: "stockHeading"
                 width: parent.width
                 text: "Agregar producto nuevo"
-                color: "#1c1c1c"
+                color: AppTheme.textStrong
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.Bold
@@ -80,7 +89,7 @@ Rectangle {
                 objectName: "stockBranchLine"
                 width: parent.width
                 text: vm.branchLine
-                color: "#757575"
+                color: AppTheme.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
@@ -103,7 +112,7 @@ Rectangle {
                         spacing: 8
                         AppText {
                             text: "Área"
-                            color: "#757575"
+                            color: AppTheme.textMuted
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -137,7 +146,7 @@ Rectangle {
                             width: parent.width - 24
                             visible: vm.categoriesHint.length > 0
                             text: vm.categoriesHint
-                            color: "#757575"
+                            color: AppTheme.textMuted
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                             wrapMode: Text.Wrap
@@ -221,7 +230,7 @@ Rectangle {
             radius: height / 2
             color: AppTheme.surface
             border.width: 1
-            border.color: "#bdbdbd"
+            border.color: AppTheme.disabled
         }
 
         Repeater {
@@ -260,12 +269,12 @@ Rectangle {
                         visible: segment.selected
                         name: "check"
                         size: 16
-                        color: "#ffffff"
+                        color: AppTheme.white
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
                         text: segment.modelData
-                        color: segment.selected ? "#ffffff" : "#1c1c1c"
+                        color: segment.selected ? AppTheme.white : AppTheme.textStrong
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -293,7 +302,7 @@ Rectangle {
                 x: Math.round(selector.width * (index + 1) / 3)
                 width: 1
                 height: selector.height
-                color: "#bdbdbd"
+                color: AppTheme.disabled
             }
         }
     }

@@ -64,13 +64,14 @@ void AreaScreenModel::setStatusFilter(int status)
 
 QVariantList AreaScreenModel::filterChips()
 {
-    auto chip = [](const char *label, int status, const char *color) {
-        return QVariantMap { { QStringLiteral("label"), QString::fromUtf8(label) },
-            { QStringLiteral("status"), status },
-            { QStringLiteral("color"), QString::fromLatin1(color) } };
+    // The chips' colours come from the theme, by status.
+    auto chip = [](const QString &label, int status) {
+        return QVariantMap { { QStringLiteral("label"), label }, { QStringLiteral("status"), status } };
     };
-    return { chip("Todos", -1, "#1c1c1c"), chip("Pedir", 0, "#9c3a2e"),
-        chip("Revisar", 1, "#b8841a"), chip("OK", 2, "#1f7a52") };
+    QVariantList chips { chip(QStringLiteral("Todos"), -1) };
+    for (const StockStatus status : kAllStatuses)
+        chips.append(chip(label(status), int(status)));
+    return chips;
 }
 
 QList<QList<InventoryItem *>> AreaScreenModel::group(const QList<InventoryItem *> &items)

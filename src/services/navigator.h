@@ -13,8 +13,21 @@ class Navigator : public QObject
     QML_ELEMENT
     QML_SINGLETON
 
+    // How far the message bar reaches up from the bottom of the shown page while it is shown
+    // (0 otherwise): floating buttons and a page's bottom action move up by this much.
+    Q_PROPERTY(qreal messageInset READ messageInset WRITE setMessageInset NOTIFY messageInsetChanged)
+
 public:
     using QObject::QObject;
+
+    [[nodiscard]] qreal messageInset() const { return m_messageInset; }
+    void setMessageInset(qreal inset)
+    {
+        if (qFuzzyCompare(inset + 1, m_messageInset + 1))
+            return;
+        m_messageInset = inset;
+        Q_EMIT messageInsetChanged();
+    }
 
     Q_INVOKABLE void showMessage(const QString &text) { Q_EMIT messageRequested(text); }
     // Pushes a page (QML type name in the module, e.g. "ItemDetailScreen") with properties.
@@ -28,4 +41,8 @@ Q_SIGNALS:
     void messageRequested(const QString &text);
     void pushRequested(const QString &page, const QVariantMap &properties);
     void popRequested();
+    void messageInsetChanged();
+
+private:
+    qreal m_messageInset = 0;
 };

@@ -1,22 +1,51 @@
 pragma Singleton
 import QtQuick
 
-// The application's single light theme: palette, radii and the sizes the controls share.
+// The application's single light theme: every colour, radius and shared size of the screens.
+// No other file names a colour; widgets pick a token here (or a tint of one).
 QtObject {
+    // Surfaces and ink.
     readonly property color ink: "#121212"
-    readonly property color textOnInk: "#ffffff"
-    readonly property color secondary: "#3a3a3a"
+    readonly property color white: "#ffffff"
+    readonly property color black: "#000000"
     readonly property color surface: "#ffffff"
     readonly property color page: "#f3f2f0"
+    readonly property color pressedSurface: "#f7f7f7"
+    readonly property color hoverSurface: "#f5f5f5"
+    readonly property color cancelledSurface: "#fafafa"
+    readonly property color track: "#e4e3e1"
+    readonly property color snackbar: "#323232"
+    readonly property color popupDark: "#1e1e1e"
+
+    // Outlines.
     readonly property color cardOutline: "#eeeeee"
     readonly property color fieldOutline: "#e0e0e0"
-    readonly property color mutedOnInk: "#b8b8b8"
-    readonly property color textSecondary: "#6b6b6b"
 
-    // Status palette.
+    // Text.
+    readonly property color textOnInk: "#ffffff"
+    readonly property color textStrong: "#1c1c1c"
+    readonly property color secondary: "#3a3a3a"
+    readonly property color textDim: "#616161"
+    readonly property color fieldLabel: "#5f5f5f"
+    readonly property color textSecondary: "#6b6b6b"
+    readonly property color textHeading: "#6e6e6e"
+    readonly property color textMuted: "#757575"
+    readonly property color textFaint: "#9e9e9e"
+    readonly property color disabled: "#bdbdbd"
+    readonly property color dialogText: "#49454f"
+    readonly property color mutedOnInk: "#b8b8b8"
+    readonly property color disabledOnInk: "#3dffffff"
+    readonly property color selection: "#cfcfcf"
+    readonly property color selectionOnDark: "#5a5a5a"
+    // The error red of dark panels (the sign-in page): about 7:1 on its field.
+    readonly property color errorOnDark: "#ff8a7a"
+
+    // Status palette: colour, label and icon of "Pedir", "Revisar" and "OK", by status number.
     readonly property color pedir: "#9c3a2e"
     readonly property color revisar: "#b8841a"
     readonly property color ok: "#1f7a52"
+    readonly property var statusLabels: ["Pedir", "Revisar", "OK"]
+    readonly property var statusIcons: ["error_outline", "visibility", "check_circle"]
 
     readonly property int buttonRadius: 12
     readonly property int fieldRadius: 12
@@ -28,5 +57,15 @@ QtObject {
 
     function statusColor(status: int): color {
         return status === 0 ? pedir : (status === 1 ? revisar : ok)
+    }
+    function statusLabel(status: int): string {
+        return statusLabels[Math.max(0, Math.min(2, status))]
+    }
+    function statusIcon(status: int): string {
+        return statusIcons[Math.max(0, Math.min(2, status))]
+    }
+    // The colour at the given opacity.
+    function tint(base: color, alpha: real): color {
+        return Qt.rgba(base.r, base.g, base.b, alpha)
     }
 }

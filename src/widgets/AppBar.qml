@@ -29,7 +29,7 @@ Rectangle {
         visible: root.showBack
         width: root.showBack ? implicitWidth : 0
         iconName: "arrow_back"
-        iconColor: "#ffffff"
+        iconColor: AppTheme.white
         dark: true
         accessibleName: "Volver"
         onClicked: root.backClicked()
@@ -52,7 +52,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         visible: root.title.length > 0
-        color: "#ffffff"
+        color: AppTheme.white
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.appBarTitleSize
         font.weight: Font.DemiBold

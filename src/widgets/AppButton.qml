@@ -8,8 +8,8 @@ Button {
     id: root
 
     property bool light: false
-    property color faceColor: root.light ? "#ffffff" : AppTheme.ink
-    property color contentColor: root.light ? AppTheme.ink : "#ffffff"
+    property color faceColor: root.light ? AppTheme.white : AppTheme.ink
+    property color contentColor: root.light ? AppTheme.ink : AppTheme.white
     property string iconName
 
     leftPadding: 20

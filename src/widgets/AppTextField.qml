@@ -18,14 +18,19 @@ FocusScope {
     property bool dark: false
     property Component trailing
     property bool numeric: false
+    // The compact variant (40 px instead of 56), for fields inside cards.
+    property bool dense: false
 
     signal accepted()
     signal edited()
 
-    readonly property color textColor: root.dark ? "#ffffff" : AppTheme.ink
-    readonly property color mutedColor: root.dark ? Qt.rgba(1, 1, 1, 0.54) : "#5f5f5f"
+    readonly property color textColor: root.dark ? AppTheme.white : AppTheme.ink
+    readonly property color mutedColor: root.dark ? AppTheme.tint(AppTheme.white, 0.54) : AppTheme.fieldLabel
     readonly property bool floated: input.activeFocus || input.text.length > 0
     readonly property bool hasError: root.errorText.length > 0
+    // One error red for the outline, the label and the message: on the dark sign-in panel the
+    // light red that reads there, elsewhere the status red.
+    readonly property color errorColor: root.dark ? AppTheme.errorOnDark : AppTheme.pedir
 
     implicitWidth: 280
     implicitHeight: box.height + (below.text.length > 0 ? below.implicitHeight + 6 : 0)
@@ -34,13 +39,13 @@ FocusScope {
     Rectangle {
         id: box
         width: parent.width
-        height: 56
+        height: root.dense ? 44 : 56
         radius: AppTheme.fieldRadius
-        color: root.dark ? Qt.rgba(1, 1, 1, 0.05) : AppTheme.surface
+        color: root.dark ? AppTheme.tint(AppTheme.white, 0.05) : AppTheme.surface
         border.width: input.activeFocus ? (root.dark ? 1.4 : 2) : 1
-        border.color: root.hasError ? AppTheme.pedir
-                      : input.activeFocus ? (root.dark ? "#ffffff" : AppTheme.ink)
-                      : (root.dark ? Qt.rgba(1, 1, 1, 0.15) : AppTheme.fieldOutline)
+        border.color: root.hasError ? root.errorColor
+                      : input.activeFocus ? (root.dark ? AppTheme.white : AppTheme.ink)
+                      : (root.dark ? AppTheme.tint(AppTheme.white, 0.15) : AppTheme.fieldOutline)
 
         MouseArea {
             anchors.fill: parent
@@ -63,11 +68,11 @@ FocusScope {
         AppText {
             id: floatingLabel
             text: root.label
-            color: root.hasError ? AppTheme.pedir : root.mutedColor
+            color: root.hasError ? root.errorColor : root.mutedColor
             font.family: AppTheme.fontFamily
-            font.pixelSize: root.floated ? 12 : 16
+            font.pixelSize: root.floated ? (root.dense ? 10 : 12) : (root.dense ? 14 : 16)
             x: input.x
-            y: root.floated ? 7 : (box.height - implicitHeight) / 2
+            y: root.floated ? (root.dense ? 4 : 7) : (box.height - implicitHeight) / 2
             width: input.width
             elide: Text.ElideRight
             Behavior on y { NumberAnimation { duration: 120 } }
@@ -79,11 +84,11 @@ FocusScope {
             anchors.leftMargin: 12
             anchors.right: trailingLoader.left
             anchors.rightMargin: trailingLoader.item ? 4 : 12
-            y: root.label.length > 0 ? 25 : (box.height - height) / 2
+            y: root.label.length > 0 ? (root.dense ? 19 : 25) : (box.height - height) / 2
             color: root.textColor
-            selectionColor: root.dark ? "#5a5a5a" : "#cfcfcf"
+            selectionColor: root.dark ? AppTheme.selectionOnDark : AppTheme.selection
             font.family: AppTheme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: root.dense ? 14 : 16
             clip: true
             focus: true
             passwordCharacter: "•"
@@ -123,7 +128,7 @@ FocusScope {
         anchors.leftMargin: 12
         anchors.right: parent.right
         text: root.hasError ? root.errorText : root.helperText
-        color: root.hasError ? (root.dark ? "#ff8a7a" : AppTheme.pedir) : root.mutedColor
+        color: root.hasError ? root.errorColor : root.mutedColor
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
         wrapMode: Text.Wrap

@@ -21,7 +21,7 @@ Card {
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
-        color: "#121212"
+        color: AppTheme.ink
         opacity: tap.pressed ? 0.08 : (tap.hovered ? 0.03 : 0)
     }
 
@@ -33,12 +33,12 @@ Card {
         width: 52
         height: 52
         radius: 12
-        color: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.06)
+        color: AppTheme.tint(AppTheme.ink, 0.06)
         Icon {
             anchors.centerIn: parent
             name: ["outdoor_grill", "local_bar", "restaurant"][Math.max(0, Math.min(2, root.area))]
             size: 26
-            color: "#121212"
+            color: AppTheme.ink
         }
     }
 
@@ -53,7 +53,7 @@ Card {
         AppText {
             width: parent.width
             text: root.label
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.bold: true
@@ -63,7 +63,7 @@ Card {
             objectName: "areaCardTotal_" + root.area
             width: parent.width
             text: root.totalCount + " productos"
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -98,7 +98,7 @@ Card {
         anchors.verticalCenter: parent.verticalCenter
         name: "chevron_right"
         size: 24
-        color: "#9e9e9e"
+        color: AppTheme.textFaint
     }
 
     Pressable {
@@ -116,12 +116,12 @@ Card {
 
         property int count: 0
         property string label
-        property color pillColor: "#121212"
+        property color pillColor: AppTheme.ink
 
         implicitWidth: pillText.implicitWidth + 16
         implicitHeight: pillText.implicitHeight + 6
         radius: height / 2
-        color: Qt.rgba(pill.pillColor.r, pill.pillColor.g, pill.pillColor.b, 0.12)
+        color: AppTheme.tint(pill.pillColor, 0.12)
         AppText {
             id: pillText
             objectName: pill.objectName.length > 0 ? pill.objectName + "Text" : ""

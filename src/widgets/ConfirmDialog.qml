@@ -60,7 +60,7 @@ Popup {
 
     background: Rectangle {
         radius: 28
-        color: "#ffffff"
+        color: AppTheme.white
     }
 
     contentItem: Column {
@@ -80,7 +80,7 @@ Popup {
             objectName: "confirmDialogTitle"
             width: root.availableWidth
             text: "Cancelar pedido"
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 22
             wrapMode: Text.Wrap
@@ -89,7 +89,7 @@ Popup {
             objectName: "confirmDialogMessage"
             width: root.availableWidth
             text: root.message
-            color: "#49454f"
+            color: AppTheme.dialogText
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             lineHeight: 1.3
@@ -109,7 +109,7 @@ Popup {
             DialogTextButton {
                 objectName: "confirmDialogConfirm"
                 text: "Cancelar pedido"
-                textColor: "#9c3a2e"
+                textColor: AppTheme.pedir
                 onClicked: root.finish(true)
             }
         }

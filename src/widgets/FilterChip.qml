@@ -8,22 +8,22 @@ Rectangle {
 
     property string label
     property bool selected: false
-    property color chipColor: "#1c1c1c"
+    property color chipColor: AppTheme.textStrong
 
     signal tapped()
 
     implicitWidth: text.implicitWidth + 28
     implicitHeight: 34
     radius: height / 2
-    color: root.selected ? root.chipColor : "#ffffff"
+    color: root.selected ? root.chipColor : AppTheme.white
     border.width: 1
-    border.color: root.selected ? root.chipColor : "#e0e0e0"
+    border.color: root.selected ? root.chipColor : AppTheme.fieldOutline
 
     AppText {
         id: text
         anchors.centerIn: parent
         text: root.label
-        color: root.selected ? "#ffffff" : "#616161"
+        color: root.selected ? AppTheme.white : AppTheme.textDim
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold

@@ -39,7 +39,7 @@ ToolButton {
             name: root.iconName
             outlined: root.outlined
             size: root.iconSize
-            color: root.enabled ? root.iconColor : Qt.rgba(0.5, 0.5, 0.5, 0.5)
+            color: root.enabled ? root.iconColor : AppTheme.tint(AppTheme.textMuted, 0.5)
         }
     }
     background: Item {

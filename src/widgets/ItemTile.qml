@@ -19,7 +19,7 @@ Card {
     Accessible.name: root.nombre + ", " + root.stockLine
 
     implicitHeight: Math.max(texts.implicitHeight, chip.height) + 24
-    color: tap.pressed ? "#f7f7f7" : AppTheme.surface
+    color: tap.pressed ? AppTheme.pressedSurface : AppTheme.surface
 
     Column {
         id: texts
@@ -33,7 +33,7 @@ Card {
             objectName: "itemTileName_" + root.itemId
             width: parent.width
             text: root.nombre
-            color: "#1c1c1c"
+            color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -43,7 +43,7 @@ Card {
             objectName: "itemTileStock_" + root.itemId
             width: parent.width
             text: root.stockLine
-            color: "#757575"
+            color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             wrapMode: Text.Wrap

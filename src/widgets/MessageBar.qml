@@ -22,7 +22,7 @@ Rectangle {
     width: Math.min(parent ? parent.width - 24 : 560, 560)
     height: label.implicitHeight + 28
     radius: 8
-    color: "#323232"
+    color: AppTheme.snackbar
     visible: opacity > 0
     opacity: hideTimer.running ? 1 : 0
     z: 1000
@@ -42,9 +42,11 @@ Rectangle {
         anchors.right: parent.right
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        color: "#f5f5f5"
+        color: AppTheme.hoverSurface
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
         wrapMode: Text.Wrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
     }
 }

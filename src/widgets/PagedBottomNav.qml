@@ -40,7 +40,7 @@ Rectangle {
 
     implicitHeight: 74
     height: 74
-    color: "#121212"
+    color: AppTheme.ink
 
     onCurrentIndexChanged: root.scrollToSelected(true)
     onWidthChanged: if (root.laidOut) root.scrollToSelected(false)
@@ -114,7 +114,7 @@ Rectangle {
                             name: cell.modelData.icon
                             outlined: !cell.isSelected
                             size: 23
-                            color: cell.isSelected ? "#ffffff" : "#b8b8b8"
+                            color: cell.isSelected ? AppTheme.white : AppTheme.mutedOnInk
                         }
                         AppText {
                             objectName: "navLabel" + cell.index
@@ -122,7 +122,7 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             horizontalAlignment: Text.AlignHCenter
                             text: cell.modelData.label
-                            color: cell.isSelected ? "#ffffff" : "#b8b8b8"
+                            color: cell.isSelected ? AppTheme.white : AppTheme.mutedOnInk
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 11
                             font.weight: cell.isSelected ? Font.DemiBold : Font.Normal
@@ -172,7 +172,7 @@ Rectangle {
             anchors.centerIn: parent
             name: arrow.iconName
             size: 26
-            color: arrow.active ? "#ffffff" : "#3dffffff"
+            color: arrow.active ? AppTheme.white : AppTheme.disabledOnInk
         }
         Pressable {
             anchors.fill: parent

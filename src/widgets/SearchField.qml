@@ -33,7 +33,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
         size: 22
-        color: "#757575"
+        color: AppTheme.textMuted
     }
 
     TextInput {
@@ -58,7 +58,7 @@ Rectangle {
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             text: root.hint
-            color: "#9e9e9e"
+            color: AppTheme.textFaint
             font: input.font
             visible: input.text.length === 0
             elide: Text.ElideRight
@@ -74,7 +74,7 @@ Rectangle {
         visible: input.text.length > 0
         iconName: "close"
         iconSize: 20
-        iconColor: "#757575"
+        iconColor: AppTheme.textMuted
         accessibleName: "Borrar búsqueda"
         width: 40
         height: 40

@@ -1,11 +1,12 @@
 import QtQuick
+import Fogarel
 import QtQuick.Shapes
 
 // Small circular progress indicator with a given stroke.
 Item {
     id: root
 
-    property color color: "#121212"
+    property color color: AppTheme.ink
     property real strokeWidth: 2
 
     implicitWidth: 18

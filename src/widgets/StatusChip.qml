@@ -10,8 +10,8 @@ Rectangle {
     property bool compact: false
 
     readonly property color statusColor: AppTheme.statusColor(root.status)
-    readonly property string label: ["Pedir", "Revisar", "OK"][Math.max(0, Math.min(2, root.status))]
-    readonly property string iconName: ["error", "visibility", "check_circle"][Math.max(0, Math.min(2, root.status))]
+    readonly property string label: AppTheme.statusLabel(root.status)
+    readonly property string iconName: AppTheme.statusIcon(root.status)
     readonly property int padH: root.compact ? 8 : 12
     readonly property int padV: root.compact ? 4 : 6
 
@@ -20,7 +20,7 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: height / 2
-    color: Qt.rgba(root.statusColor.r, root.statusColor.g, root.statusColor.b, 0.12)
+    color: AppTheme.tint(root.statusColor, 0.12)
 
     Row {
         id: row
