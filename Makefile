@@ -4,7 +4,7 @@ TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test-build test test-repeat bench clean
+.PHONY: all setup configure build run test-build test test-repeat soak bench clean
 
 all: build
 
@@ -35,6 +35,17 @@ test-repeat: test-build
 		echo "test-repeat: run $$i of $(N)"; \
 		(cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)) || { echo "test-repeat: run $$i failed"; exit 1; }; \
 	done; echo "test-repeat: $(N) of $(N) runs passed"
+
+# A long seeded random exploration of the app (the test build, with its sanitizers): a fresh
+# seed unless SEED is given; prints "N actions, 0 failures" or the first failure.
+ACTIONS ?= 50000
+SEED ?=
+soak: test-build
+	@QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Material \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	$(TEST_DIR)/tests/fogarel_soak $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS)
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOGAREL_BENCH=ON

@@ -66,24 +66,19 @@ ApplicationWindow {
 
     // Shows the login screen while nobody is signed in and the home shell afterwards. A failed
     // attempt does not change isLoggedIn, so the same login screen (and what was typed) stays.
+    // The screens are named by address, so that neither is compiled before it is shown: the
+    // login's first frame does not wait for the home shell and its tabs.
     Loader {
         id: gate
         objectName: "rootGate"
-        sourceComponent: AuthState.isLoggedIn ? homeShell : loginScreen
-        onSourceComponentChanged: {
+        source: AuthState.isLoggedIn ? "qrc:/qt/qml/Fogarel/screens/HomeShell.qml"
+                                     : "qrc:/qt/qml/Fogarel/screens/LoginScreen.qml"
+        onSourceChanged: {
             // Leaving the home shell also closes every page pushed over it.
             if (pages.depth > 1)
                 pages.pop(null, StackView.Immediate)
             root.focusBeforePush = []
         }
-    }
-    Component {
-        id: loginScreen
-        LoginScreen {}
-    }
-    Component {
-        id: homeShell
-        HomeShell {}
     }
 
     Connections {

@@ -61,6 +61,7 @@ Rectangle {
 
     DashboardScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
     }
@@ -127,7 +128,7 @@ Rectangle {
                     width: (parent.width - 20) / 3
                     label: vm.thirdLabel
                     value: vm.thirdValue
-                    valueColor: vm.thirdColor
+                    valueColor: AppTheme.statusColor(vm.thirdStatus)
                 }
             }
             Item { width: 1; height: 24 }

@@ -50,64 +50,23 @@ Column {
 
     Repeater {
         model: root.model.toOrder
-        delegate: Card {
+        delegate: ItemTile {
             id: row
 
             required property int index
-            required property int itemId
-            required property string nombre
+            required itemId
+            required nombre
             required property string subtitle
 
             objectName: "toOrderRow" + row.index
+            nameObjectName: "toOrderName" + row.index
+            lineObjectName: "toOrderSubtitle" + row.index
             width: root.width
-            implicitHeight: Math.max(texts.implicitHeight, chip.height) + 24
-            color: tap.pressed ? AppTheme.pressedSurface : AppTheme.surface
-
-            Column {
-                id: texts
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.right: chip.left
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 3
-                AppText {
-                    objectName: "toOrderName" + row.index
-                    width: parent.width
-                    text: row.nombre
-                    color: AppTheme.textStrong
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                }
-                AppText {
-                    objectName: "toOrderSubtitle" + row.index
-                    width: parent.width
-                    text: row.subtitle
-                    color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
-                    elide: Text.ElideRight
-                }
-            }
-            StatusChip {
-                id: chip
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                status: 0
-                compact: true
-            }
-            Pressable {
-                id: tap
-                objectName: "toOrderButton" + row.index
-                anchors.fill: parent
-                cornerRadius: row.radius
-                verticalArrows: true
-                Accessible.name: row.nombre + ", " + row.subtitle
-                onClicked: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
-            }
+            stockLine: row.subtitle
+            status: 0
+            singleLine: true
+            focusable: true
+            onTapped: Navigator.push("ItemDetailScreen", { itemId: row.itemId })
         }
     }
 

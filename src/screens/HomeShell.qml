@@ -77,59 +77,20 @@ Rectangle {
                 id: tab
                 required property var modelData
                 objectName: "tab_" + tab.modelData.key
-                sourceComponent: {
-                    switch (tab.modelData.key) {
-                    case "dashboard":
-                        return dashboardScreen
-                    case "orders":
-                        return ordersScreen
-                    case "cocina":
-                    case "barra":
-                    case "servicio":
-                        return areaScreen
-                    case "stock":
-                        return stockScreen
-                    case "movements":
-                        return movementsScreen
-                    case "analytics":
-                        return analyticsScreen
-                    default:
-                        return null
+                // An area tab is made with its area already set.
+                Component.onCompleted: tab.setSource(
+                    "qrc:/qt/qml/Fogarel/screens/" + tab.modelData.screen + ".qml",
+                    tab.modelData.area >= 0 ? { area: tab.modelData.area } : {})
+                // The dashboard's area cards open their area's tab.
+                Connections {
+                    target: tab.item
+                    ignoreUnknownSignals: true
+                    function onAreaRequested(area: int) {
+                        root.goToArea(area)
                     }
-                }
-                onLoaded: {
-                    if (tab.modelData.area >= 0)
-                        tab.item.area = tab.modelData.area
                 }
             }
         }
-    }
-
-    Component {
-        id: dashboardScreen
-        DashboardScreen {
-            onAreaRequested: area => root.goToArea(area)
-        }
-    }
-    Component {
-        id: ordersScreen
-        OrdersScreen {}
-    }
-    Component {
-        id: areaScreen
-        AreaScreen {}
-    }
-    Component {
-        id: stockScreen
-        StockManagementScreen {}
-    }
-    Component {
-        id: movementsScreen
-        MovementsScreen {}
-    }
-    Component {
-        id: analyticsScreen
-        AnalyticsScreen {}
     }
 
     PagedBottomNav {

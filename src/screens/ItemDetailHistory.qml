@@ -59,10 +59,10 @@ Column {
                     spacing: 8
                     visible: row.entradasText.length > 0 || row.salidasText.length > 0
                     AppText {
-                        objectName: "historyRowIn"
+                        objectName: "historyRowIn" + row.index
                         // A figure with no room on the line wraps, even inside a word.
                         width: Math.min(implicitWidth, parent.width)
-                        wrapMode: Text.Wrap + row.index
+                        wrapMode: Text.Wrap
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
@@ -71,10 +71,10 @@ Column {
                         font.weight: Font.DemiBold
                     }
                     AppText {
-                        objectName: "historyRowOut"
+                        objectName: "historyRowOut" + row.index
                         // A figure with no room on the line wraps, even inside a word.
                         width: Math.min(implicitWidth, parent.width)
-                        wrapMode: Text.Wrap + row.index
+                        wrapMode: Text.Wrap
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir

@@ -17,8 +17,12 @@ Rectangle {
         model.submit(userField.text, passwordField.text, root.sede)
     }
 
-    // Typing starts in "Usuario".
-    Component.onCompleted: userField.inputItem.forceActiveFocus()
+    // Typing starts in "Usuario" (once the window has placed the screen).
+    Component.onCompleted: Qt.callLater(root.takeFocus)
+
+    function takeFocus() {
+        userField.inputItem.forceActiveFocus()
+    }
 
     LoginScreenModel {
         id: model

@@ -16,6 +16,7 @@ Rectangle {
 
     OrderDetailScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         orderId: root.orderId
@@ -190,13 +191,13 @@ Rectangle {
                     width: pillText.implicitWidth + 24
                     height: pillText.implicitHeight + 10
                     radius: height / 2
-                    color: AppTheme.tint(headerCard.detail.stateColor, 0.12)
+                    color: AppTheme.tint(AppTheme.orderStateColor(headerCard.detail.orderStatus), 0.12)
                     AppText {
                         id: pillText
                         objectName: "orderDetailPill"
                         anchors.centerIn: parent
                         text: headerCard.detail.pillText
-                        color: headerCard.detail.stateColor
+                        color: AppTheme.orderStateColor(headerCard.detail.orderStatus)
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         font.weight: Font.DemiBold

@@ -13,6 +13,7 @@ Rectangle {
 
     OrdersScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         onMessageRequested: text => Navigator.showMessage(text)
@@ -71,7 +72,7 @@ Rectangle {
             required property string summary
             required property string timeLine
             required property bool inPreparation
-            required property color stateColor
+            required property bool cancelled
             required property string stateIcon
             required property string cancelPrompt
 
@@ -106,12 +107,12 @@ Rectangle {
                 width: row.width - 32
                 objectName: row.isSection ? "" : "orderCard_" + row.orderId
                 orderId: row.orderId
-                cancelled: row.orderStatus === 2
+                cancelled: row.cancelled
                 title: row.title
                 summary: row.summary
                 timeLine: row.timeLine
                 inPreparation: row.inPreparation
-                stateColor: row.stateColor
+                stateColor: AppTheme.orderStateColor(row.orderStatus)
                 stateIcon: row.stateIcon
                 keyboardCurrent: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                 onOpened: Navigator.push("OrderDetailScreen", { orderId: row.orderId })

@@ -40,12 +40,12 @@ void DashboardScreenModel::recompute()
         const auto total = repository()->totalValue(sede);
         m_thirdLabel = QStringLiteral("Valor stock");
         m_thirdValue = total ? TextFormat::currency(*total) : QStringLiteral("—");
-        m_thirdColor = QColor(0x1f, 0x7a, 0x52);
+        m_thirdStatus = int(StockStatus::ok);
     } else {
         m_thirdLabel = QStringLiteral("En revisión");
         m_thirdValue = QString::number(
             repository()->countByStatus(sede, std::nullopt, StockStatus::revisar));
-        m_thirdColor = QColor(0xb8, 0x84, 0x1a);
+        m_thirdStatus = int(StockStatus::revisar);
     }
 
     for (InventoryArea area : kAllAreas) {

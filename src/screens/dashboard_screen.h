@@ -5,7 +5,6 @@
 #include "screen_model.h"
 #include "keyed_rows_model.h"
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +23,8 @@ class DashboardScreenModel : public ScreenModel {
     Q_PROPERTY(QString porPedirText READ porPedirText NOTIFY recomputed)
     Q_PROPERTY(QString thirdLabel READ thirdLabel NOTIFY recomputed)
     Q_PROPERTY(QString thirdValue READ thirdValue NOTIFY recomputed)
-    Q_PROPERTY(QColor thirdColor READ thirdColor NOTIFY recomputed)
+    // The status whose colour the third figure takes (the theme's status palette).
+    Q_PROPERTY(int thirdStatus READ thirdStatus NOTIFY recomputed)
     Q_PROPERTY(KeyedRowsModel *areas READ areas CONSTANT)
     Q_PROPERTY(KeyedRowsModel *toOrder READ toOrder CONSTANT)
     Q_PROPERTY(QString toOrderCountText READ toOrderCountText NOTIFY recomputed)
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] QString porPedirText() const { return m_porPedir; }
     [[nodiscard]] QString thirdLabel() const { return m_thirdLabel; }
     [[nodiscard]] QString thirdValue() const { return m_thirdValue; }
-    [[nodiscard]] QColor thirdColor() const { return m_thirdColor; }
+    [[nodiscard]] int thirdStatus() const { return m_thirdStatus; }
     [[nodiscard]] KeyedRowsModel *areas() const { return m_areas; }
     [[nodiscard]] KeyedRowsModel *toOrder() const { return m_toOrder; }
     [[nodiscard]] QString toOrderCountText() const { return m_toOrderCount; }
@@ -63,7 +63,7 @@ private:
     QString m_porPedir;
     QString m_thirdLabel;
     QString m_thirdValue;
-    QColor m_thirdColor;
+    int m_thirdStatus = 0;
     QString m_toOrderCount;
     QString m_toOrderMore;
 };

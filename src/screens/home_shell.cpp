@@ -3,26 +3,41 @@
 #include <QVariantMap>
 
 namespace {
+// The one table of the home tabs: what each shows (its screen's QML type) and in which order.
 struct Tab
 {
     const char *key;
     const char *label;
     const char *icon;
+    const char *screen;
     bool adminOnly;
-    int area; // position of the area for the area tabs, else -1
+    int area; // the area of an area tab, else -1
 };
 
 constexpr Tab kTabs[] = {
-    {"dashboard", "Inicio", "dashboard", false, -1},
-    {"orders", "Pedidos", "receipt_long", false, -1},
-    {"cocina", "Cocina", "outdoor_grill", false, 0},
-    {"barra", "Barra", "local_bar", false, 1},
-    {"servicio", "Servicio", "restaurant", false, 2},
-    {"stock", "Stock", "add_box", true, -1},
-    {"movements", "Movimientos", "history", true, -1},
-    {"analytics", "Panel", "insights", true, -1},
+    {"dashboard", "Inicio", "dashboard", "DashboardScreen", false, -1},
+    {"orders", "Pedidos", "receipt_long", "OrdersScreen", false, -1},
+    {"cocina", "Cocina", "outdoor_grill", "AreaScreen", false, 0},
+    {"barra", "Barra", "local_bar", "AreaScreen", false, 1},
+    {"servicio", "Servicio", "restaurant", "AreaScreen", false, 2},
+    {"stock", "Stock", "add_box", "StockManagementScreen", true, -1},
+    {"movements", "Movimientos", "history", "MovementsScreen", true, -1},
+    {"analytics", "Panel", "insights", "AnalyticsScreen", true, -1},
 };
 } // namespace
+
+int HomeShellModel::indexForArea(int area) const
+{
+    int index = 0;
+    for (const Tab &tab : kTabs) {
+        if (tab.adminOnly && !m_admin)
+            continue;
+        if (tab.area == area)
+            return index;
+        ++index;
+    }
+    return -1;
+}
 
 void HomeShellModel::setAdmin(bool admin)
 {
@@ -42,6 +57,7 @@ QVariantList HomeShellModel::tabs() const
             {QStringLiteral("key"), QString::fromUtf8(tab.key)},
             {QStringLiteral("label"), QString::fromUtf8(tab.label)},
             {QStringLiteral("icon"), QString::fromUtf8(tab.icon)},
+            {QStringLiteral("screen"), QString::fromUtf8(tab.screen)},
             {QStringLiteral("area"), tab.area},
         });
     }

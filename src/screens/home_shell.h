@@ -5,7 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The tab set of the home shell by role: five tabs for everybody, three more for
-// administrators. Each entry is { key, label, icon }; `key` names the screen to build.
+// administrators. Each entry is { key, label, icon, screen, area }: `screen` is the QML type
+// the tab shows, `area` the area of an area tab (else -1).
 class HomeShellModel : public QObject
 {
     Q_OBJECT
@@ -21,8 +22,8 @@ public:
     void setAdmin(bool admin);
     [[nodiscard]] QVariantList tabs() const;
 
-    // Position of an area's tab (area: 0 cocina, 1 barra, 2 servicio).
-    Q_INVOKABLE static int indexForArea(int area) { return 2 + area; }
+    // Position of an area's tab (area: 0 cocina, 1 barra, 2 servicio), -1 when there is none.
+    Q_INVOKABLE [[nodiscard]] int indexForArea(int area) const;
 
 Q_SIGNALS:
     void tabsChanged();

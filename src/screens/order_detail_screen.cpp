@@ -21,15 +21,6 @@ void OrderDetailScreenModel::setOrderId(int orderId)
     recompute();
 }
 
-QString OrderDetailScreenModel::fmtDateTime(const QDateTime &time)
-{
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    return QStringLiteral("%1/%2 · %3:%4")
-        .arg(TextFormat::two(date.day()), TextFormat::two(date.month()),
-            TextFormat::two(clock.hour()), TextFormat::two(clock.minute()));
-}
-
 QString OrderDetailScreenModel::ingredientHeadingFor(OrderStatus status)
 {
     switch (status) {
@@ -43,21 +34,9 @@ QString OrderDetailScreenModel::ingredientHeadingFor(OrderStatus status)
     return {};
 }
 
-RestaurantOrder *OrderDetailScreenModel::findOrder() const
-{
-    if (!repository() || !auth() || !auth()->sede())
-        return nullptr;
-    const QList<RestaurantOrder *> orders = repository()->ordersForSede(*auth()->sede());
-    for (RestaurantOrder *order : orders) {
-        if (order->id() == m_orderId)
-            return order;
-    }
-    return nullptr;
-}
-
 void OrderDetailScreenModel::deliver()
 {
-    RestaurantOrder *order = findOrder();
+    RestaurantOrder *order = orderOfSede(m_orderId);
     if (!order || order->status() != OrderStatus::enPreparacion)
         return;
     playClick();
@@ -67,7 +46,7 @@ void OrderDetailScreenModel::deliver()
 
 void OrderDetailScreenModel::cancel()
 {
-    RestaurantOrder *order = findOrder();
+    RestaurantOrder *order = orderOfSede(m_orderId);
     // Delivered meanwhile: nothing to cancel and nothing to announce.
     if (!order || order->status() != OrderStatus::enPreparacion)
         return;
@@ -80,7 +59,7 @@ void OrderDetailScreenModel::cancel()
 
 void OrderDetailScreenModel::recompute()
 {
-    const RestaurantOrder *order = findOrder();
+    const RestaurantOrder *order = orderOfSede(m_orderId);
     m_found = order != nullptr;
     QList<QVariantMap> lineRows;
     QList<QVariantMap> ingredientRows;
@@ -90,7 +69,6 @@ void OrderDetailScreenModel::recompute()
         m_title = QStringLiteral("Pedido");
         m_status = 0;
         m_pillText.clear();
-        m_stateColor = QColor();
         m_takenLine.clear();
         m_deliveredLine.clear();
         m_cancelledLine.clear();
@@ -103,14 +81,13 @@ void OrderDetailScreenModel::recompute()
         m_title = QStringLiteral("Mesa ") + order->mesa();
         m_status = int(status);
         m_pillText = label(status);
-        m_stateColor = OrdersScreenModel::stateColor(status);
         m_takenLine = QStringLiteral("Tomado por ") + order->tomadoPor() + QStringLiteral(" · ")
-            + fmtDateTime(order->creadoEn());
+            + OrdersScreenModel::stamp(order->creadoEn(), OrdersScreenModel::DayMonth::twoDigits);
         m_deliveredLine = order->entregadoEn()
-            ? QStringLiteral("Entregado ") + fmtDateTime(*order->entregadoEn())
+            ? QStringLiteral("Entregado ") + OrdersScreenModel::stamp(*order->entregadoEn(), OrdersScreenModel::DayMonth::twoDigits)
             : QString();
         m_cancelledLine = order->canceladoEn()
-            ? QStringLiteral("Cancelado ") + fmtDateTime(*order->canceladoEn())
+            ? QStringLiteral("Cancelado ") + OrdersScreenModel::stamp(*order->canceladoEn(), OrdersScreenModel::DayMonth::twoDigits)
             : QString();
         m_ingredientHeading = ingredientHeadingFor(status);
         m_canAct = status == OrderStatus::enPreparacion;

@@ -5,7 +5,6 @@
 #include "screen_model.h"
 #include "keyed_rows_model.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -26,7 +25,6 @@ class OrderDetailScreenModel : public ScreenModel {
     Q_PROPERTY(QString title READ title NOTIFY contentChanged)
     Q_PROPERTY(int orderStatus READ orderStatus NOTIFY contentChanged)
     Q_PROPERTY(QString pillText READ pillText NOTIFY contentChanged)
-    Q_PROPERTY(QColor stateColor READ stateColor NOTIFY contentChanged)
     Q_PROPERTY(QString takenLine READ takenLine NOTIFY contentChanged)
     Q_PROPERTY(QString deliveredLine READ deliveredLine NOTIFY contentChanged)
     Q_PROPERTY(QString cancelledLine READ cancelledLine NOTIFY contentChanged)
@@ -47,7 +45,6 @@ public:
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] int orderStatus() const { return m_status; }
     [[nodiscard]] QString pillText() const { return m_pillText; }
-    [[nodiscard]] QColor stateColor() const { return m_stateColor; }
     [[nodiscard]] QString takenLine() const { return m_takenLine; }
     [[nodiscard]] QString deliveredLine() const { return m_deliveredLine; }
     [[nodiscard]] QString cancelledLine() const { return m_cancelledLine; }
@@ -67,8 +64,6 @@ public:
     // preparation).
     Q_INVOKABLE void cancel();
 
-    // "{DD}/{MM} · {HH}:{mm}", every field with two digits.
-    [[nodiscard]] static QString fmtDateTime(const QDateTime &time);
     [[nodiscard]] static QString ingredientHeadingFor(OrderStatus status);
     [[nodiscard]] static QString unlinkedHeading()
     {
@@ -86,7 +81,6 @@ Q_SIGNALS:
 private:
     void recompute() override;
     void playClick();
-    [[nodiscard]] RestaurantOrder *findOrder() const;
 
     int m_orderId = -1;
 
@@ -94,7 +88,6 @@ private:
     QString m_title;
     int m_status = 0;
     QString m_pillText;
-    QColor m_stateColor;
     QString m_takenLine;
     QString m_deliveredLine;
     QString m_cancelledLine;

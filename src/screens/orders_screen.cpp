@@ -26,25 +26,28 @@ OrdersScreenModel::OrdersScreenModel(QObject *parent)
     : ScreenModel(parent)
     , m_rows(new KeyedRowsModel(
           { "kind", "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
-              "inPreparation", "stateColor", "stateIcon", "cancelPrompt" },
+              "inPreparation", "cancelled", "stateIcon", "cancelPrompt" },
           { { QStringLiteral("label"), QString() }, { QStringLiteral("countText"), QString() },
               { QStringLiteral("orderId"), -1 }, { QStringLiteral("orderStatus"), 0 },
               { QStringLiteral("title"), QString() }, { QStringLiteral("summary"), QString() },
               { QStringLiteral("timeLine"), QString() }, { QStringLiteral("inPreparation"), false },
-              { QStringLiteral("stateColor"), QColor() },
+              { QStringLiteral("cancelled"), false },
               { QStringLiteral("stateIcon"), QString() },
               { QStringLiteral("cancelPrompt"), QString() } },
           this))
 {
 }
 
-QString OrdersScreenModel::fmtCardTime(const QDateTime &time)
+QString OrdersScreenModel::stamp(const QDateTime &time, DayMonth dayMonth)
 {
     const QDate date = time.date();
     const QTime clock = time.time();
+    const auto part = [dayMonth](int n) {
+        return dayMonth == DayMonth::twoDigits ? TextFormat::two(n) : QString::number(n);
+    };
     return QStringLiteral("%1/%2 · %3:%4")
-        .arg(QString::number(date.day()), QString::number(date.month()),
-            TextFormat::two(clock.hour()), TextFormat::two(clock.minute()));
+        .arg(part(date.day()), part(date.month()), TextFormat::two(clock.hour()),
+            TextFormat::two(clock.minute()));
 }
 
 QString OrdersScreenModel::dishSummary(const RestaurantOrder &order)
@@ -61,19 +64,6 @@ QString OrdersScreenModel::cancelPrompt(const QString &mesa)
         + QStringLiteral(". Esta acción no se puede deshacer.");
 }
 
-QColor OrdersScreenModel::stateColor(OrderStatus status)
-{
-    switch (status) {
-    case OrderStatus::enPreparacion:
-        return QColor(0xFFB8841A);
-    case OrderStatus::entregado:
-        return QColor(0xFF1F7A52);
-    case OrderStatus::cancelado:
-        return QColor(0xFF6E6E6E);
-    }
-    return {};
-}
-
 QString OrdersScreenModel::stateIcon(OrderStatus status)
 {
     switch (status) {
@@ -87,21 +77,9 @@ QString OrdersScreenModel::stateIcon(OrderStatus status)
     return {};
 }
 
-RestaurantOrder *OrdersScreenModel::findOrder(int orderId) const
-{
-    if (!repository() || !auth() || !auth()->sede())
-        return nullptr;
-    const QList<RestaurantOrder *> orders = repository()->ordersForSede(*auth()->sede());
-    for (RestaurantOrder *order : orders) {
-        if (order->id() == orderId)
-            return order;
-    }
-    return nullptr;
-}
-
 void OrdersScreenModel::deliver(int orderId)
 {
-    RestaurantOrder *order = findOrder(orderId);
+    RestaurantOrder *order = orderOfSede(orderId);
     // A card's buttons exist only in preparation; a stale press must not announce a delivery
     // that did not happen.
     if (!order || order->status() != OrderStatus::enPreparacion)
@@ -115,7 +93,7 @@ void OrdersScreenModel::deliver(int orderId)
 
 void OrdersScreenModel::cancel(int orderId)
 {
-    RestaurantOrder *order = findOrder(orderId);
+    RestaurantOrder *order = orderOfSede(orderId);
     // The order may have been delivered while the dialog was open: then nothing is cancelled.
     if (!order || order->status() != OrderStatus::enPreparacion)
         return;
@@ -154,9 +132,10 @@ void OrdersScreenModel::recompute()
                 { QStringLiteral("title"), QStringLiteral("Mesa ") + order->mesa() },
                 { QStringLiteral("summary"), dishSummary(*order) },
                 { QStringLiteral("timeLine"),
-                    fmtCardTime(order->creadoEn()) + QStringLiteral(" · ") + order->tomadoPor() },
+                    stamp(order->creadoEn(), DayMonth::asNumbers) + QStringLiteral(" · ")
+                        + order->tomadoPor() },
                 { QStringLiteral("inPreparation"), status == OrderStatus::enPreparacion },
-                { QStringLiteral("stateColor"), stateColor(status) },
+                { QStringLiteral("cancelled"), status == OrderStatus::cancelado },
                 { QStringLiteral("stateIcon"), stateIcon(status) },
                 { QStringLiteral("cancelPrompt"), cancelPrompt(order->mesa()) } });
         }

@@ -5,7 +5,6 @@
 #include "screen_model.h"
 #include "keyed_rows_model.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -39,14 +38,15 @@ public:
     // Cancels the order (after the user confirmed) when it is still in preparation.
     Q_INVOKABLE void cancel(int orderId);
 
-    // "{day}/{month} · {HH}:{mm}": day and month without leading zeros.
-    [[nodiscard]] static QString fmtCardTime(const QDateTime &time);
+    // The time of an order: "{day}/{month} · {HH}:{mm}", day and month as plain numbers (the
+    // cards) or with two digits (the detail page).
+    enum class DayMonth { asNumbers, twoDigits };
+    [[nodiscard]] static QString stamp(const QDateTime &time, DayMonth dayMonth);
     // "2x TACOS DORADOS, 1x CHURROS".
     [[nodiscard]] static QString dishSummary(const RestaurantOrder &order);
     // The text of the cancel confirmation for a table.
     [[nodiscard]] static QString cancelPrompt(const QString &mesa);
-    // Colour, icon and title colour of an order state.
-    [[nodiscard]] static QColor stateColor(OrderStatus status);
+    // The icon of an order state (its colour is the theme's orderStateColor).
     [[nodiscard]] static QString stateIcon(OrderStatus status);
 
 Q_SIGNALS:
@@ -59,7 +59,6 @@ Q_SIGNALS:
 private:
     void recompute() override;
     void playClick();
-    [[nodiscard]] RestaurantOrder *findOrder(int orderId) const;
 
     KeyedRowsModel *m_rows;
     bool m_empty = true;

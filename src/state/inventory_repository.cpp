@@ -161,6 +161,8 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
                                                  inventarioInicial);
     InventoryItem *item = owned.get();
     m_items.push_back(std::move(owned));
+    if (m_nameIndexBuilt)
+        indexName(item);
     // The history is drawn after the append, so a first-use addItem may see its own item there.
     ensureMovements();
     pushMovement(std::make_unique<InventoryMovement>(*item, inventarioInicial, 0.0,

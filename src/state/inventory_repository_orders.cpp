@@ -225,11 +225,24 @@ QString InventoryRepository::normalize(const QString &text)
 
 InventoryItem *InventoryRepository::findMatchingItem(InventorySede sede, const QString &nombre) const
 {
-    // No index on purpose: every call sees the current item list, including added products.
-    const QString key = normalize(nombre);
-    for (const auto &item : m_items) {
-        if (item->sede() == sede && normalize(item->nombre()) == key)
-            return item.get();
-    }
-    return nullptr;
+    ensureNameIndex();
+    return m_nameIndex[size_t(sede)].value(normalize(nombre), nullptr);
+}
+
+void InventoryRepository::ensureNameIndex() const
+{
+    if (m_nameIndexBuilt)
+        return;
+    m_nameIndexBuilt = true;
+    for (const auto &item : m_items)
+        indexName(item.get());
+}
+
+void InventoryRepository::indexName(InventoryItem *item) const
+{
+    // The first item of a name in repository order keeps it.
+    QHash<QString, InventoryItem *> &index = m_nameIndex[size_t(item->sede())];
+    const QString key = normalize(item->nombre());
+    if (!index.contains(key))
+        index.insert(key, item);
 }

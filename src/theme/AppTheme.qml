@@ -64,6 +64,10 @@ QtObject {
     function statusIcon(status: int): string {
         return statusIcons[Math.max(0, Math.min(2, status))]
     }
+    // The colour of an order state: in preparation, delivered, cancelled.
+    function orderStateColor(status: int): color {
+        return status === 0 ? revisar : (status === 1 ? ok : textHeading)
+    }
     // The colour at the given opacity.
     function tint(base: color, alpha: real): color {
         return Qt.rgba(base.r, base.g, base.b, alpha)

@@ -1,8 +1,11 @@
 import QtQuick
 import Fogarel
 
-// The list row of an item: a white card with the name, the stock line and the compact status
-// chip. The whole card is the tap target.
+// The row of an item in a list: a white card with the name, a second line (the stock, or why
+// it is to be ordered) and the compact status chip. The whole card is the tap target.
+//
+// In a keyed list the list itself takes the keyboard (`keyboardCurrent` shows the ring on its
+// current row); a tile standing on its own (`focusable`) is a stop of the tab chain itself.
 Card {
     id: root
 
@@ -10,8 +13,12 @@ Card {
     property string nombre
     property string stockLine
     property int status: 2
-    // The row the keyboard is on in a focused list: it shows the focus ring.
+    property bool focusable: false
     property bool keyboardCurrent: false
+    // One elided line each, where the layout asks for it; otherwise the texts wrap.
+    property bool singleLine: false
+    property string nameObjectName: "itemTileName_" + root.itemId
+    property string lineObjectName: "itemTileStock_" + root.itemId
 
     signal tapped()
 
@@ -28,25 +35,27 @@ Card {
         anchors.right: chip.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: root.singleLine ? 3 : 4
         AppText {
-            objectName: "itemTileName_" + root.itemId
+            objectName: root.nameObjectName
             width: parent.width
             text: root.nombre
             color: AppTheme.textStrong
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            wrapMode: Text.Wrap
+            wrapMode: root.singleLine ? Text.NoWrap : Text.Wrap
+            elide: root.singleLine ? Text.ElideRight : Text.ElideNone
         }
         AppText {
-            objectName: "itemTileStock_" + root.itemId
+            objectName: root.lineObjectName
             width: parent.width
             text: root.stockLine
             color: AppTheme.textMuted
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
-            wrapMode: Text.Wrap
+            font.pixelSize: root.singleLine ? 13 : 12
+            wrapMode: root.singleLine ? Text.NoWrap : Text.Wrap
+            elide: root.singleLine ? Text.ElideRight : Text.ElideNone
         }
     }
 
@@ -60,9 +69,15 @@ Card {
         compact: true
     }
 
-    TapHandler {
+    Pressable {
         id: tap
-        onTapped: root.tapped()
+        objectName: "itemTileButton_" + root.itemId
+        anchors.fill: parent
+        cornerRadius: root.radius
+        focusPolicy: root.focusable ? Qt.TabFocus : Qt.NoFocus
+        verticalArrows: true
+        Accessible.name: root.nombre + ", " + root.stockLine
+        onClicked: root.tapped()
     }
     FocusRing {
         cornerRadius: root.radius

@@ -57,6 +57,29 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
 
+    // A hidden screen only notes a change and rebuilds once when it is shown again.
+    void hiddenScreenRebuildsWhenShown()
+    {
+        InventoryRepository repo;
+        auto model = open(repo, m_admin.get());
+        QSignalSpy rebuilt(model.get(), &DashboardScreenModel::recomputed);
+        const QString before = model->productosText();
+        model->setActive(false);
+        toOrder(repo, InventoryArea::cocina, 20);
+        toOrder(repo, InventoryArea::barra, 20);
+        QCOMPARE(rebuilt.count(), 0);
+        QVERIFY(model->stale());
+        QCOMPARE(model->productosText(), before);
+        model->setActive(true);
+        QCOMPARE(rebuilt.count(), 1);
+        QVERIFY(!model->stale());
+        QCOMPARE(model->productosText(), QString::number(before.toInt() + 2));
+        // Shown, it follows every change at once.
+        toOrder(repo, InventoryArea::servicio, 20);
+        QCOMPARE(rebuilt.count(), 2);
+        QCOMPARE(model->productosText(), QString::number(before.toInt() + 3));
+    }
+
     void figuresByRole()
     {
         InventoryRepository repo;
@@ -71,12 +94,12 @@ private Q_SLOTS:
         QCOMPARE(admin->toOrderCountText(), QString::number(pedir));
         QCOMPARE(admin->thirdLabel(), u"Valor stock"_s);
         QVERIFY(admin->thirdValue().startsWith(u"$"_s));
-        QCOMPARE(admin->thirdColor(), QColor(0xff1f7a52));
+        QCOMPARE(admin->thirdStatus(), int(StockStatus::ok));
         QCOMPARE(user->thirdLabel(), u"En revisión"_s);
         QCOMPARE(user->thirdValue(),
             QString::number(
                 repo.countByStatus(InventorySede::quintalva, std::nullopt, StockStatus::revisar)));
-        QCOMPARE(user->thirdColor(), QColor(0xffb8841a));
+        QCOMPARE(user->thirdStatus(), int(StockStatus::revisar));
         // Everything but the third box is the same for both roles.
         QCOMPARE(user->porPedirText(), admin->porPedirText());
         QCOMPARE(user->toOrder()->rows().size(), admin->toOrder()->rows().size());

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(cancelled.value(u"inPreparation"_s).toBool(), false);
         QCOMPARE(cancelled.value(u"orderStatus"_s).toInt(), 2);
         QCOMPARE(cancelled.value(u"stateIcon"_s).toString(), u"block"_s);
-        QCOMPARE(cancelled.value(u"stateColor"_s).value<QColor>(), QColor(0xFF6E6E6E));
+        QCOMPARE(cancelled.value(u"cancelled"_s).toBool(), true);
         QCOMPARE(cancelled.value(u"summary"_s).toString(), u"2x TACOS DE COCHINITA"_s);
         QCOMPARE(cancelled.value(u"cancelPrompt"_s).toString(),
             u"Se cancelará el pedido de la mesa 1. Esta acción no se puede deshacer."_s);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         const QVariantMap card = model.rows()->get(1);
         QCOMPARE(card.value(u"summary"_s).toString(), u"2x TACOS DORADOS, 1x CHURROS"_s);
         QCOMPARE(card.value(u"timeLine"_s).toString(), cardTime + u" · velmiro"_s);
-        QCOMPARE(OrderDetailScreenModel::fmtDateTime(taken), detailTime);
+        QCOMPARE(OrdersScreenModel::stamp(taken, OrdersScreenModel::DayMonth::twoDigits), detailTime);
     }
 
     void deliverAndCancelFromTheList()
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(model.found());
         QCOMPARE(model.title(), u"Mesa 12"_s);
         QCOMPARE(model.pillText(), u"En preparación"_s);
-        QCOMPARE(model.stateColor(), QColor(0xFFB8841A));
+        QCOMPARE(model.orderStatus(), int(OrderStatus::enPreparacion));
         QCOMPARE(model.takenLine(), u"Tomado por prueba2 · 05/03 · 09:07"_s);
         QCOMPARE(model.deliveredLine(), QString());
         QCOMPARE(model.cancelledLine(), QString());

@@ -5,13 +5,21 @@
 #include "inventory_repository.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QQmlContext>
 #include <QQuickItemGrabResult>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <sodium.h>
 
 Q_IMPORT_QML_PLUGIN(FogarelPlugin)
 
@@ -24,6 +32,50 @@ QStringList &recorded()
 }
 
 QtMessageHandler previousHandler = nullptr;
+
+// The built-in accounts with the same passwords, roles and branches, hashed at libsodium's
+// lowest cost so that a sign-in takes milliseconds.
+QByteArray quickCredentials()
+{
+    static const QByteArray json = [] {
+        if (sodium_init() < 0)
+            qFatal("harness: libsodium did not start");
+        const auto entry = [](const QString &password, const char *role, const QStringList &sedes) {
+            char hash[crypto_pwhash_STRBYTES];
+            const QByteArray utf8 = password.toUtf8();
+            if (crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()),
+                    crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)
+                != 0)
+                qFatal("harness: hashing failed");
+            return QJsonObject { { QStringLiteral("hash"), QString::fromLatin1(hash) },
+                { QStringLiteral("role"), QString::fromLatin1(role) },
+                { QStringLiteral("sedes"), QJsonArray::fromStringList(sedes) } };
+        };
+        const QJsonObject users {
+            { QStringLiteral("velmiro"),
+                entry(AppHarness::adminPassword(), "admin",
+                    { QStringLiteral("quintalva"), QStringLiteral("mallTorrenzaPlaza") }) },
+            { QStringLiteral("prueba2"),
+                entry(AppHarness::userPassword(), "user", { QStringLiteral("quintalva") }) },
+        };
+        return QJsonDocument(QJsonObject { { QStringLiteral("users"), users } }).toJson();
+    }();
+    return json;
+}
+
+// Where this test process keeps its settings: a folder of its own, so that the user's own
+// settings stay out of the tests and suites running side by side never share a file.
+const QString &configHome()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+QString credentialPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/credentials.json");
+}
 
 // Messages that say nothing about the app: the test machine has no runtime directory.
 bool ignorable(const QString &message)
@@ -63,15 +115,24 @@ bool effectivelyVisible(QQuickItem *item)
 
 } // namespace
 
-AppHarness::AppHarness()
+AppHarness::AppHarness(Accounts accounts)
 {
     static bool prepared = false;
     if (!prepared) {
         prepared = true;
-        // Keep the user's own settings (a credential file among them) out of the tests.
-        QStandardPaths::setTestModeEnabled(true);
+        qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
         AppSetup::prepareApplication();
         previousHandler = qInstallMessageHandler(recordMessage);
+    }
+    // The sign-in reads the credential setting when the engine makes its state.
+    const QString path = credentialPath();
+    if (accounts == Accounts::quick) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(quickCredentials()) < 0)
+            qFatal("harness: cannot write %s", qPrintable(path));
+    } else {
+        QFile::remove(path);
     }
     recorded().clear();
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -19,7 +19,11 @@ class InventoryRepository;
 class AppHarness
 {
 public:
-    AppHarness();
+    // Which accounts the app signs in against: the built-in ones with their real (slow) hash
+    // cost, or the same accounts hashed at the lowest cost (the default, for quick tests).
+    enum class Accounts { quick, shipped };
+
+    explicit AppHarness(Accounts accounts = Accounts::quick);
     ~AppHarness();
 
     AppHarness(const AppHarness &) = delete;

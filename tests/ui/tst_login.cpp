@@ -113,9 +113,11 @@ private Q_SLOTS:
         QCOMPARE(input->property("echoMode").toInt(), 2);
     }
 
+    // Against the shipped credential table with its real hash cost (every other test signs in
+    // against the same accounts hashed at the lowest cost).
     void enterOnThePasswordSubmits()
     {
-        AppHarness h;
+        AppHarness h(AppHarness::Accounts::shipped);
         h.type("loginUser", "  velmiro ");
         h.type("loginPassword", AppHarness::adminPassword());
         h.pressKey(Qt::Key_Return);

@@ -1,0 +1,477 @@
+#include "explorer.h"
+
+#include "auth_state.h"
+#include "inventory_repository.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What people type where a field is: nothing, blanks, numbers in local and odd forms, words
+// that read as numbers to a computer, emoji, markup, a very long text, a tab, a line break.
+const QStringList &hostileInputs()
+{
+    static const QStringList inputs {
+        QString(), u"   "_s, u"2,5"_s, u"1.234,5"_s, u"-5"_s, u"nan"_s, u"inf"_s, u"1e308"_s,
+        u"-1e10"_s, u"0.1"_s, u"3"_s, u"12"_s, u"😀🍖"_s,
+        u"<b>x</b><img src='file:///etc/hostname'>"_s, QString(2000, u'A'), u"\t"_s, u"\n"_s,
+        u"Pulpo"_s, u"Mesa 4"_s,
+    };
+    return inputs;
+}
+
+bool shownInWindow(const QQuickItem *item)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    }
+    return item != nullptr;
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The part of the item its clipping parents and the window let through.
+QRectF visibleRect(const QQuickItem *item)
+{
+    QRectF rect = sceneRect(item);
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->clip())
+            rect = rect.intersected(sceneRect(p));
+    }
+    const QQuickWindow *window = item->window();
+    return window ? rect.intersected(QRectF(0, 0, window->width(), window->height())) : QRectF();
+}
+
+QQuickItem *rootOf(QQuickWindow *window)
+{
+    QQuickItem *root = window->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    return root;
+}
+
+void walk(QQuickItem *item, const std::function<void(QQuickItem *)> &visit)
+{
+    if (!item)
+        return;
+    visit(item);
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        walk(child, visit);
+}
+
+// The item to restrict actions to while a modal popup is open (its overlay), else nullptr.
+QQuickItem *openModalPopup(QQuickWindow *window)
+{
+    QQuickItem *found = nullptr;
+    walk(rootOf(window), [&](QQuickItem *item) {
+        if (!found && item->inherits("QQuickPopupItem") && shownInWindow(item))
+            found = item;
+    });
+    return found;
+}
+
+bool isInside(const QQuickItem *item, const QQuickItem *scope)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (i == scope)
+            return true;
+    }
+    return false;
+}
+
+// A name for the log: the item's objectName, or its class and the nearest named ancestor.
+QString nameOf(const QQuickItem *item)
+{
+    if (!item->objectName().isEmpty())
+        return item->objectName();
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->objectName().isEmpty())
+            return QString::fromLatin1(item->metaObject()->className()) + u" in "_s + p->objectName();
+    }
+    return QString::fromLatin1(item->metaObject()->className());
+}
+
+QString shortText(const QString &text)
+{
+    QString out = text.left(24);
+    out.replace(u'\n', u"\\n"_s).replace(u'\t', u"\\t"_s);
+    return text.size() > 24 ? out + u"…(%1)"_s.arg(text.size()) : out;
+}
+
+bool finite(double v)
+{
+    return std::isfinite(v);
+}
+
+} // namespace
+
+Explorer::Explorer(AppHarness &harness, quint64 seed)
+    : m_h(harness)
+    , m_seed(seed)
+    , m_rng(seed)
+{
+}
+
+QList<QQuickItem *> Explorer::clickable() const
+{
+    QList<QQuickItem *> out;
+    QQuickItem *popup = openModalPopup(m_h.window());
+    walk(rootOf(m_h.window()), [&](QQuickItem *item) {
+        if (!item->inherits("QQuickAbstractButton") && !item->inherits("QQuickComboBox")
+            && !item->inherits("QQuickMouseArea"))
+            return;
+        if (!item->isEnabled() || !shownInWindow(item) || (popup && !isInside(item, popup)))
+            return;
+        const QRectF rect = visibleRect(item);
+        if (rect.width() >= 2 && rect.height() >= 2)
+            out.append(item);
+    });
+    return out;
+}
+
+QList<QQuickItem *> Explorer::textFields() const
+{
+    QList<QQuickItem *> out;
+    QQuickItem *popup = openModalPopup(m_h.window());
+    walk(rootOf(m_h.window()), [&](QQuickItem *item) {
+        if (!item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+            return;
+        if (item->property("readOnly").toBool() || !item->isEnabled() || !shownInWindow(item)
+            || (popup && !isInside(item, popup)))
+            return;
+        const QRectF rect = visibleRect(item);
+        if (rect.width() >= 2 && rect.height() >= 2)
+            out.append(item);
+    });
+    return out;
+}
+
+QString Explorer::clickSomething()
+{
+    const QList<QQuickItem *> items = clickable();
+    if (items.isEmpty())
+        return u"nothing to click"_s;
+    QQuickItem *item = items.at(pick(int(items.size())));
+    const QPoint at = visibleRect(item).center().toPoint();
+    const QString name = nameOf(item);
+    QTest::mouseClick(m_h.window(), Qt::LeftButton, Qt::NoModifier, at);
+    return u"click %1 at %2,%3"_s.arg(name).arg(at.x()).arg(at.y());
+}
+
+QString Explorer::typeSomething()
+{
+    const QList<QQuickItem *> fields = textFields();
+    const QString text = hostileInputs().at(pick(int(hostileInputs().size())));
+    QString where = u"the focus"_s;
+    if (!fields.isEmpty()) {
+        QQuickItem *field = fields.at(pick(int(fields.size())));
+        where = nameOf(field);
+        QTest::mouseClick(m_h.window(), Qt::LeftButton, Qt::NoModifier,
+            visibleRect(field).center().toPoint());
+    }
+    const bool replace = m_rng.bounded(2) == 0;
+    if (replace)
+        QTest::keyClick(m_h.window(), Qt::Key_A, Qt::ControlModifier);
+    if (text == u"\t"_s) {
+        QTest::keyClick(m_h.window(), Qt::Key_Tab);
+    } else if (text == u"\n"_s) {
+        QTest::keyClick(m_h.window(), Qt::Key_Return);
+    } else if (!text.isEmpty()) {
+        // As an input method (or a paste) delivers it: the whole text at once.
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(m_h.window(), &event);
+    }
+    return u"type \"%1\" into %2%3"_s.arg(shortText(text), where, replace ? u" (replacing)"_s : QString());
+}
+
+QString Explorer::pressSomeKey()
+{
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *name;
+    };
+    static const Key keys[] = {
+        { Qt::Key_Escape, Qt::NoModifier, "Escape" },
+        { Qt::Key_Tab, Qt::NoModifier, "Tab" },
+        { Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab" },
+        { Qt::Key_Return, Qt::NoModifier, "Enter" },
+        { Qt::Key_Space, Qt::NoModifier, "Space" },
+        { Qt::Key_Up, Qt::NoModifier, "Up" },
+        { Qt::Key_Down, Qt::NoModifier, "Down" },
+        { Qt::Key_Left, Qt::NoModifier, "Left" },
+        { Qt::Key_Right, Qt::NoModifier, "Right" },
+        { Qt::Key_Home, Qt::NoModifier, "Home" },
+        { Qt::Key_End, Qt::NoModifier, "End" },
+        { Qt::Key_PageDown, Qt::ControlModifier, "Ctrl+PgDown" },
+        { Qt::Key_PageUp, Qt::ControlModifier, "Ctrl+PgUp" },
+        { Qt::Key_Left, Qt::AltModifier, "Alt+Left" },
+    };
+    constexpr int fixed = int(std::size(keys));
+    const int choice = pick(fixed + 8);
+    if (choice >= fixed) {
+        const int n = choice - fixed;
+        QTest::keyClick(m_h.window(), Qt::Key(Qt::Key_1 + n), Qt::ControlModifier);
+        return u"key Ctrl+%1"_s.arg(n + 1);
+    }
+    QTest::keyClick(m_h.window(), keys[choice].key, keys[choice].modifiers);
+    return u"key "_s + QString::fromLatin1(keys[choice].name);
+}
+
+QString Explorer::resizeWindow()
+{
+    const int width = 360 + pick(1241);
+    const int height = 480 + pick(521);
+    m_h.window()->resize(width, height);
+    return u"resize %1×%2"_s.arg(width).arg(height);
+}
+
+QString Explorer::signIn()
+{
+    if (!m_h.shown(u"loginScreen"_s)) {
+        if (m_h.shown(u"signOutButton"_s)) {
+            m_h.click(u"signOutButton"_s);
+            return u"sign out"_s;
+        }
+        return clickSomething();
+    }
+    const bool admin = m_rng.bounded(2) == 0;
+    const int sede = pick(2);
+    const bool wrongPassword = pick(10) == 0;
+    const QString user = admin ? u"velmiro"_s : u"prueba2"_s;
+    const QString password = wrongPassword ? u"0000"_s
+        : admin                            ? AppHarness::adminPassword()
+                                           : AppHarness::userPassword();
+    QQuickItem *picker = m_h.find(u"loginSede"_s);
+    if (picker && picker->property("currentIndex").toInt() != sede) {
+        m_h.click(picker);
+        if (QQuickItem *option = m_h.waitFor(u"loginSedeOption%1"_s.arg(sede), 1000)) {
+            QTest::qWait(250);
+            m_h.click(option);
+            QTest::qWait(250);
+        }
+    }
+    for (const auto &[field, text] : { std::pair { u"loginUser"_s, user }, std::pair { u"loginPassword"_s, password } }) {
+        QQuickItem *item = m_h.find(field);
+        if (!item)
+            break;
+        auto *input = qvariant_cast<QQuickItem *>(item->property("inputItem"));
+        m_h.click(input ? input : item);
+        QTest::keyClick(m_h.window(), Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(m_h.window(), &event);
+    }
+    QTest::keyClick(m_h.window(), Qt::Key_Return);
+    // The answer comes after the check's short wait.
+    QTest::qWaitFor([&] {
+        QQuickItem *submit = m_h.find(u"loginSubmit"_s);
+        return !submit || !submit->property("busy").toBool();
+    }, 3000);
+    return u"sign in as %1 at sede %2%3"_s.arg(user).arg(sede).arg(wrongPassword ? u" (wrong password)"_s : QString());
+}
+
+QString Explorer::act()
+{
+    const int roll = pick(100);
+    if (roll < 42)
+        return clickSomething();
+    if (roll < 62)
+        return typeSomething();
+    if (roll < 84)
+        return pressSomeKey();
+    if (roll < 88)
+        return resizeWindow();
+    if (roll < 94)
+        return signIn();
+    const int ms = pick(400);
+    QTest::qWait(ms);
+    return u"wait %1 ms"_s.arg(ms);
+}
+
+void Explorer::snapshot()
+{
+    InventoryRepository *repo = m_h.repository();
+    m_salidas.clear();
+    for (const InventoryItem *item : repo->allItems())
+        m_salidas.insert(item->id(), item->salidas());
+    m_orderStatus.clear();
+    for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
+        for (const RestaurantOrder *order : repo->ordersForSede(sede))
+            m_orderStatus.insert(order->id(), int(order->status()));
+    }
+    m_movements.clear();
+    for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
+        for (const InventoryMovement *m : repo->movementsForSede(sede))
+            m_movements.insert(m);
+    }
+}
+
+QString Explorer::check()
+{
+    if (!m_h.warnings().isEmpty())
+        return u"Qt printed: "_s + m_h.warnings().join(u" | "_s);
+
+    InventoryRepository *repo = m_h.repository();
+    AuthState *auth = m_h.auth();
+    const QString user = auth->userNameText();
+    const std::optional<InventorySede> signedSede = auth->isLoggedIn() ? auth->sede() : std::nullopt;
+
+    // Figures: stored ones finite, the stock the sum of its parts.
+    for (const InventoryItem *item : repo->allItems()) {
+        const double sum = item->inventarioInicial() + item->entradas() - item->salidas();
+        if (!finite(item->inventarioInicial()) || !finite(item->entradas()) || !finite(item->salidas())
+            || !finite(item->minimo()) || !finite(item->maximo()) || !finite(sum)
+            || (item->precioUnitario() && !finite(*item->precioUnitario())))
+            return u"item %1 holds a non-finite figure"_s.arg(item->id());
+        if (item->stockActual() != std::max(0.0, sum))
+            return u"item %1: stock %2 is not %3"_s.arg(item->id()).arg(item->stockActual()).arg(sum);
+        const std::optional<double> value = item->valorTotal();
+        if ((value && !finite(*value)) || !finite(item->pedidoSugerido()) || !finite(item->diferencia()))
+            return u"item %1 derives a non-finite figure"_s.arg(item->id());
+    }
+    for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
+        const std::optional<double> total = repo->totalValue(sede);
+        if (total && !finite(*total))
+            return u"the stock value of a branch is not finite"_s;
+    }
+
+    // Movements only grow; each new one is of the signed-in user, on an item of the branch.
+    QSet<const InventoryMovement *> now;
+    for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
+        for (const InventoryMovement *m : repo->movementsForSede(sede))
+            now.insert(m);
+    }
+    for (const InventoryMovement *m : std::as_const(m_movements)) {
+        if (!now.contains(m))
+            return u"a movement disappeared"_s;
+    }
+    for (const InventoryMovement *m : std::as_const(now)) {
+        if (m_movements.contains(m))
+            continue;
+        const InventoryItem *item = repo->itemById(m->itemId());
+        if (!item || item->sede() != m->sede())
+            return u"a new movement names no item of its branch"_s;
+        if (!signedSede || m->sede() != *signedSede || m->empleado() != user)
+            return u"a new movement is not of the signed-in user and branch"_s;
+    }
+
+    // Orders move only out of preparation; a delivery deducts each linked ingredient once.
+    QHash<int, double> expected; // item id → outputs added by deliveries in this step
+    bool delivered = false;
+    for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
+        for (const RestaurantOrder *order : repo->ordersForSede(sede)) {
+            const int status = int(order->status());
+            const auto before = m_orderStatus.constFind(order->id());
+            if (before == m_orderStatus.cend()) {
+                if (order->status() != OrderStatus::enPreparacion || !signedSede || order->sede() != *signedSede
+                    || order->tomadoPor() != user)
+                    return u"order %1 was created out of place"_s.arg(order->id());
+                continue;
+            }
+            if (*before == status)
+                continue;
+            if (*before != int(OrderStatus::enPreparacion))
+                return u"order %1 left a final state"_s.arg(order->id());
+            if (order->status() == OrderStatus::entregado) {
+                delivered = true;
+                for (const IngredientMatch &match : repo->ingredientBreakdown(*order)) {
+                    if (match.item)
+                        expected[match.item->id()] += match.cantidad;
+                }
+            }
+        }
+    }
+    if (delivered) {
+        for (const InventoryItem *item : repo->allItems()) {
+            const double added = item->salidas() - m_salidas.value(item->id(), item->salidas());
+            const double want = expected.value(item->id(), 0);
+            if (std::abs(added - want) > 1e-9 * std::max(1.0, std::abs(want)))
+                return u"a delivery deducted %1 instead of %2 from item %3"_s.arg(added).arg(want).arg(item->id());
+        }
+    }
+
+    // What the shown screen counts agrees with the repository.
+    if (signedSede && m_h.shown(u"dashboardScreen"_s) && m_h.shown(u"statProductosValue"_s)) {
+        const QString shown = m_h.text(u"statProductosValue"_s);
+        const QString wanted = QString::number(repo->itemsForSede(*signedSede).size());
+        if (shown != wanted)
+            return u"the dashboard shows %1 products instead of %2"_s.arg(shown, wanted);
+    }
+    if (signedSede && m_h.shown(u"ordersScreen"_s)) {
+        for (const OrderStatus status : kAllOrderStatuses) {
+            QQuickItem *count = m_h.find(u"ordersSection%1Count"_s.arg(int(status)));
+            if (!count || !AppHarness::shown(count))
+                continue;
+            qsizetype n = 0;
+            for (const RestaurantOrder *order : repo->ordersForSede(*signedSede))
+                n += order->status() == status ? 1 : 0;
+            if (count->property("text").toString() != u"· %1"_s.arg(n))
+                return u"the orders screen counts %1 in a section of %2"_s.arg(count->property("text").toString()).arg(n);
+        }
+    }
+    for (QQuickItem *area : m_h.findAll(u"areaScreen"_s)) {
+        if (!signedSede || !AppHarness::shown(area))
+            continue;
+        QObject *vm = qvariant_cast<QObject *>(area->property("viewModel"));
+        if (!vm || !vm->property("searchText").toString().isEmpty() || vm->property("statusFilter").toInt() != -1)
+            continue;
+        const auto items = repo->itemsForArea(*signedSede, InventoryArea(area->property("area").toInt()));
+        if (vm->property("itemCount").toInt() != items.size())
+            return u"an area shows %1 products instead of %2"_s.arg(vm->property("itemCount").toInt()).arg(items.size());
+    }
+
+    // No shown figure reads as infinity or not-a-number.
+    for (const QString &name : { u"statProductosValue"_s, u"statPorPedirValue"_s, u"statThirdValue"_s,
+             u"detailStock"_s, u"detailDiferenciaValue"_s, u"detailPedidoValue"_s, u"detailPrecioValue"_s,
+             u"detailValorValue"_s }) {
+        QQuickItem *item = m_h.find(name);
+        if (!item || !AppHarness::shown(item))
+            continue;
+        const QString text = item->property("text").toString().toLower();
+        if (text.contains(u"∞"_s) || text.contains(u"inf"_s) || text.contains(u"nan"_s))
+            return name + u" shows "_s + text;
+    }
+
+    // The keyboard focus, if anywhere, is on something shown.
+    QQuickItem *focus = m_h.window()->activeFocusItem();
+    if (focus && focus != m_h.window()->contentItem() && !AppHarness::shown(focus))
+        return u"the focus is on a hidden item: "_s + nameOf(focus);
+    return {};
+}
+
+bool Explorer::run(int actions)
+{
+    snapshot();
+    for (int i = 0; i < actions; ++i) {
+        const QString action = act();
+        QTest::qWait(2);
+        m_log.append(u"%1: %2"_s.arg(m_steps).arg(action));
+        if (m_log.size() > 20)
+            m_log.removeFirst();
+        ++m_steps;
+        const QString broken = check();
+        if (!broken.isEmpty()) {
+            m_failure = u"seed %1, action %2: %3\nlast actions:\n  "_s.arg(m_seed).arg(m_steps - 1).arg(broken)
+                + m_log.join(u"\n  "_s);
+            return false;
+        }
+        snapshot();
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "harness.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
+
+class InventoryMovement;
+
+// A seeded random walk through the real window: each step picks one action a person could take
+// on what is shown (a click or Enter on a visible control, hostile text typed into a visible
+// field, a key, a window resize, a sign-in as either account and branch, a short pause) and
+// performs it through the window, then checks the repository's invariants and the shown
+// screen against them. The same seed replays the same walk.
+class Explorer
+{
+public:
+    Explorer(AppHarness &harness, quint64 seed);
+
+    // Runs up to `actions` steps; false at the first broken invariant (see failure()).
+    bool run(int actions);
+
+    [[nodiscard]] int stepsDone() const { return m_steps; }
+    // What broke, with the seed and the last 20 actions.
+    [[nodiscard]] QString failure() const { return m_failure; }
+
+private:
+    QString act();
+    QString clickSomething();
+    QString typeSomething();
+    QString pressSomeKey();
+    QString resizeWindow();
+    QString signIn();
+    [[nodiscard]] QString check();
+    void snapshot();
+
+    [[nodiscard]] int pick(int count) { return count > 0 ? int(m_rng.bounded(quint32(count))) : 0; }
+    [[nodiscard]] QList<QQuickItem *> clickable() const;
+    [[nodiscard]] QList<QQuickItem *> textFields() const;
+
+    AppHarness &m_h;
+    quint64 m_seed;
+    QRandomGenerator m_rng;
+    int m_steps = 0;
+    QStringList m_log;
+    QString m_failure;
+
+    // The state before the step, for the invariants that compare.
+    QHash<int, double> m_salidas;           // item id → outputs
+    QHash<int, int> m_orderStatus;          // order id → status
+    QSet<const InventoryMovement *> m_movements;
+};

@@ -1,0 +1,238 @@
+#include "test_main.h"
+#include "clock.h"
+#include "harness.h"
+#include "inventory_repository.h"
+#include "keyboard_focus.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kOrdersTab = 1;
+constexpr int kCocinaTab = 2;
+constexpr int kMovementsTab = 6;
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The part of the item that its clipping parents let through.
+QRectF visibleRect(const QQuickItem *item)
+{
+    QRectF rect = sceneRect(item);
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->clip())
+            rect = rect.intersected(sceneRect(p));
+    }
+    return rect;
+}
+
+QString rectText(const QRectF &r)
+{
+    return u"(%1,%2 %3×%4)"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Whether the shown message bar leaves the item free.
+bool barLeavesFree(AppHarness &h, const QString &objectName, QString *why)
+{
+    QQuickItem *bar = h.find(u"messageBar"_s);
+    QQuickItem *item = h.find(objectName);
+    if (!bar || !item || !AppHarness::shown(item)) {
+        *why = objectName + u" not shown"_s;
+        return false;
+    }
+    const QRectF barRect = sceneRect(bar);
+    const QRectF itemRect = visibleRect(item);
+    *why = objectName + rectText(itemRect) + u" under the bar "_s + rectText(barRect);
+    return !barRect.intersects(itemRect);
+}
+
+bool inside(const QRectF &outer, const QRectF &inner)
+{
+    return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+}
+
+bool openItem(AppHarness &h, InventoryItem *item)
+{
+    if (!h.openTab(kCocinaTab))
+        return false;
+    h.type(u"areaSearch"_s, item->nombre().left(30));
+    QQuickItem *tile = h.waitFor(u"itemTile_%1"_s.arg(item->id()));
+    if (!tile)
+        return false;
+    h.click(tile);
+    if (!h.waitFor(u"itemDetailScreen"_s))
+        return false;
+    QTest::qWait(400); // the push transition
+    return true;
+}
+
+} // namespace
+
+// The layout through the real window at a phone width and a desktop width: the message bar
+// covers no button, nothing leaves its card, no figure is cut.
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { Clock::setNowForTesting(QDateTime(QDate(2026, 3, 9), QTime(10, 30))); }
+    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+
+    void messageBarCoversNoButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("360") << 360;
+        QTest::newRow("1100") << 1100;
+    }
+    void messageBarCoversNoButton()
+    {
+        QFETCH(int, width);
+        AppHarness h;
+        h.resize(width, 760);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QString why;
+
+        // A pushed page: the bar at the window's bottom, the page's action above it.
+        QVERIFY(h.openTab(kOrdersTab));
+        QVERIFY(h.click(u"newOrderButton"_s));
+        QVERIFY(h.waitFor(u"newOrderScreen"_s));
+        QTest::qWait(400);
+        QVERIFY(h.click(u"newOrderConfirm"_s));
+        QTRY_VERIFY(h.messageShown());
+        QTRY_VERIFY2(barLeavesFree(h, u"newOrderConfirm"_s, &why), qPrintable(why));
+        const QRectF pageBar = sceneRect(h.find(u"messageBar"_s));
+        QVERIFY(pageBar.bottom() >= h.window()->height() - 20);
+
+        // Back on the home shell: right above the bottom bar, the floating button above it.
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.shown(u"newOrderScreen"_s));
+        QVERIFY(h.messageShown());
+        QTRY_VERIFY2(barLeavesFree(h, u"newOrderButton"_s, &why), qPrintable(why));
+        QTRY_VERIFY2(barLeavesFree(h, u"bottomNav"_s, &why), qPrintable(why));
+
+        // The count form: the save button stays clear of the bar after a save.
+        InventoryItem *item = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
+        QVERIFY(openItem(h, item));
+        QQuickItem *save = h.find(u"detailSave"_s);
+        KeyboardFocus::ensureVisible(save);
+        QTest::qWait(50);
+        h.click(save);
+        QTRY_VERIFY(h.messageShown());
+        QTest::qWait(400);
+        QVERIFY2(barLeavesFree(h, u"detailSave"_s, &why) || visibleRect(save).isEmpty(), qPrintable(why));
+        QVERIFY2(!visibleRect(save).isEmpty(), "the save button left the view after the save");
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void longTextsStayInTheirCards_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("360") << 360;
+        QTest::newRow("1100") << 1100;
+    }
+    void longTextsStayInTheirCards()
+    {
+        QFETCH(int, width);
+        AppHarness h;
+        h.resize(width, 760);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        InventoryRepository *repo = h.repository();
+        const QString name = QString(120, u'W');
+        InventoryItem *item = repo->addItem(InventorySede::quintalva, InventoryArea::cocina,
+            u"General"_s, name, u"UND"_s, 1, 5, 0, std::nullopt, u"velmiro"_s);
+        repo->registerMovement(item, 999999999.0, 999999999.0, QString(150, u'x'), u"velmiro"_s);
+
+        QVERIFY(h.openTab(kMovementsTab));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = [&]() -> QQuickItem * {
+            for (QQuickItem *c : h.findAll(u"movementCard"_s)) {
+                if (!AppHarness::shown(c))
+                    continue;
+                for (QQuickItem *n : c->findChildren<QQuickItem *>(u"movementName"_s))
+                    if (n->property("text").toString() == name)
+                        return c;
+            }
+            return nullptr;
+        }()));
+        const QRectF cardRect = sceneRect(card);
+        for (const char *part : { "movementName", "movementTime", "movementIn", "movementOut", "movementReason", "movementArea" }) {
+            for (QQuickItem *t : card->findChildren<QQuickItem *>(QString::fromLatin1(part))) {
+                if (!AppHarness::shown(t))
+                    continue;
+                QVERIFY2(inside(cardRect, sceneRect(t)), qPrintable(QString::fromLatin1(part) + rectText(sceneRect(t)) + u" out of "_s + rectText(cardRect)));
+            }
+        }
+
+        QVERIFY(openItem(h, item));
+        QQuickItem *row = h.waitFor(u"historyRow0"_s);
+        QVERIFY(row);
+        const QRectF rowRect = sceneRect(row);
+        for (const QString &part : { u"historyRowIn0"_s, u"historyRowOut0"_s, u"historyRowMotivo0"_s, u"historyRowFecha0"_s }) {
+            QQuickItem *t = h.find(part);
+            QVERIFY2(t && inside(rowRect, sceneRect(t)), qPrintable(part + rectText(sceneRect(t)) + u" out of "_s + rectText(rowRect)));
+        }
+        // Nothing of the page is wider than the window.
+        QVERIFY(sceneRect(h.find(u"detailStock"_s)).right() <= width + 0.5);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void statFiguresAreWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("360") << 360;
+        QTest::newRow("420") << 420;
+        QTest::newRow("1100") << 1100;
+    }
+    void statFiguresAreWhole()
+    {
+        QFETCH(int, width);
+        AppHarness h;
+        h.resize(width, 760);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QTest::qWait(50);
+        for (const QString &box : { u"statProductos"_s, u"statPorPedir"_s, u"statThird"_s }) {
+            QQuickItem *value = h.find(box + u"Value"_s);
+            QQuickItem *label = h.find(box + u"Label"_s);
+            QVERIFY(value && label);
+            for (QQuickItem *t : { value, label }) {
+                QVERIFY2(!t->property("truncated").toBool(), qPrintable(t->objectName()));
+                QVERIFY2(t->property("contentWidth").toReal() <= t->width() + 0.5, qPrintable(t->objectName()));
+                QVERIFY2(inside(sceneRect(h.find(box)), sceneRect(t)), qPrintable(t->objectName()));
+            }
+        }
+        QVERIFY(h.text(u"statThirdValue"_s).startsWith(u'$'));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void newFilterShowsTheFirstRow()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kMovementsTab));
+        QQuickItem *list = h.waitFor(u"movementsList"_s);
+        QVERIFY(list);
+        QTest::qWait(50);
+        list->setProperty("contentY", 1500.0);
+        QTest::qWait(50);
+        QVERIFY(!list->property("atYBeginning").toBool());
+        QVERIFY(h.click(u"movementsArea0"_s));
+        QTRY_VERIFY(list->property("atYBeginning").toBool());
+        // A change of the data alone keeps the position.
+        list->setProperty("contentY", 600.0);
+        QTest::qWait(50);
+        const qreal y = list->property("contentY").toReal();
+        InventoryItem *item = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).last();
+        h.repository()->registerMovement(item, std::nullopt, item->salidas() + 1, QString(), u"velmiro"_s);
+        QTest::qWait(100);
+        QVERIFY(!list->property("atYBeginning").toBool());
+        QVERIFY(qAbs(list->property("contentY").toReal() - y) < 200);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+FOGAREL_TEST_MAIN(TestLayout)
+#include "tst_layout.moc"
