@@ -164,13 +164,13 @@ QString ItemDetailScreenModel::saveText() const
 QString ItemDetailScreenModel::initialEntradas() const
 {
     const InventoryItem *it = item();
-    return it ? TextFormat::fmt(it->entradas()) : QString();
+    return it ? TextFormat::exact(it->entradas()) : QString();
 }
 
 QString ItemDetailScreenModel::initialSalidas() const
 {
     const InventoryItem *it = item();
-    return it ? TextFormat::fmt(it->salidas()) : QString();
+    return it ? TextFormat::exact(it->salidas()) : QString();
 }
 
 QString ItemDetailScreenModel::initialObservaciones() const

@@ -76,6 +76,8 @@ public:
     [[nodiscard]] QString formTitle() const;
     [[nodiscard]] QString inicialText() const;
     [[nodiscard]] QString saveText() const;
+    // The figures exactly as stored (not rounded for display like the rest), so that saving
+    // the form without edits keeps them.
     [[nodiscard]] QString initialEntradas() const;
     [[nodiscard]] QString initialSalidas() const;
     [[nodiscard]] QString initialObservaciones() const;

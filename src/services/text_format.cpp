@@ -16,6 +16,29 @@ struct Rounded
     std::string fractionDigits; // exactly `decimals` digits
 };
 
+// The shortest decimal digits that read back as a positive finite `magnitude` (no leading or
+// trailing zeros) and the position of the decimal point among them: how many of the digits
+// stand before it, which may be 0 or less (0.04: "4", -1) or more than there are (5e3: "5", 4).
+struct Digits {
+    std::string digits;
+    int pointPos = 0;
+};
+
+Digits shortestDigits(double magnitude)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    const auto e = text.find('e');
+    Digits out;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (text[i] != '.')
+            out.digits.push_back(text[i]);
+    }
+    out.pointPos = std::stoi(text.substr(e + 1)) + 1;
+    return out;
+}
+
 Rounded roundDecimal(double value, int decimals)
 {
     Rounded out;
@@ -25,15 +48,9 @@ Rounded roundDecimal(double value, int decimals)
     std::string digits;
     int pointPos = 0; // how many of `digits` stand before the decimal point (may be <0 or >size)
     if (magnitude != 0) {
-        char buf[64];
-        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-        const std::string text(buf, res.ptr);
-        const auto e = text.find('e');
-        for (std::size_t i = 0; i < e; ++i) {
-            if (text[i] != '.')
-                digits.push_back(text[i]);
-        }
-        pointPos = std::stoi(text.substr(e + 1)) + 1;
+        Digits d = shortestDigits(magnitude);
+        digits = std::move(d.digits);
+        pointPos = d.pointPos;
     }
 
     // Give the text at least one digit before the point: 0.04 becomes "004" with the point after
@@ -123,8 +140,32 @@ std::optional<double> TextFormat::parseNumber(const QString &text)
     normalized.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = normalized.toDouble(&ok);
-    // "nan", "inf" and overflowing texts read as numbers to Qt, not to a person counting stock.
-    if (!ok || !std::isfinite(value))
+    // "nan", "inf" and overflowing texts read as numbers to Qt, not to a person counting stock;
+    // neither does a slip such as "1e308", which would make every sum over it overflow.
+    if (!ok || !std::isfinite(value) || std::fabs(value) > kMaxFieldMagnitude)
         return std::nullopt;
     return value;
+}
+
+QString TextFormat::exact(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0: "-0" reads as the same number, but looks odd
+
+    // The shortest digits that read back as `value`, written out without an exponent.
+    const Digits d = shortestDigits(std::fabs(value));
+    std::string text;
+    if (d.pointPos <= 0) {
+        text = "0." + std::string(std::size_t(-d.pointPos), '0') + d.digits;
+    } else if (std::size_t(d.pointPos) >= d.digits.size()) {
+        text = d.digits + std::string(std::size_t(d.pointPos) - d.digits.size(), '0');
+    } else {
+        text = d.digits.substr(0, std::size_t(d.pointPos)) + '.'
+            + d.digits.substr(std::size_t(d.pointPos));
+    }
+    if (value < 0)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text.c_str());
 }

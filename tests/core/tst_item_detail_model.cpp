@@ -41,6 +41,23 @@ class TestItemDetailModel : public QObject {
         return model;
     }
 
+    // The failure message of an exact comparison of two doubles.
+    static QByteArray differs(double actual, double expected)
+    {
+        return QByteArray::number(actual, 'g', 17) + " is not "
+            + QByteArray::number(expected, 'g', 17);
+    }
+
+    // A counted product with these figures, its initial stock and price as given.
+    static InventoryItem *counted(InventoryRepository &repo, double inicial, double entradas,
+        double salidas, std::optional<double> price)
+    {
+        InventoryItem *item = repo.addItem(InventorySede::quintalva, InventoryArea::cocina,
+            u"CARNES"_s, u"Lomo de prueba"_s, u"KG"_s, 10, 50, inicial, price, u"velmiro"_s);
+        repo.registerMovement(item, entradas, salidas, u"conteo"_s, u"velmiro"_s);
+        return item;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -222,6 +239,111 @@ private Q_SLOTS:
         QCOMPARE(model->save(QString(), u"0"_s, QString()), u"Salida registrada"_s);
         QCOMPARE(model->history()->value(0, "salidasText").toString(), QString());
         QCOMPARE(model->history()->value(0, "icon").toString(), u"swap_vert"_s);
+    }
+
+    // The form opens with the stored figures, not their rounded display: saving it untouched
+    // (for instance to add only a note) leaves every figure exactly as it was.
+    void saveWithoutEditsKeepsFigures_data()
+    {
+        QTest::addColumn<double>("inicial");
+        QTest::addColumn<double>("entradas");
+        QTest::addColumn<double>("salidas");
+        QTest::addColumn<QString>("entradasText");
+        QTest::addColumn<QString>("salidasText");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("quarter and eighth") << 3040.125 << 2.25 << 0.125 << "2.25"
+                                            << "0.125" << true;
+        QTest::newRow("quarter and eighth, user") << 3040.125 << 2.25 << 0.125 << "2.25"
+                                                  << "0.125" << false;
+        QTest::newRow("binary sums") << 0.0 << 0.1 + 0.2 << 1.0 / 3.0 << "0.30000000000000004"
+                                     << "0.3333333333333333" << true;
+        QTest::newRow("tiny and large") << 5.0 << 0.0001 << 123456789.5 << "0.0001"
+                                        << "123456789.5" << true;
+        QTest::newRow("negative") << 0.0 << -2.5 << -0.75 << "-2.5"
+                                  << "-0.75" << true;
+        QTest::newRow("whole") << 7.0 << 3.0 << 0.0 << "3"
+                               << "0" << true;
+        QTest::newRow("the bound") << 0.0 << 1e9 << -1e9 << "1000000000"
+                                   << "-1000000000" << true;
+    }
+    void saveWithoutEditsKeepsFigures()
+    {
+        QFETCH(double, inicial);
+        QFETCH(double, entradas);
+        QFETCH(double, salidas);
+        QFETCH(bool, admin);
+        InventoryRepository repo;
+        InventoryItem *item = counted(repo, inicial, entradas, salidas, 1000.0);
+        const double stock = item->stockActual();
+        const double value = *item->valorTotal();
+        auto model = open(repo, admin ? m_admin.get() : m_user.get(), item->id());
+        QTEST(model->initialEntradas(), "entradasText");
+        QTEST(model->initialSalidas(), "salidasText");
+
+        QVERIFY(!model->save(model->initialEntradas(), model->initialSalidas(), u"solo una nota"_s)
+                     .isEmpty());
+        // Bit for bit: QCOMPARE would let doubles differ in the last digits.
+        QVERIFY2(item->entradas() == entradas, differs(item->entradas(), entradas));
+        QVERIFY2(item->salidas() == salidas, differs(item->salidas(), salidas));
+        QVERIFY2(item->stockActual() == stock, differs(item->stockActual(), stock));
+        QVERIFY2(*item->valorTotal() == value, differs(*item->valorTotal(), value));
+        QCOMPARE(item->observaciones(), u"solo una nota"_s);
+        // The movement records the same figures (a user sends no entries).
+        const InventoryMovement *latest = repo.movementsForItem(item->id()).first();
+        const double sent = admin ? entradas : 0.0;
+        QVERIFY2(latest->entradas() == sent, differs(latest->entradas(), sent));
+        QVERIFY2(latest->salidas() == salidas, differs(latest->salidas(), salidas));
+    }
+
+    // Texts that are no figure a person counts keep the current figure of their field; no
+    // figure, stock or value on the screen or in the branch's total becomes infinite.
+    void hugeFiguresKeepCurrent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inEntradas");
+        for (const bool inEntradas : { true, false }) {
+            const char *field = inEntradas ? "entradas" : "salidas";
+            for (const char *text : { "1e308", "-1e10", "1000000000,5", "1e999", "nan", "-inf" })
+                QTest::addRow("%s %s", field, text) << QString::fromLatin1(text) << inEntradas;
+        }
+    }
+    void hugeFiguresKeepCurrent()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inEntradas);
+        InventoryRepository repo;
+        InventoryItem *item = counted(repo, 3040.125, 2.25, 0.125, 1500.0);
+        auto model = open(repo, m_admin.get(), item->id());
+        QSignalSpy changed(&repo, &InventoryRepository::changed);
+
+        QCOMPARE(model->save(inEntradas ? text : u"4"_s, inEntradas ? u"1"_s : text, QString()),
+            u"Movimiento guardado"_s);
+        QCOMPARE(changed.count(), 1); // the count is still recorded
+        QCOMPARE(item->entradas(), inEntradas ? 2.25 : 4.0);
+        QCOMPARE(item->salidas(), inEntradas ? 1.0 : 0.125);
+        QVERIFY(std::isfinite(item->stockActual()));
+        QVERIFY(std::isfinite(*item->valorTotal()));
+        QVERIFY(std::isfinite(*repo.totalValue(InventorySede::quintalva)));
+        for (const QString &shown : { model->stockText(), model->valorText(),
+                 model->diferenciaText(), model->pedidoText(), model->initialEntradas(),
+                 model->initialSalidas(), model->history()->value(0, "entradasText").toString(),
+                 model->history()->value(0, "salidasText").toString() }) {
+            QVERIFY2(!shown.contains(u"∞"_s) && shown.size() < 30, qPrintable(shown));
+        }
+    }
+
+    // The largest figures a field accepts: the stock and its value stay exact and finite.
+    void figuresAtTheBound()
+    {
+        InventoryRepository repo;
+        InventoryItem *item = counted(repo, 0, 0, 0, 1e9);
+        auto model = open(repo, m_admin.get(), item->id());
+        model->save(u"1e9"_s, u"-1000000000"_s, QString());
+        QCOMPARE(item->entradas(), 1e9);
+        QCOMPARE(item->salidas(), -1e9);
+        QCOMPARE(model->stockText(), u"2000000000 KG"_s);
+        QCOMPARE(model->valorText(), u"$2.000.000.000.000.000.000"_s);
+        QCOMPARE(model->initialEntradas(), u"1000000000"_s);
     }
 };
 

@@ -3,9 +3,15 @@
 #include "credential_store.h"
 #include "inventory_repository.h"
 #include "stock_management_screen.h"
+#include "analytics_screen.h"
+#include "dashboard_screen.h"
+#include "item_tile.h"
+#include "text_format.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using Form = StockManagementScreenModel::Form;
 using Errors = StockManagementScreenModel::Errors;
@@ -78,6 +84,21 @@ private Q_SLOTS:
         f.precio = "gratis";
         f.stockInicial = "muchos";
         QTest::newRow("price and stock are not checked") << f << Errors{};
+        // A magnitude above a thousand million is no figure: the limits are required again.
+        f = validForm();
+        f.minimo = "1e308";
+        f.maximo = "1e308";
+        QTest::newRow("1e308 limits") << f << Errors { "", "", "", requerido, requerido };
+        f.minimo = "-1e10";
+        f.maximo = "5";
+        QTest::newRow("-1e10 minimum, maximum against 0")
+            << f << Errors { "", "", "", requerido, "" };
+        f.minimo = "1";
+        f.maximo = "-1e10";
+        QTest::newRow("-1e10 maximum") << f << Errors { "", "", "", "", requerido };
+        f.minimo = "-1e9";
+        f.maximo = "1e9";
+        QTest::newRow("the bounds pass") << f << Errors {};
     }
     void fieldChecks()
     {
@@ -129,6 +150,16 @@ private Q_SLOTS:
         QTest::newRow("empty price") << "  " << "0" << false << 0.0 << 0.0;
         QTest::newRow("price not a number") << "gratis" << "7" << false << 0.0 << 7.0;
         QTest::newRow("stock not a number") << "0" << "muchos" << true << 0.0 << 0.0;
+        QTest::newRow("price 1e308") << "1e308"
+                                     << "1" << false << 0.0 << 1.0;
+        QTest::newRow("price -1e10") << "-1e10"
+                                     << "1" << false << 0.0 << 1.0;
+        QTest::newRow("stock 1e308") << "5"
+                                     << "1e308" << true << 5.0 << 0.0;
+        QTest::newRow("stock -1e10") << "5"
+                                     << "-1e10" << true << 5.0 << 0.0;
+        QTest::newRow("price and stock at the bound") << "1e9"
+                                                      << "1000000000" << true << 1e9 << 1e9;
     }
     void submitAddsTheProduct()
     {
@@ -201,6 +232,54 @@ private Q_SLOTS:
         repository.addItem(InventorySede::mallTorrenzaPlaza, InventoryArea::servicio, "Otra", "X",
                            "UND", 0, 1, 0, std::nullopt, "velmiro");
         QCOMPARE(texts.count(), 2);
+    }
+
+    // The largest figures the forms accept, on several products: every stock, value and sum
+    // the screens show stays finite and exact.
+    void totalsStayFiniteAtTheBounds()
+    {
+        InventoryRepository repository;
+        StockManagementScreenModel model;
+        model.setAuth(m_auth.get());
+        model.setRepository(&repository);
+        const InventorySede sede = InventorySede::quintalva;
+        const double before = *repository.totalValue(sede);
+
+        constexpr int kProducts = 3;
+        Form form = validForm();
+        form.stockInicial = QStringLiteral("1e9");
+        form.minimo = QStringLiteral("-1e9");
+        form.maximo = QStringLiteral("1e9");
+        form.precio = QStringLiteral("1e9");
+        for (int i = 0; i < kProducts; ++i) {
+            QVERIFY(model.submit(form));
+            // The count form's extremes on top: stock 1e9 + 1e9 - (-1e9).
+            repository.registerMovement(
+                repository.allItems().last(), 1e9, -1e9, QString(), QStringLiteral("velmiro"));
+        }
+        const InventoryItem *item = repository.allItems().last();
+        QCOMPARE(item->stockActual(), 3e9);
+        QCOMPARE(*item->valorTotal(), 3e18);
+
+        const double total = *repository.totalValue(sede);
+        QVERIFY(std::isfinite(total));
+        QVERIFY(std::abs(total - (before + kProducts * 3e18)) <= 1e-12 * total);
+
+        DashboardScreenModel dashboard;
+        dashboard.setAuth(m_auth.get());
+        dashboard.setRepository(&repository);
+        QCOMPARE(dashboard.thirdValue(), TextFormat::currency(total));
+        QVERIFY(!dashboard.thirdValue().contains(QStringLiteral("∞")));
+
+        AnalyticsScreenModel analytics;
+        analytics.setAuth(m_auth.get());
+        analytics.setRepository(&repository);
+        QCOMPARE(analytics.topItems()->value(0, "valueText").toString(),
+            QStringLiteral("$3.000.000.000.000.000.000"));
+        QCOMPARE(analytics.topItems()->value(0, "fill").toDouble(), 1.0);
+
+        QCOMPARE(ItemTileText::stockLine(*item),
+            QStringLiteral("Stock: 3000000000 KG   •   Mín -1000000000 KG"));
     }
 
     void signedOutAddsNothing()

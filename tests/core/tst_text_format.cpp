@@ -3,7 +3,9 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 class TestTextFormat : public QObject
 {
@@ -97,6 +99,14 @@ private Q_SLOTS:
         QTest::newRow("-infinity") << "-infinity" << false << 0.0;
         QTest::newRow("overflow") << "1e999" << false << 0.0;
         QTest::newRow("comma and spaces") << " 0,25 " << true << 0.25;
+        // Magnitudes above a thousand million are slips, not counts: they read as no number.
+        QTest::newRow("1e308") << "1e308" << false << 0.0;
+        QTest::newRow("-1e10") << "-1e10" << false << 0.0;
+        QTest::newRow("just above the bound") << "1000000000,5" << false << 0.0;
+        QTest::newRow("the bound") << "1000000000" << true << 1e9;
+        QTest::newRow("the bound as exponent") << "1e9" << true << 1e9;
+        QTest::newRow("minus the bound") << "-1e9" << true << -1e9;
+        QTest::newRow("tiny") << "1e-300" << true << 1e-300;
     }
     void parseNumber()
     {
@@ -107,6 +117,98 @@ private Q_SLOTS:
         QCOMPARE(parsed.has_value(), isNumber);
         if (isNumber)
             QCOMPARE(*parsed, value);
+    }
+
+    void exact_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quarter") << 2.25 << "2.25";
+        QTest::newRow("eighth") << 0.125 << "0.125";
+        QTest::newRow("whole") << 3.0 << "3";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("negative") << -2.5 << "-2.5";
+        QTest::newRow("stock with quarter") << 3042.25 << "3042.25";
+        QTest::newRow("stored below the half") << 2.675 << "2.675";
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("third") << 1.0 / 3.0 << "0.3333333333333333";
+        QTest::newRow("ten thousandth") << 0.0001 << "0.0001";
+        QTest::newRow("ten millionth") << 1e-7 << "0.0000001";
+        QTest::newRow("nine digits") << 123456789.0 << "123456789";
+        QTest::newRow("the bound") << 1e9 << "1000000000";
+        QTest::newRow("trailing zeros of a whole") << 5000.0 << "5000";
+        QTest::newRow("beyond the bound") << 1e21 << "1000000000000000000000";
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "";
+    }
+    void exact()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFormat::exact(value), expected);
+    }
+
+    // Every figure a field accepts comes back from its text unchanged, in plain decimals.
+    void exactReadsBack_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QList<double> thousandths;
+        for (int i = -20000; i <= 20000; i += 7)
+            thousandths.append(i / 1000.0);
+        QTest::newRow("thousandths") << thousandths;
+
+        // Fixed-seed draws over the whole accepted range, with every magnitude down to the
+        // smallest doubles.
+        std::mt19937_64 random(20260305);
+        QList<double> uniform;
+        QList<double> logUniform;
+        std::uniform_real_distribution<double> anywhere(-1e9, 1e9);
+        std::uniform_real_distribution<double> exponent(-1074.0, 29.8);
+        for (int i = 0; i < 3000; ++i) {
+            uniform.append(anywhere(random));
+            const double magnitude = std::pow(2.0, exponent(random));
+            logUniform.append(i % 2 ? magnitude : -magnitude);
+        }
+        QTest::newRow("uniform") << uniform;
+        QTest::newRow("every magnitude") << logUniform;
+        QTest::newRow("edges") << QList<double> { 1e9, -1e9, std::nextafter(1e9, 0.0),
+            std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(), 0.1,
+            0.7 };
+    }
+    void exactReadsBack()
+    {
+        QFETCH(QList<double>, values);
+        for (const double value : values) {
+            const QString text = TextFormat::exact(value);
+            QVERIFY2(!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')),
+                qPrintable(text));
+            const auto back = TextFormat::parseNumber(text);
+            QVERIFY2(back.has_value(), qPrintable(text));
+            QVERIFY2(*back == value, qPrintable(text));
+            // The comma a person types reads the same.
+            QCOMPARE(
+                TextFormat::parseNumber(QString(text).replace(QLatin1Char('.'), QLatin1Char(','))),
+                back);
+        }
+    }
+
+    // The shortest text: a number typed with few decimals comes back as typed.
+    void exactIsShortest()
+    {
+        for (int i = -20000; i <= 20000; i += 7) {
+            const int whole = std::abs(i) / 1000;
+            QString fraction
+                = QStringLiteral("%1").arg(std::abs(i) % 1000, 3, 10, QLatin1Char('0'));
+            while (fraction.endsWith(QLatin1Char('0')))
+                fraction.chop(1);
+            QString typed = QString::number(whole);
+            if (!fraction.isEmpty())
+                typed += QLatin1Char('.') + fraction;
+            if (i < 0)
+                typed.prepend(QLatin1Char('-'));
+            QCOMPARE(TextFormat::exact(i / 1000.0), typed);
+        }
     }
 };
 
