@@ -6,14 +6,17 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QJSEngine>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QPointer>
-#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -78,69 +81,65 @@ QByteArray buildClickWav()
     return wav;
 }
 
-QAudioFormat clickFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate);
-    format.setChannelCount(1);
-    format.setChannelConfig(QAudioFormat::ChannelConfigMono);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
 QPointer<SoundService> g_instance;
 
-// Qt Multimedia warns on its own when there is no sound server or device (for instance
-// "PulseAudioService: pa_context_connect() failed"). A click must stay silent, so while the
-// service talks to Qt Multimedia the messages raised on this thread are dropped; messages of
-// other threads go to the handler that was installed before.
-QtMessageHandler g_forwardHandler = nullptr;
-std::atomic<Qt::HANDLE> g_quietThread = nullptr;
+// The handler that was installed before the backend filter. Written once, as the filter is
+// installed, and read by whichever thread logs (the audio backend has threads of its own).
+std::atomic<QtMessageHandler> g_nextHandler = nullptr;
 
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// What Qt 6.4's PulseAudio backend and audio sink write without a logging category, so that
+// category rules cannot reach it without muting every uncategorised warning of the process
+// (the QML engine's among them). Each is the fixed start of one of its messages.
+constexpr std::array kBackendMessages {
+    QLatin1StringView("PulseAudioService: "),
+    QLatin1StringView("QAudioSink: "),
+    QLatin1StringView("pa_stream_"),
+    QLatin1StringView("No audio device detected"),
+    QLatin1StringView("Failed to initialize QAudioOutput"),
+};
+
+bool fromAudioBackend(const QMessageLogContext &context, const QString &message)
 {
-    if (QThread::currentThreadId() == g_quietThread.load())
-        return;
-    g_forwardHandler(type, context, message);
+    if (context.category && qstrcmp(context.category, "default") != 0)
+        return false;
+    return std::any_of(kBackendMessages.begin(), kBackendMessages.end(),
+        [&message](QLatin1StringView start) { return message.startsWith(start); });
 }
 
-class QuietScope
+void backendFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-public:
-    QuietScope()
-        : m_active(g_quietThread.load() == nullptr)
-    {
-        if (!m_active)
-            return;
-        g_quietThread.store(QThread::currentThreadId());
-        g_forwardHandler = qInstallMessageHandler(quietHandler);
-    }
-    ~QuietScope()
-    {
-        if (!m_active)
-            return;
-        qInstallMessageHandler(g_forwardHandler);
-        g_quietThread.store(nullptr);
-    }
-    QuietScope(const QuietScope &) = delete;
-    QuietScope &operator=(const QuietScope &) = delete;
-
-private:
-    bool m_active;
-};
+    if (fromAudioBackend(context, message))
+        return;
+    if (const QtMessageHandler next = g_nextHandler.load())
+        next(type, context, message);
+}
 
 } // namespace
 
 SoundService::SoundService(QObject *parent)
     : QObject(parent)
 {
+    silenceBackend();
 }
 
 SoundService::~SoundService()
 {
     // The sink reads from the buffer until it is closed; it must go before its source does.
-    const QuietScope quiet;
     delete m_sink;
+}
+
+void SoundService::silenceBackend()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // QT_LOGGING_RULES still wins over these, for whoever needs to see the backend talk.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*=false"));
+        // Install first, then remember what was there: a message logged in between finds no
+        // next handler and is dropped, which is harmless at start.
+        g_nextHandler.store(qInstallMessageHandler(backendFilter));
+        // Starts the backend (it looks for a sound server once per process).
+        (void)QMediaDevices::defaultAudioOutput();
+    });
 }
 
 SoundService *SoundService::instance()
@@ -174,9 +173,79 @@ const QByteArray &SoundService::clickWav()
     return wav;
 }
 
+QAudioFormat SoundService::clickFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(kSampleRate);
+    format.setChannelCount(1);
+    format.setChannelConfig(QAudioFormat::ChannelConfigMono);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QAudioFormat SoundService::playbackFormat(bool takesClickFormat, const QAudioFormat &preferred)
+{
+    if (takesClickFormat)
+        return clickFormat();
+    return preferred.isValid() ? preferred : QAudioFormat();
+}
+
+QByteArray SoundService::convertPcm(const QByteArray &mono16, int fromRate, const QAudioFormat &to)
+{
+    if (!to.isValid() || fromRate <= 0)
+        return {};
+    const qint64 inCount = mono16.size() / kBytesPerSample;
+    const qint64 toRate = to.sampleRate();
+    const qint64 outCount = (inCount * toRate + fromRate - 1) / fromRate;
+    const int channels = to.channelCount();
+    const int bytesPerSample = to.bytesPerSample();
+
+    const auto input = [&mono16, inCount](qint64 i) -> double {
+        return i < inCount ? qFromLittleEndian<qint16>(mono16.constData() + i * kBytesPerSample)
+                           : 0.0;
+    };
+    QByteArray out(outCount * channels * bytesPerSample, Qt::Uninitialized);
+    char *p = out.data();
+    for (qint64 j = 0; j < outCount; ++j) {
+        // Output frame j is at input position j * fromRate / toRate, kept as a whole part and
+        // an exact remainder so that frames on an input instant copy that sample unchanged.
+        const qint64 scaled = j * fromRate;
+        const qint64 index = scaled / toRate;
+        const double frac = double(scaled % toRate) / double(toRate);
+        const double v = input(index) * (1.0 - frac) + input(index + 1) * frac;
+        for (int c = 0; c < channels; ++c, p += bytesPerSample) {
+            switch (to.sampleFormat()) {
+            case QAudioFormat::UInt8: {
+                const auto u = quint8(std::clamp(std::lround(v / 256.0) + 128, 0L, 255L));
+                std::memcpy(p, &u, sizeof u);
+                break;
+            }
+            case QAudioFormat::Int16: {
+                const auto i16 = qint16(std::clamp(std::lround(v), -32768L, 32767L));
+                std::memcpy(p, &i16, sizeof i16);
+                break;
+            }
+            case QAudioFormat::Int32: {
+                const auto i32 = qint32(std::lround(v * 65536.0)); // |v| <= 32767: in range
+                std::memcpy(p, &i32, sizeof i32);
+                break;
+            }
+            case QAudioFormat::Float: {
+                const auto f = float(v / 32768.0);
+                std::memcpy(p, &f, sizeof f);
+                break;
+            }
+            case QAudioFormat::Unknown:
+            case QAudioFormat::NSampleFormats:
+                return {};
+            }
+        }
+    }
+    return out;
+}
+
 void SoundService::click()
 {
-    const QuietScope quiet;
     if (!ensureSink())
         return;
     // Stop and start are immediate; the sink pulls the samples from the buffer on its own.
@@ -190,19 +259,26 @@ void SoundService::click()
 
 bool SoundService::ensureSink()
 {
-    if (!m_pcm) {
-        m_pcm = new QBuffer(this);
-        m_pcm->setData(clickWav().mid(kHeaderSize));
-        m_pcm->open(QIODevice::ReadOnly);
-    }
     if (m_sink)
         return true;
 
     // Without an output device Qt would only complain; there is nothing to play on.
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    const QAudioFormat format = clickFormat();
-    if (device.isNull() || !device.isFormatSupported(format))
+    if (device.isNull())
         return false;
+    const QAudioFormat format
+        = playbackFormat(device.isFormatSupported(clickFormat()), device.preferredFormat());
+    if (!format.isValid())
+        return false;
+    // The samples are converted once per device format, not per click.
+    if (!m_pcm)
+        m_pcm = new QBuffer(this);
+    if (m_pcm->data().isEmpty() || format != m_pcmFormat) {
+        m_pcm->close();
+        m_pcm->setData(convertPcm(clickWav().mid(kHeaderSize), kSampleRate, format));
+        m_pcm->open(QIODevice::ReadOnly);
+        m_pcmFormat = format;
+    }
 
     // Kept for the process. After the last sample it idles with the sound still loaded; the
     // next click stops it and starts it over. (Stopping it as soon as it idles would cut the
