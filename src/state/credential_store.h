@@ -23,11 +23,23 @@ struct Credential {
 //   { "users": { "<name>": { "hash": "$argon2id$…", "sedes": ["quintalva", …], "role": "admin" } }
 //   }
 // A table that cannot be read or has a bad entry is unusable as a whole: problem() says why, and
-// find() answers nothing. Also holds the helpers the command-line tool uses to write entries.
+// find() answers nothing. Only a regular file of at most kMaxFileBytes is read, and only Argon2id
+// hashes within the cost bounds below are accepted, so neither reading the table nor checking a
+// password can hang or exhaust the process. Also holds the helpers the command-line tool uses to
+// write entries.
 class CredentialStore {
 public:
     // The default table that ships inside the program.
     static constexpr const char *kBuiltInPath = ":/assets/config/credentials.json";
+    // A larger file is refused unread.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    // The most memory (m, in KiB: 1 GiB) and passes (t) a stored hash may ask for.
+    static constexpr quint64 kMaxMemoryKiB = 1024 * 1024;
+    static constexpr quint64 kMaxPasses = 10;
+
+    // The outcome of checking a password: a failure means the check itself could not run (out of
+    // memory, an entry that was never validated), which says nothing about the password.
+    enum class Verification { matches, differs, failed };
 
     // A table with no users and no problem.
     CredentialStore() = default;
@@ -49,9 +61,18 @@ public:
     [[nodiscard]] std::optional<Credential> find(const QString &user) const;
     // True when the password, as typed, matches the entry's hash.
     [[nodiscard]] static bool verify(const Credential &entry, const QString &password);
+    // The same, telling a password that differs from a check that failed. Safe to call from any
+    // thread; takes as long as the hash's costs ask (tens of milliseconds for the defaults).
+    [[nodiscard]] static Verification check(const Credential &entry, const QString &password);
+    // Why a stored hash string is not usable (wrong algorithm, costs above the bounds, malformed),
+    // as a Spanish phrase; absent when it is usable.
+    [[nodiscard]] static std::optional<QString> hashProblem(const QString &hash);
 
     // A new salted Argon2id hash string of the password; absent when hashing fails.
     [[nodiscard]] static std::optional<QString> hashPassword(const QString &password);
+    // The same with the given costs (passes, and memory in bytes), within libsodium's limits.
+    [[nodiscard]] static std::optional<QString> hashPassword(
+        const QString &password, unsigned long long opsLimit, size_t memLimit);
     // A name that a sign-in can match: not empty and without surrounding white space.
     [[nodiscard]] static bool isValidUserName(const QString &user);
     [[nodiscard]] static QString sedeKey(InventorySede sede);
@@ -63,7 +84,11 @@ public:
     // Adds or updates the user's entry in the file at path (creating the file and its folder when
     // missing) with the given hash; role and branches are replaced only when given, and a new
     // entry without them gets role user and every branch. Other entries are kept as they are.
-    // A file that exists but is not a credential file is left untouched. Returns an error text.
+    // A file that exists but is not a credential file (other keys than "users", entries that are
+    // not credential entries, a repeated key) is left untouched. The read-modify-write holds an
+    // exclusive advisory lock on "<path>.lock", so concurrent writers never lose an entry. A
+    // replaced file keeps its owner, group and mode; a new one is readable by its owner only and,
+    // when root writes it, belongs to the owner of its folder. Returns an error text.
     [[nodiscard]] static std::optional<QString> writeEntry(const QString &path, const QString &user,
         const QString &hash, std::optional<UserRole> role,
         const std::optional<QList<InventorySede>> &sedes);

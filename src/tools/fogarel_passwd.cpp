@@ -32,7 +32,8 @@ int usage(std::FILE *stream, int code)
 {
     print(stream,
         QStringLiteral(
-            "Uso: fogarel-passwd [--file RUTA] [--role admin|user] [--sedes SEDE,...] USUARIO\n"
+            "Uso: fogarel-passwd [--file RUTA] [--role admin|user] [--sedes SEDE,...] [--] "
+            "USUARIO\n"
             "\n"
             "Pide la contraseña de USUARIO dos veces sin mostrarla (o lee una línea de la "
             "entrada\nestándar si no es una terminal) y guarda solo su hash Argon2id.\n"
@@ -42,8 +43,12 @@ int usage(std::FILE *stream, int code)
             "  --role ROL    admin o user (entrada nueva: user)\n"
             "  --sedes LISTA sedes separadas por comas: quintalva, mallTorrenzaPlaza\n"
             "                (entrada nueva: todas)\n"
+            "  --            lo que sigue es el nombre de usuario, aunque empiece con -\n"
             "\n"
             "Al actualizar una entrada, el rol y las sedes que no se indiquen se conservan.\n"
+            "Un archivo que no sea de credenciales no se modifica. Mientras se actualiza, el\n"
+            "archivo RUTA.lock bloquea a otras ejecuciones; el archivo reemplazado conserva su\n"
+            "dueño, su grupo y sus permisos.\n"
             "La aplicación lee %1 si existe;\nsi no, usa la tabla incorporada.\n")
             .arg(CredentialStore::userFilePath()));
     return code;
@@ -97,7 +102,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Fogarel"));
     QCoreApplication::setApplicationName(QStringLiteral("fogarel-inventario"));
 
-    QString file;
+    std::optional<QString> file;
     std::optional<UserRole> role;
     std::optional<QList<InventorySede>> sedes;
     QString user;
@@ -107,8 +112,19 @@ int main(int argc, char *argv[])
             list.append(QString::fromLocal8Bit(argv[i]));
         return list;
     }();
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
+        if (optionsEnded) {
+            if (!user.isEmpty())
+                return usage(stderr, 2);
+            user = arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help"))
             return usage(stdout, 0);
         const bool takesValue = arg == QLatin1String("--file") || arg == QLatin1String("--role")
@@ -117,6 +133,8 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("falta el valor de %1").arg(arg));
         if (arg == QLatin1String("--file")) {
             file = args[++i];
+            if (file->isEmpty())
+                return fail(QStringLiteral("la ruta de --file está vacía"));
         } else if (arg == QLatin1String("--role")) {
             role = CredentialStore::roleFromKey(args[++i]);
             if (!role)
@@ -175,7 +193,7 @@ int main(int argc, char *argv[])
     if (!hash)
         return fail(QStringLiteral("no se pudo calcular el hash de la contraseña"));
 
-    if (file.isEmpty()) {
+    if (!file) {
         Credential entry;
         entry.hash = *hash;
         entry.role = role.value_or(UserRole::user);
@@ -185,11 +203,11 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    if (const auto error = CredentialStore::writeEntry(file, user, *hash, role, sedes))
+    if (const auto error = CredentialStore::writeEntry(*file, user, *hash, role, sedes))
         return fail(*error);
-    print(stderr, QStringLiteral("Entrada de «%1» guardada en %2\n").arg(user, file));
+    print(stderr, QStringLiteral("Entrada de «%1» guardada en %2\n").arg(user, *file));
     // Say so when another entry still keeps the application from using this file.
-    const CredentialStore written = CredentialStore::fromFile(file);
+    const CredentialStore written = CredentialStore::fromFile(*file);
     if (written.problem())
         print(stderr, QStringLiteral("Aviso: %1\n").arg(*written.problem()));
     return 0;
