@@ -111,7 +111,7 @@ QString shortText(const QString &text)
     return text.size() > 24 ? out + u"…(%1)"_s.arg(text.size()) : out;
 }
 
-bool finite(double v)
+bool isFinite(double v)
 {
     return std::isfinite(v);
 }
@@ -279,10 +279,12 @@ QString Explorer::signIn()
     }
     QTest::keyClick(m_h.window(), Qt::Key_Return);
     // The answer comes after the check's short wait.
-    QTest::qWaitFor([&] {
+    const bool answered = QTest::qWaitFor([&] {
         QQuickItem *submit = m_h.find(u"loginSubmit"_s);
         return !submit || !submit->property("busy").toBool();
     }, 3000);
+    if (!answered)
+        m_actionFailure = u"the sign-in gave no answer within 3 s"_s;
     return u"sign in as %1 at sede %2%3"_s.arg(user).arg(sede).arg(wrongPassword ? u" (wrong password)"_s : QString());
 }
 
@@ -335,19 +337,19 @@ QString Explorer::check()
     // Figures: stored ones finite, the stock the sum of its parts.
     for (const InventoryItem *item : repo->allItems()) {
         const double sum = item->inventarioInicial() + item->entradas() - item->salidas();
-        if (!finite(item->inventarioInicial()) || !finite(item->entradas()) || !finite(item->salidas())
-            || !finite(item->minimo()) || !finite(item->maximo()) || !finite(sum)
-            || (item->precioUnitario() && !finite(*item->precioUnitario())))
+        if (!isFinite(item->inventarioInicial()) || !isFinite(item->entradas()) || !isFinite(item->salidas())
+            || !isFinite(item->minimo()) || !isFinite(item->maximo()) || !isFinite(sum)
+            || (item->precioUnitario() && !isFinite(*item->precioUnitario())))
             return u"item %1 holds a non-finite figure"_s.arg(item->id());
         if (item->stockActual() != std::max(0.0, sum))
             return u"item %1: stock %2 is not %3"_s.arg(item->id()).arg(item->stockActual()).arg(sum);
         const std::optional<double> value = item->valorTotal();
-        if ((value && !finite(*value)) || !finite(item->pedidoSugerido()) || !finite(item->diferencia()))
+        if ((value && !isFinite(*value)) || !isFinite(item->pedidoSugerido()) || !isFinite(item->diferencia()))
             return u"item %1 derives a non-finite figure"_s.arg(item->id());
     }
     for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
         const std::optional<double> total = repo->totalValue(sede);
-        if (total && !finite(*total))
+        if (total && !isFinite(*total))
             return u"the stock value of a branch is not finite"_s;
     }
 
@@ -465,7 +467,7 @@ bool Explorer::run(int actions)
         if (m_log.size() > 20)
             m_log.removeFirst();
         ++m_steps;
-        const QString broken = check();
+        const QString broken = m_actionFailure.isEmpty() ? check() : m_actionFailure;
         if (!broken.isEmpty()) {
             m_failure = u"seed %1, action %2: %3\nlast actions:\n  "_s.arg(m_seed).arg(m_steps - 1).arg(broken)
                 + m_log.join(u"\n  "_s);

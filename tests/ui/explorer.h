@@ -46,6 +46,7 @@ private:
     int m_steps = 0;
     QStringList m_log;
     QString m_failure;
+    QString m_actionFailure; // an action that could not complete
 
     // The state before the step, for the invariants that compare.
     QHash<int, double> m_salidas;           // item id → outputs

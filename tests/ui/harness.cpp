@@ -65,7 +65,7 @@ QByteArray quickCredentials()
 
 // Where this test process keeps its settings: a folder of its own, so that the user's own
 // settings stay out of the tests and suites running side by side never share a file.
-const QString &configHome()
+QString configHome()
 {
     static QTemporaryDir dir;
     return dir.path();
