@@ -27,25 +27,32 @@ bool LoginScreenModel::submit(const QString &user, const QString &password, int 
         return false;
 
     SoundService::playClick();
+    ++m_pending;
     setBusy(true);
     // The timer belongs to this model: if the screen goes away meanwhile, nothing happens.
     QTimer::singleShot(busyDelayMs(), this, [this, user, password, sede] {
         if (!m_auth) {
-            setBusy(false);
+            attemptEnded();
             return;
         }
-        // A successful sign-in replaces the screen, and may take this model with it.
-        const QPointer<LoginScreenModel> self(this);
-        const bool ok = m_auth->login(user, password, sede);
-        if (!self)
-            return;
-        setBusy(false);
-        if (!ok) {
-            const QString error = m_auth->errorText();
-            Q_EMIT failed(error.isEmpty() ? QStringLiteral("Error de acceso") : error);
-        }
+        // The password check runs off this thread, so the window keeps drawing while a costly
+        // hash is computed; the answer comes back here, unless the model is gone by then (a
+        // successful sign-in replaces the screen).
+        m_auth->loginAsync(user, password, sede, this, [this](bool ok) {
+            attemptEnded();
+            if (!ok) {
+                const QString error = m_auth ? m_auth->errorText() : QString();
+                Q_EMIT failed(error.isEmpty() ? QStringLiteral("Error de acceso") : error);
+            }
+        });
     });
     return true;
+}
+
+void LoginScreenModel::attemptEnded()
+{
+    --m_pending;
+    setBusy(m_pending > 0);
 }
 
 void LoginScreenModel::setBusy(bool busy)

@@ -30,7 +30,8 @@ public:
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] static int busyDelayMs() { return 300; }
 
-    // Validates; when valid, clicks, turns busy, and after the pause asks the sign-in state.
+    // Validates; when valid, clicks, turns busy, and after the pause asks the sign-in state,
+    // whose password check runs off the UI thread. Busy lasts until every attempt has its answer.
     // Returns whether the form was valid (an attempt was started).
     Q_INVOKABLE bool submit(const QString &user, const QString &password, int sede);
 
@@ -43,9 +44,11 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
+    void attemptEnded();
 
     QPointer<AuthState> m_auth;
     QString m_userError;
     QString m_passwordError;
     bool m_busy = false;
+    int m_pending = 0; // attempts started and not yet answered
 };

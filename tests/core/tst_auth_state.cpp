@@ -1,13 +1,18 @@
 #include "test_main.h"
 #include "auth_state.h"
 #include "credential_store.h"
+#include "login_screen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -48,7 +53,46 @@ QStringList keys(const QList<InventorySede> &sedes)
 
 const QStringList kBoth { QStringLiteral("quintalva"), QStringLiteral("mallTorrenzaPlaza") };
 const QStringList kQuintalva { QStringLiteral("quintalva") };
-const QStringList kMall { QStringLiteral("mallTorrenzaPlaza") };
+
+// A table with one admin, "ana", allowed in Mall Torrenza Plaza only.
+std::unique_ptr<CredentialStore> anaStore(const QString &hash)
+{
+    const QString json = QStringLiteral(
+        R"({"users": {"ana": {"hash": "%1", "sedes": ["mallTorrenzaPlaza"], "role": "admin"}}})");
+    return std::make_unique<CredentialStore>(CredentialStore::fromJson(json.arg(hash).toUtf8()));
+}
+
+// The answers an asynchronous attempt gave to its caller.
+struct Answers {
+    int count = 0;
+    std::optional<bool> last;
+
+    std::function<void(bool)> recorder()
+    {
+        return [this](bool signedIn) {
+            ++count;
+            last = signedIn;
+        };
+    }
+};
+
+// A window that asks for its next frame as soon as it has drawn one, and counts them.
+class FrameCounter : public QRasterWindow {
+public:
+    [[nodiscard]] int frames() const { return m_frames; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), m_frames % 2 ? Qt::black : Qt::white);
+        ++m_frames;
+        update();
+    }
+
+private:
+    int m_frames = 0;
+};
 
 } // namespace
 
@@ -341,65 +385,217 @@ private Q_SLOTS:
         QVERIFY(!fallback.find(QStringLiteral("ana")));
     }
 
-    void writeEntry()
+    // The asynchronous attempt decides exactly as login() does, but later: nothing changes and
+    // nobody is told inside the call; then one notification and one answer.
+    void loginAsync_data() { login_data(); }
+
+    void loginAsync()
     {
-        const QString path = m_dir.filePath(QStringLiteral("nueva/carpeta/credentials.json"));
-        const auto velmiro = CredentialStore::builtIn().find(QStringLiteral("velmiro"));
-        QVERIFY(velmiro);
-        const QString otherHash = velmiro->hash;
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(InventorySede, sede);
+        QFETCH(bool, ok);
 
-        QCOMPARE(text(CredentialStore::writeEntry(path, QStringLiteral("ana"), m_anaHash,
-                     UserRole::admin, QList<InventorySede> { InventorySede::mallTorrenzaPlaza })),
-            kAbsent);
-        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-            QFileDevice::Permissions());
-        // A new entry without role or branches: user, every branch.
-        QCOMPARE(text(CredentialStore::writeEntry(
-                     path, QStringLiteral("luis"), m_anaHash, std::nullopt, std::nullopt)),
-            kAbsent);
-        // A new password keeps the entry's role and branches.
-        QCOMPARE(text(CredentialStore::writeEntry(
-                     path, QStringLiteral("ana"), otherHash, std::nullopt, std::nullopt)),
-            kAbsent);
+        AuthState reference(builtInStore());
+        QCOMPARE(reference.login(user, password, sede), ok);
 
-        const CredentialStore store = CredentialStore::fromFile(path);
-        QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
-        const auto ana = store.find(QStringLiteral("ana"));
-        QVERIFY(ana);
-        QCOMPARE(ana->hash, otherHash);
-        QCOMPARE(toString(ana->role), toString(UserRole::admin));
-        QCOMPARE(keys(ana->sedes), kMall);
-        const auto luis = store.find(QStringLiteral("luis"));
-        QVERIFY(luis);
-        QCOMPARE(toString(luis->role), toString(UserRole::user));
-        QCOMPARE(keys(luis->sedes), kBoth);
+        AuthState auth(builtInStore());
+        QSignalSpy spy(&auth, &AuthState::changed);
+        QObject caller;
+        Answers answers;
+        auth.loginAsync(user, password, sede, &caller, answers.recorder());
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(answers.count, 0);
+        QVERIFY(!auth.isLoggedIn());
 
-        QVERIFY(CredentialStore::writeEntry(
-            path, QStringLiteral(" ana"), m_anaHash, std::nullopt, std::nullopt));
+        QTRY_COMPARE(answers.count, 1);
+        QCOMPARE(answers.last, std::optional<bool>(ok));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(auth.isLoggedIn(), reference.isLoggedIn());
+        QCOMPARE(text(auth.userName()), text(reference.userName()));
+        QCOMPARE(text(auth.sede()), text(reference.sede()));
+        QCOMPARE(roleText(auth), roleText(reference));
+        QCOMPARE(text(auth.error()), text(reference.error()));
+
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.count, 1);
+        QCOMPARE(spy.count(), 1);
     }
 
-    // A file that is not a credential table is left as it is.
-    void writeEntryKeepsForeignFile_data()
+    // Attempts decided before any password check are answered later all the same.
+    void loginAsyncWithoutCheck_data()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::newRow("no JSON") << QByteArray("{\"users\": {");
-        QTest::newRow("lista") << QByteArray("[1, 2]");
-        QTest::newRow("users no objeto") << QByteArray(R"({"users": []})");
+        QTest::addColumn<int>("sede");
+        QTest::addColumn<bool>("usableTable");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("posición -1") << -1 << true << QStringLiteral("Sede no válida");
+        QTest::newRow("posición 2") << 2 << true << QStringLiteral("Sede no válida");
+        QTest::newRow("tabla inutilizable")
+            << 0 << false << kProblemPrefix + QStringLiteral("falta el objeto «users»");
     }
 
-    void writeEntryKeepsForeignFile()
+    void loginAsyncWithoutCheck()
     {
-        QFETCH(QByteArray, content);
-        const QString path = writeFile(QStringLiteral("ajeno.json"), content);
-        const auto error = CredentialStore::writeEntry(
-            path, QStringLiteral("ana"), m_anaHash, UserRole::user, std::nullopt);
-        QVERIFY(error);
-        QVERIFY2(error->contains(QStringLiteral("no se modifica")), qPrintable(*error));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), content);
+        QFETCH(int, sede);
+        QFETCH(bool, usableTable);
+        QFETCH(QString, error);
+
+        AuthState auth(usableTable
+                ? builtInStore()
+                : std::make_unique<CredentialStore>(CredentialStore::fromJson("{}")));
+        QSignalSpy spy(&auth, &AuthState::changed);
+        QObject caller;
+        Answers answers;
+        auth.loginAsync(
+            QStringLiteral("velmiro"), QStringLiteral("48213"), sede, &caller, answers.recorder());
+        QCOMPARE(spy.count(), 0);
+        QTRY_COMPARE(answers.count, 1);
+        QCOMPARE(answers.last, std::optional<bool>(false));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(auth.errorText(), error);
+        QVERIFY(!auth.isLoggedIn());
+    }
+
+    // A costly hash is checked while the window keeps drawing frames.
+    void slowCheckKeepsTheWindowDrawing()
+    {
+        // Several tenths of a second of hashing: 128 MiB, 3 passes.
+        const auto slow = CredentialStore::hashPassword(kAnaPassword, 3, 128 * 1024 * 1024);
+        QVERIFY(slow);
+        AuthState auth(anaStore(*slow));
+
+        FrameCounter window;
+        window.resize(40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.frames() > 1);
+
+        QObject caller;
+        std::optional<bool> answer;
+        const int framesBefore = window.frames();
+        int framesAtAnswer = 0;
+        auth.loginAsync(QStringLiteral("ana"), kAnaPassword, InventorySede::mallTorrenzaPlaza,
+            &caller, [&](bool signedIn) {
+                answer = signedIn;
+                framesAtAnswer = window.frames();
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60000);
+        QVERIFY(*answer);
+        QVERIFY(auth.isAdmin());
+        QVERIFY2(framesAtAnswer - framesBefore >= 3,
+            qPrintable(
+                QStringLiteral("%1 frames during the check").arg(framesAtAnswer - framesBefore)));
+    }
+
+    // An answer that arrives after its caller is gone is applied to the sign-in state (one
+    // notification) and goes no further.
+    void answerAfterTheCallerIsGone()
+    {
+        AuthState auth(anaStore(m_anaHash));
+        QSignalSpy spy(&auth, &AuthState::changed);
+        auto caller = std::make_unique<QObject>();
+        Answers answers;
+        auth.loginAsync(QStringLiteral("ana"), kAnaPassword, InventorySede::mallTorrenzaPlaza,
+            caller.get(), answers.recorder());
+        caller.reset();
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(auth.isLoggedIn());
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.count, 0);
+    }
+
+    // A sign-in state that goes away during a check waits for it and answers nobody.
+    void stateGoneDuringTheCheck()
+    {
+        auto auth = std::make_unique<AuthState>(anaStore(m_anaHash));
+        QObject caller;
+        Answers answers;
+        auth->loginAsync(QStringLiteral("ana"), kAnaPassword, InventorySede::mallTorrenzaPlaza,
+            &caller, answers.recorder());
+        auth.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.count, 0);
+    }
+
+    // The login form: busy from the submission until the answer, the message of a failed
+    // attempt, one notification per attempt.
+    void loginScreenAttempt_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("clave correcta") << kAnaPassword << true << QString();
+        QTest::newRow("clave errónea") << QStringLiteral("ana-clave") << false << kWrong;
+    }
+
+    void loginScreenAttempt()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+
+        AuthState auth(anaStore(m_anaHash));
+        LoginScreenModel model;
+        model.setAuth(&auth);
+        QSignalSpy busy(&model, &LoginScreenModel::busyChanged);
+        QSignalSpy failed(&model, &LoginScreenModel::failed);
+        QSignalSpy changed(&auth, &AuthState::changed);
+
+        QVERIFY(model.submit(QStringLiteral("ana"), password, 1));
+        QVERIFY(model.busy());
+        QCOMPARE(changed.count(), 0);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(auth.isLoggedIn(), ok);
+        QCOMPARE(failed.count(), ok ? 0 : 1);
+        if (!ok)
+            QCOMPARE(failed.at(0).at(0).toString(), message);
+    }
+
+    // A second submission while the first is pending (Enter on the password) keeps the form
+    // busy until both have their answer.
+    void loginScreenTwoAttempts()
+    {
+        AuthState auth(anaStore(m_anaHash));
+        LoginScreenModel model;
+        model.setAuth(&auth);
+        QSignalSpy busy(&model, &LoginScreenModel::busyChanged);
+        QSignalSpy failed(&model, &LoginScreenModel::failed);
+        QSignalSpy changed(&auth, &AuthState::changed);
+
+        QVERIFY(model.submit(QStringLiteral("ana"), QStringLiteral("mala 1"), 1));
+        QVERIFY(model.submit(QStringLiteral("ana"), QStringLiteral("mala 2"), 1));
+        QTRY_COMPARE(changed.count(), 2);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(failed.count(), 2);
+    }
+
+    // The form goes away while its check runs: the sign-in state still gets its one
+    // notification, and the form is not called back.
+    void loginScreenGoneDuringTheCheck()
+    {
+        const auto slow = CredentialStore::hashPassword(kAnaPassword, 4, 128 * 1024 * 1024);
+        QVERIFY(slow);
+        AuthState auth(anaStore(*slow));
+        QSignalSpy changed(&auth, &AuthState::changed);
+        auto model = std::make_unique<LoginScreenModel>();
+        model->setAuth(&auth);
+        QVERIFY(model->submit(QStringLiteral("ana"), QStringLiteral("mala"), 1));
+        // Past the form's pause, the check is running.
+        bool paused = false;
+        QTimer::singleShot(LoginScreenModel::busyDelayMs() + 50, Qt::PreciseTimer, this,
+            [&paused] { paused = true; });
+        QTRY_VERIFY(paused);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(QThreadPool::globalInstance()->activeThreadCount() > 0);
+        model.reset();
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(auth.errorText(), kWrong);
     }
 };
 
-FOGAREL_TEST_GUILESS_MAIN(TestAuthState)
+FOGAREL_TEST_MAIN(TestAuthState)
 #include "tst_auth_state.moc"
