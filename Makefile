@@ -25,8 +25,10 @@ test-build: setup
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOGAREL_TESTS=ON -DFOGAREL_SANITIZE=ON
 	@cmake --build $(TEST_DIR) -j$(JOBS)
 
+# The test phase's length is kept in $(TEST_DIR)/ctest-seconds for scripts/bench-summary.
 test: test-build
-	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+	@cd $(TEST_DIR) && start=$$(date +%s) && rc=0 && { ctest --output-on-failure -j$(JOBS) || rc=$$?; } \
+		&& echo $$(( $$(date +%s) - start )) > ctest-seconds && exit $$rc
 
 # Runs the test phase N times (default 10) on the test build, stopping at the first failure.
 N ?= 10
@@ -43,7 +45,7 @@ SEED ?=
 soak: test-build
 	@QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Material \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0:use_tls=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	$(TEST_DIR)/tests/fogarel_soak $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS)
 
@@ -51,6 +53,7 @@ bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOGAREL_BENCH=ON
 	@cmake --build $(BENCH_DIR) -j$(JOBS)
 	@bash scripts/run-benchmarks $(BENCH_DIR)
+	@python3 scripts/bench-summary $(BENCH_DIR) $(TEST_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)

@@ -97,6 +97,33 @@ private Q_SLOTS:
         QCOMPARE(recomputes, n);
     }
 
+    // The same count as the app runs it: the detail page is shown over the home shell, so the
+    // eight tabs are hidden and only note the change; the page rebuilds at once.
+    void registerMovementWithShownPage()
+    {
+        InventoryRepository repo;
+        InventoryItem *item
+            = repo.itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
+        auto screens = build(repo, item);
+        for (ScreenModel *tab : std::initializer_list<ScreenModel *>{ &screens->dashboard,
+                 &screens->orders, &screens->areas[0], &screens->areas[1], &screens->areas[2],
+                 &screens->stock, &screens->movements, &screens->analytics })
+            tab->setActive(false);
+        int recomputes = 0;
+        int hiddenRecomputes = 0;
+        connect(&screens->detail, &ItemDetailScreenModel::recomputed, this, [&] { ++recomputes; });
+        connect(&screens->dashboard, &DashboardScreenModel::recomputed, this,
+            [&] { ++hiddenRecomputes; });
+        int n = 0;
+        QBENCHMARK
+        {
+            repo.registerMovement(item, std::nullopt, (n++ % 2) * 3.0, QString(), u"velmiro"_s);
+        }
+        QCOMPARE(recomputes, n);
+        QCOMPARE(hiddenRecomputes, 0);
+        QVERIFY(screens->dashboard.stale());
+    }
+
     // "Cocina" recomputed with nothing changed: every row compared, nothing emitted.
     void recomputeLargestArea()
     {

@@ -26,22 +26,47 @@ ApplicationWindow {
 
     // The item that had the keyboard focus under each pushed page, given back when it pops.
     property var focusBeforePush: []
+    // What takes the focus once the page stack has finished sliding: the pushed page, or the
+    // item under a popped one. Until then the focus stays where it is, on something shown.
+    property var focusAfterSlide: null
 
     function popPage() {
-        if (pages.depth <= 1)
+        if (pages.depth <= 1 || pages.busy)
             return
         pages.pop()
-        root.restoreFocus()
+        root.focusAfterSlide = root.focusBeforePush.pop() || gate.item
+        if (!pages.busy)
+            root.focusSettled()
     }
 
-    function restoreFocus() {
-        const before = root.focusBeforePush.pop()
-        if (before && Keyboard.isShownItem(before))
-            before.forceActiveFocus(before.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason)
-        else if (pages.depth > 1)
-            pages.currentItem.forceActiveFocus()
-        else if (gate.item && gate.item.takeFocus)
+    function focusSettled() {
+        const target = root.focusAfterSlide
+        root.focusAfterSlide = null
+        if (target && target !== gate.item && target.takeFocus) {
+            target.takeFocus()
+        } else if (target && target !== gate.item && Keyboard.isShownItem(target)) {
+            target.forceActiveFocus(target.visualFocus === true ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        } else if (pages.depth > 1) {
+            if (pages.currentItem.takeFocus)
+                pages.currentItem.takeFocus()
+            else
+                pages.currentItem.forceActiveFocus()
+        } else if (gate.item && gate.item.takeFocus) {
             gate.item.takeFocus()
+        }
+    }
+
+    Binding {
+        target: Navigator
+        property: "pageOpen"
+        value: pages.depth > 1
+    }
+    Connections {
+        target: pages
+        function onBusyChanged() {
+            if (!pages.busy && root.focusAfterSlide !== null)
+                root.focusSettled()
+        }
     }
 
     // Escape (and Alt+Left) leaves a pushed page. An open dialog is modal and answers Escape
@@ -78,6 +103,7 @@ ApplicationWindow {
             if (pages.depth > 1)
                 pages.pop(null, StackView.Immediate)
             root.focusBeforePush = []
+            root.focusAfterSlide = null
         }
     }
 
@@ -92,13 +118,16 @@ ApplicationWindow {
                 console.warn(component.errorString())
                 return
             }
+            // A second tap while a page slides in opens nothing more.
+            if (pages.busy)
+                return
             root.focusBeforePush.push(root.activeFocusItem)
             const pushed = pages.push(component, properties)
-            // The new page takes the keyboard focus: where it says, or the page itself.
-            if (pushed && pushed.takeFocus)
-                pushed.takeFocus()
-            else if (pushed)
-                pushed.forceActiveFocus()
+            // The new page takes the keyboard focus once it is in place: where it says, or
+            // the page itself.
+            root.focusAfterSlide = pushed
+            if (!pages.busy)
+                root.focusSettled()
         }
         function onPopRequested() {
             root.popPage()

@@ -17,6 +17,9 @@ Rectangle {
     // Gives the keyboard focus to the shown tab: its first text field, or the tab itself.
     // Nothing inside a hidden tab keeps it.
     function takeFocus() {
+        // Under a pushed page the shell is hidden; the page keeps the focus.
+        if (Navigator.pageOpen)
+            return
         const tab = tabRepeater.itemAt(tabs.currentIndex)
         if (tab && tab.item)
             Keyboard.focusFirstField(tab.item)
@@ -33,12 +36,12 @@ Rectangle {
     // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+8: the n-th tab.
     Shortcut {
         sequence: "Ctrl+PgDown"
-        enabled: root.visible
+        enabled: root.visible && !Navigator.pageOpen
         onActivated: root.selectTab(tabs.currentIndex + 1)
     }
     Shortcut {
         sequence: "Ctrl+PgUp"
-        enabled: root.visible
+        enabled: root.visible && !Navigator.pageOpen
         onActivated: root.selectTab(tabs.currentIndex - 1)
     }
     Repeater {
@@ -48,7 +51,7 @@ Rectangle {
             required property int index
             Shortcut {
                 sequence: "Ctrl+" + (numbered.index + 1)
-                enabled: root.visible
+                enabled: root.visible && !Navigator.pageOpen
                 onActivated: root.selectTab(numbered.index)
             }
         }

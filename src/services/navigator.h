@@ -16,6 +16,8 @@ class Navigator : public QObject
     // How far the message bar reaches up from the bottom of the shown page while it is shown
     // (0 otherwise): floating buttons and a page's bottom action move up by this much.
     Q_PROPERTY(qreal messageInset READ messageInset WRITE setMessageInset NOTIFY messageInsetChanged)
+    // Whether a page is pushed over the home shell (the shell then takes no keys).
+    Q_PROPERTY(bool pageOpen READ pageOpen WRITE setPageOpen NOTIFY pageOpenChanged)
 
 public:
     using QObject::QObject;
@@ -27,6 +29,15 @@ public:
             return;
         m_messageInset = inset;
         Q_EMIT messageInsetChanged();
+    }
+
+    [[nodiscard]] bool pageOpen() const { return m_pageOpen; }
+    void setPageOpen(bool open)
+    {
+        if (m_pageOpen == open)
+            return;
+        m_pageOpen = open;
+        Q_EMIT pageOpenChanged();
     }
 
     Q_INVOKABLE void showMessage(const QString &text) { Q_EMIT messageRequested(text); }
@@ -42,7 +53,9 @@ Q_SIGNALS:
     void pushRequested(const QString &page, const QVariantMap &properties);
     void popRequested();
     void messageInsetChanged();
+    void pageOpenChanged();
 
 private:
     qreal m_messageInset = 0;
+    bool m_pageOpen = false;
 };

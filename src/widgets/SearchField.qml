@@ -78,6 +78,10 @@ Rectangle {
         accessibleName: "Borrar búsqueda"
         width: 40
         height: 40
-        onClicked: input.clear()
+        // The button goes away with the text; the typing goes on in the field.
+        onClicked: {
+            input.clear()
+            input.forceActiveFocus()
+        }
     }
 }
