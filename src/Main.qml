@@ -30,13 +30,36 @@ ApplicationWindow {
     // item under a popped one. Until then the focus stays where it is, on something shown.
     property var focusAfterSlide: null
 
+    // Whether a page is still sliding in or out.
+    function sliding(): bool {
+        return pages.busy || (pages.currentItem !== null
+                              && pages.currentItem.StackView.status !== StackView.Active)
+    }
+
     function popPage() {
-        if (pages.depth <= 1 || pages.busy)
+        if (pages.depth <= 1 || root.sliding())
             return
         pages.pop()
         root.focusAfterSlide = root.focusBeforePush.pop() || gate.item
-        if (!pages.busy)
+        root.focusWhenActive(pages.currentItem)
+    }
+
+    // Hands the focus on (focusSettled) once `page` is the stack's active page, that is once
+    // it has slid in and what it covers is hidden.
+    function focusWhenActive(page) {
+        const attached = page ? page.StackView : null
+        if (!attached || attached.status === StackView.Active) {
             root.focusSettled()
+            return
+        }
+        const whenActive = function () {
+            if (attached.status !== StackView.Active)
+                return
+            attached.statusChanged.disconnect(whenActive)
+            if (root.focusAfterSlide !== null)
+                root.focusSettled()
+        }
+        attached.statusChanged.connect(whenActive)
     }
 
     function focusSettled() {
@@ -61,11 +84,21 @@ ApplicationWindow {
         property: "pageOpen"
         value: pages.depth > 1
     }
+    // A click during a slide may have put the focus into the page that has just been hidden:
+    // once the stack is still, the focus is inside the shown page.
     Connections {
         target: pages
         function onBusyChanged() {
-            if (!pages.busy && root.focusAfterSlide !== null)
-                root.focusSettled()
+            if (pages.busy || !pages.currentItem)
+                return
+            if (Keyboard.isInside(root.activeFocusItem, pages.currentItem))
+                return
+            if (pages.currentItem.takeFocus)
+                pages.currentItem.takeFocus()
+            else if (pages.depth > 1)
+                pages.currentItem.forceActiveFocus()
+            else if (gate.item && gate.item.takeFocus)
+                gate.item.takeFocus()
         }
     }
 
@@ -119,15 +152,14 @@ ApplicationWindow {
                 return
             }
             // A second tap while a page slides in opens nothing more.
-            if (pages.busy)
+            if (root.sliding())
                 return
             root.focusBeforePush.push(root.activeFocusItem)
             const pushed = pages.push(component, properties)
             // The new page takes the keyboard focus once it is in place: where it says, or
             // the page itself.
             root.focusAfterSlide = pushed
-            if (!pages.busy)
-                root.focusSettled()
+            root.focusWhenActive(pushed)
         }
         function onPopRequested() {
             root.popPage()

@@ -34,4 +34,6 @@ public:
     // Whether the item and all its parents are visible.
     [[nodiscard]] static bool isShown(const QQuickItem *item);
     Q_INVOKABLE static bool isShownItem(QQuickItem *item) { return isShown(item); }
+    // Whether `item` is `scope` or lies inside it.
+    Q_INVOKABLE static bool isInside(QQuickItem *item, QQuickItem *scope);
 };

@@ -2,6 +2,7 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "keyboard_focus.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -306,7 +307,7 @@ QString Explorer::act()
     return u"wait %1 ms"_s.arg(ms);
 }
 
-void Explorer::snapshot()
+void Explorer::snapshot(bool withMovements)
 {
     InventoryRepository *repo = m_h.repository();
     m_salidas.clear();
@@ -317,6 +318,8 @@ void Explorer::snapshot()
         for (const RestaurantOrder *order : repo->ordersForSede(sede))
             m_orderStatus.insert(order->id(), int(order->status()));
     }
+    if (!withMovements)
+        return;
     m_movements.clear();
     for (const InventorySede sede : { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }) {
         for (const InventoryMovement *m : repo->movementsForSede(sede))
@@ -359,6 +362,8 @@ QString Explorer::check()
         for (const InventoryMovement *m : repo->movementsForSede(sede))
             now.insert(m);
     }
+    if (now.size() < m_movements.size())
+        return u"a movement disappeared"_s;
     for (const InventoryMovement *m : std::as_const(m_movements)) {
         if (!now.contains(m))
             return u"a movement disappeared"_s;
@@ -450,16 +455,25 @@ QString Explorer::check()
             return name + u" shows "_s + text;
     }
 
-    // The keyboard focus, if anywhere, is on something shown.
+    m_movements = std::move(now);
+
+    // The keyboard focus, if anywhere, is on something shown (a page sliding in or out, with
+    // its opacity on the way, counts as shown).
     QQuickItem *focus = m_h.window()->activeFocusItem();
-    if (focus && focus != m_h.window()->contentItem() && !AppHarness::shown(focus))
-        return u"the focus is on a hidden item: "_s + nameOf(focus);
+    if (focus && focus != m_h.window()->contentItem() && !KeyboardFocus::isShown(focus)) {
+        QStringList chain;
+        for (QQuickItem *i = focus; i; i = i->parentItem()) {
+            if (!i->isVisible() || i->opacity() < 1)
+                chain.append(u"%1 (visible %2, opacity %3)"_s.arg(nameOf(i)).arg(i->isVisible()).arg(i->opacity()));
+        }
+        return u"the focus is on a hidden item: "_s + nameOf(focus) + u" — "_s + chain.join(u", "_s);
+    }
     return {};
 }
 
 bool Explorer::run(int actions)
 {
-    snapshot();
+    snapshot(true);
     for (int i = 0; i < actions; ++i) {
         const QString action = act();
         QTest::qWait(2);
@@ -468,12 +482,13 @@ bool Explorer::run(int actions)
             m_log.removeFirst();
         ++m_steps;
         const QString broken = m_actionFailure.isEmpty() ? check() : m_actionFailure;
+        // check() has kept the movements it saw; the rest of the state is read again.
         if (!broken.isEmpty()) {
             m_failure = u"seed %1, action %2: %3\nlast actions:\n  "_s.arg(m_seed).arg(m_steps - 1).arg(broken)
                 + m_log.join(u"\n  "_s);
             return false;
         }
-        snapshot();
+        snapshot(false);
     }
     return true;
 }

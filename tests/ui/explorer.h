@@ -34,7 +34,9 @@ private:
     QString resizeWindow();
     QString signIn();
     [[nodiscard]] QString check();
-    void snapshot();
+    // Reads the state the next check compares with; the movements only at the start (check()
+    // keeps the set it builds).
+    void snapshot(bool withMovements);
 
     [[nodiscard]] int pick(int count) { return count > 0 ? int(m_rng.bounded(quint32(count))) : 0; }
     [[nodiscard]] QList<QQuickItem *> clickable() const;

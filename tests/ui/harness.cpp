@@ -358,10 +358,25 @@ bool AppHarness::shown(QQuickItem *item)
 
 bool AppHarness::openTab(int index)
 {
-    if (!click(QStringLiteral("navCell%1").arg(index)))
-        return false;
-    return QTest::qWaitFor([&] {
+    const auto current = [this] {
         const QQuickItem *tabs = find(QStringLiteral("homeTabs"));
-        return tabs && tabs->property("currentIndex").toInt() == index;
-    });
+        return tabs ? tabs->property("currentIndex").toInt() : -1;
+    };
+    // As a person does on a narrow window: the arrows step towards the tab until its cell is
+    // in the strip's view, then a click on the cell.
+    for (int step = 0; step < 16 && current() != index; ++step) {
+        QQuickItem *cell = find(QStringLiteral("navCell%1").arg(index));
+        QQuickItem *strip = find(QStringLiteral("navStrip"));
+        if (!cell || !strip)
+            return false;
+        const QRectF cellRect = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+        const QRectF stripRect = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
+        if (stripRect.contains(cellRect.center())) {
+            click(cell);
+            break;
+        }
+        click(index > current() ? QStringLiteral("navRight") : QStringLiteral("navLeft"));
+        QTest::qWait(300); // the strip slides to the selected cell
+    }
+    return QTest::qWaitFor([&] { return current() == index; });
 }

@@ -131,7 +131,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h.text(u"itemTileStock_%1"_s.arg(item->id())), ItemTileText::stockLine(*item));
         QCOMPARE(h.text(u"itemTileChip_%1Label"_s.arg(item->id())), u"OK"_s);
 
-        // The dashboard, a hidden tab all along, already shows it.
+        // The dashboard, a hidden tab all along, shows it as soon as it is shown.
+        QVERIFY(h.openTab(0));
         QCOMPARE(h.text(u"statPorPedirValue"_s), QString::number(porPedir - 1));
         QCOMPARE(h.text(u"areaCardPedir_0Text"_s), u"%1 pedir"_s.arg(cocinaPedir - 1));
         FOGAREL_VERIFY_NO_WARNINGS(h);

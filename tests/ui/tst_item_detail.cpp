@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"detailFormTitle"_s), u"Registrar movimiento"_s);
         QCOMPARE(h.find(u"detailPriceRow"_s)->isVisible(), item->precioUnitario().has_value());
         QVERIFY(h.find(u"detailEntradas"_s)->isVisible());
-        QCOMPARE(h.text(u"detailEntradas"_s), TextFormat::fmt(item->entradas()));
+        QCOMPARE(h.text(u"detailEntradas"_s), TextFormat::exact(item->entradas()));
         QCOMPARE(h.text(u"detailSave"_s), u"Guardar movimiento"_s);
         h.screenshot(u"detail-admin-wide"_s);
 

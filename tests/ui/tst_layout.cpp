@@ -216,13 +216,19 @@ private Q_SLOTS:
         QQuickItem *list = h.waitFor(u"movementsList"_s);
         QVERIFY(list);
         QTest::qWait(50);
-        list->setProperty("contentY", 1500.0);
+        // Positions are counted from the list's origin, which moves as rows come and go.
+        const auto scrollTo = [list](qreal offset) {
+            list->setProperty("contentY", list->property("originY").toReal() + offset);
+        };
+        scrollTo(1500);
         QTest::qWait(50);
         QVERIFY(!list->property("atYBeginning").toBool());
         QVERIFY(h.click(u"movementsArea0"_s));
         QTRY_VERIFY(list->property("atYBeginning").toBool());
+        QTest::qWait(50); // the list is brought up after the filter's rows are in
+        QVERIFY(list->property("atYBeginning").toBool());
         // A change of the data alone keeps the position.
-        list->setProperty("contentY", 600.0);
+        scrollTo(600);
         QTest::qWait(50);
         const qreal y = list->property("contentY").toReal();
         InventoryItem *item = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).last();
