@@ -55,6 +55,25 @@ QRectF visibleRect(const QQuickItem *item)
     return window ? rect.intersected(QRectF(0, 0, window->width(), window->height())) : QRectF();
 }
 
+// QObject::inherits, asked once per class and name: the scene holds thousands of items and is
+// walked several times a step. `className` must be a string literal.
+bool isA(const QQuickItem *item, const char *className)
+{
+    static QHash<QPair<const QMetaObject *, const char *>, bool> known;
+    const QPair<const QMetaObject *, const char *> key { item->metaObject(), className };
+    auto it = known.constFind(key);
+    if (it == known.cend())
+        it = known.insert(key, item->inherits(className));
+    return *it;
+}
+
+// Whether the item takes clicks: a button of any kind, a combo box or a mouse area.
+bool takesClicks(const QQuickItem *item)
+{
+    return isA(item, "QQuickAbstractButton") || isA(item, "QQuickComboBox")
+        || isA(item, "QQuickMouseArea");
+}
+
 QQuickItem *rootOf(QQuickWindow *window)
 {
     QQuickItem *root = window->contentItem();
@@ -78,7 +97,7 @@ QQuickItem *openModalPopup(QQuickWindow *window)
 {
     QQuickItem *found = nullptr;
     walk(rootOf(window), [&](QQuickItem *item) {
-        if (!found && item->inherits("QQuickPopupItem") && shownInWindow(item))
+        if (!found && isA(item, "QQuickPopupItem") && shownInWindow(item))
             found = item;
     });
     return found;
@@ -131,8 +150,7 @@ QList<QQuickItem *> Explorer::clickable() const
     QList<QQuickItem *> out;
     QQuickItem *popup = openModalPopup(m_h.window());
     walk(rootOf(m_h.window()), [&](QQuickItem *item) {
-        if (!item->inherits("QQuickAbstractButton") && !item->inherits("QQuickComboBox")
-            && !item->inherits("QQuickMouseArea"))
+        if (!takesClicks(item))
             return;
         if (!item->isEnabled() || !shownInWindow(item) || (popup && !isInside(item, popup)))
             return;
@@ -148,7 +166,7 @@ QList<QQuickItem *> Explorer::textFields() const
     QList<QQuickItem *> out;
     QQuickItem *popup = openModalPopup(m_h.window());
     walk(rootOf(m_h.window()), [&](QQuickItem *item) {
-        if (!item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        if (!isA(item, "QQuickTextInput") && !isA(item, "QQuickTextEdit"))
             return;
         if (item->property("readOnly").toBool() || !item->isEnabled() || !shownInWindow(item)
             || (popup && !isInside(item, popup)))
