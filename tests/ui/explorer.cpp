@@ -320,7 +320,7 @@ QString Explorer::act()
         return resizeWindow();
     if (roll < 94)
         return signIn();
-    const int ms = pick(400);
+    const int ms = pick(150);
     QTest::qWait(ms);
     return u"wait %1 ms"_s.arg(ms);
 }
