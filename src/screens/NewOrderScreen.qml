@@ -189,11 +189,18 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
 
                     StepperButton {
+                        id: removeButton
                         objectName: "dishRemove_" + tile.dishId
                         iconName: "remove"
                         enabled: tile.cantidad > 0
                         Accessible.name: "Quitar " + tile.nombre
-                        onClicked: tile.screenModel.changeQty(tile.dishId, -1)
+                        onClicked: {
+                            const keyboard = removeButton.visualFocus
+                            tile.screenModel.changeQty(tile.dishId, -1)
+                            // At zero this button is disabled: the keyboard moves to "+".
+                            if (keyboard && tile.cantidad === 0)
+                                addButton.forceActiveFocus(Qt.TabFocusReason)
+                        }
                     }
                     AppText {
                         objectName: "dishQty_" + tile.dishId
@@ -208,6 +215,7 @@ Rectangle {
                         font.weight: Font.Bold
                     }
                     StepperButton {
+                        id: addButton
                         objectName: "dishAdd_" + tile.dishId
                         iconName: "add"
                         Accessible.name: "Agregar " + tile.nombre
@@ -220,6 +228,9 @@ Rectangle {
                 width: parent.width
                 active: tile.selected
                 visible: active
+                // The notes go when the dish is no longer chosen; typing there moves on to "+".
+                onActiveFocusChanged: if (activeFocus && !active) addButton.forceActiveFocus()
+                onActiveChanged: if (!active && activeFocus) addButton.forceActiveFocus()
                 sourceComponent: HintedField {
                     objectName: "dishNotes_" + tile.dishId
                     dense: true

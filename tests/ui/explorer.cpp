@@ -38,23 +38,6 @@ bool shownInWindow(const QQuickItem *item)
     return item != nullptr;
 }
 
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-// The part of the item its clipping parents and the window let through.
-QRectF visibleRect(const QQuickItem *item)
-{
-    QRectF rect = sceneRect(item);
-    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-        if (p->clip())
-            rect = rect.intersected(sceneRect(p));
-    }
-    const QQuickWindow *window = item->window();
-    return window ? rect.intersected(QRectF(0, 0, window->width(), window->height())) : QRectF();
-}
-
 // QObject::inherits, asked once per class and name: the scene holds thousands of items and is
 // walked several times a step. `className` must be a string literal.
 bool isA(const QQuickItem *item, const char *className)
@@ -154,7 +137,7 @@ QList<QQuickItem *> Explorer::clickable() const
             return;
         if (!item->isEnabled() || !shownInWindow(item) || (popup && !isInside(item, popup)))
             return;
-        const QRectF rect = visibleRect(item);
+        const QRectF rect = AppHarness::visibleRect(item);
         if (rect.width() >= 2 && rect.height() >= 2)
             out.append(item);
     });
@@ -171,7 +154,7 @@ QList<QQuickItem *> Explorer::textFields() const
         if (item->property("readOnly").toBool() || !item->isEnabled() || !shownInWindow(item)
             || (popup && !isInside(item, popup)))
             return;
-        const QRectF rect = visibleRect(item);
+        const QRectF rect = AppHarness::visibleRect(item);
         if (rect.width() >= 2 && rect.height() >= 2)
             out.append(item);
     });
@@ -184,7 +167,7 @@ QString Explorer::clickSomething()
     if (items.isEmpty())
         return u"nothing to click"_s;
     QQuickItem *item = items.at(pick(int(items.size())));
-    const QPoint at = visibleRect(item).center().toPoint();
+    const QPoint at = AppHarness::visibleRect(item).center().toPoint();
     const QString name = nameOf(item);
     QTest::mouseClick(m_h.window(), Qt::LeftButton, Qt::NoModifier, at);
     return u"click %1 at %2,%3"_s.arg(name).arg(at.x()).arg(at.y());
@@ -199,7 +182,7 @@ QString Explorer::typeSomething()
         QQuickItem *field = fields.at(pick(int(fields.size())));
         where = nameOf(field);
         QTest::mouseClick(m_h.window(), Qt::LeftButton, Qt::NoModifier,
-            visibleRect(field).center().toPoint());
+            AppHarness::visibleRect(field).center().toPoint());
     }
     const bool replace = m_rng.bounded(2) == 0;
     if (replace)

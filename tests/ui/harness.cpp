@@ -201,6 +201,38 @@ QQuickItem *AppHarness::waitFor(const QString &objectName, int ms) const
     return seen ? found : nullptr;
 }
 
+QRectF AppHarness::sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QRectF AppHarness::visibleRect(const QQuickItem *item)
+{
+    QRectF rect = sceneRect(item);
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->clip())
+            rect = rect.intersected(sceneRect(p));
+    }
+    const QQuickWindow *window = item->window();
+    return window ? rect.intersected(QRectF(0, 0, window->width(), window->height())) : QRectF();
+}
+
+bool AppHarness::openItemDetail(int itemId, int areaTab, const QString &search)
+{
+    if (!openTab(areaTab))
+        return false;
+    if (!search.isEmpty())
+        type(QStringLiteral("areaSearch"), search);
+    QQuickItem *tile = waitFor(QStringLiteral("itemTile_%1").arg(itemId));
+    if (!tile)
+        return false;
+    click(tile);
+    if (!waitFor(QStringLiteral("itemDetailScreen")))
+        return false;
+    QQuickItem *stack = find(QStringLiteral("pageStack"));
+    return QTest::qWaitFor([&] { return !stack->property("busy").toBool(); });
+}
+
 void AppHarness::resize(int width, int height)
 {
     m_window->resize(width, height);

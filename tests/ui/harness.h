@@ -45,6 +45,15 @@ public:
     [[nodiscard]] static bool shown(QQuickItem *item);
     [[nodiscard]] bool shown(const QString &objectName) const { return shown(find(objectName)); }
 
+    // The item's rectangle in the window, and the part of it that its clipping parents and the
+    // window let through.
+    [[nodiscard]] static QRectF sceneRect(const QQuickItem *item);
+    [[nodiscard]] static QRectF visibleRect(const QQuickItem *item);
+
+    // Opens an item's detail page from its tile on an area tab (after typing `search` into the
+    // area's search, when given) and waits until the page stack is still.
+    bool openItemDetail(int itemId, int areaTab, const QString &search = {});
+
     void resize(int width, int height);
     // Clicks the middle of the item (after polishing the scene).
     void click(QQuickItem *item);

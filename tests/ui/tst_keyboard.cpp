@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "harness.h"
 #include "inventory_repository.h"
+#include "keyboard_focus.h"
 
 #include <QTest>
 
@@ -262,6 +263,55 @@ private Q_SLOTS:
         h.pressKey(Qt::Key_PageUp, Qt::ControlModifier);
         QTRY_COMPARE(currentTab(h), 2);
         QTRY_VERIFY(focusedIsInView(h));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Faults the seeded explorer found: each left the keyboard focus on something hidden.
+    void focusNeverStaysOnSomethingHidden()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        const auto focusShown = [&] { return h.focused() && KeyboardFocus::isShown(h.focused()); };
+
+        // The search's clear button goes away with the text it clears.
+        QVERIFY(keyTab(h, kCocinaTab));
+        h.keys(u"x"_s);
+        QVERIFY(h.click(u"areaSearchClear"_s));
+        QVERIFY(focusShown());
+        QVERIFY(h.focusIsIn(h.find(u"areaSearch"_s)));
+
+        // A second tap while a page slides in opens nothing more, and the focus ends in the page.
+        const auto items = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina);
+        h.click(h.waitFor(u"itemTile_%1"_s.arg(items.at(0)->id())));
+        if (QQuickItem *second = h.find(u"itemTile_%1"_s.arg(items.at(1)->id())); second && AppHarness::shown(second))
+            h.click(second);
+        QQuickItem *stack = h.find(u"pageStack"_s);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QTRY_VERIFY(h.focusIsIn(h.find(u"itemDetailScreen"_s)));
+
+        // Under a page, the tab shortcuts change nothing behind it.
+        h.pressKey(Qt::Key_7, Qt::ControlModifier);
+        QCOMPARE(currentTab(h), kCocinaTab);
+        QVERIFY(h.focusIsIn(h.find(u"itemDetailScreen"_s)));
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.shown(u"itemDetailScreen"_s));
+        QTRY_VERIFY(focusShown());
+
+        // A dish taken off the order takes its notes field, and the typing there, with it.
+        QVERIFY(keyTab(h, kOrdersTab));
+        QVERIFY(h.click(u"newOrderButton"_s));
+        QVERIFY(page(h, u"newOrderScreen"_s));
+        const int dish = h.repository()->menu().first()->id();
+        QVERIFY(h.click(u"dishAdd_%1"_s.arg(dish)));
+        QQuickItem *notes = h.waitFor(u"dishNotes_%1"_s.arg(dish));
+        QVERIFY(notes);
+        h.type(notes, u"sin sal"_s);
+        QVERIFY(h.focusIsIn(notes));
+        QVERIFY(h.click(u"dishRemove_%1"_s.arg(dish)));
+        QTRY_VERIFY(!h.find(u"dishNotes_%1"_s.arg(dish)) || !AppHarness::shown(h.find(u"dishNotes_%1"_s.arg(dish))));
+        QVERIFY(focusShown());
+        QVERIFY(h.focusIsIn(h.find(u"dishAdd_%1"_s.arg(dish))));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

@@ -14,22 +14,6 @@ constexpr int kOrdersTab = 1;
 constexpr int kCocinaTab = 2;
 constexpr int kMovementsTab = 6;
 
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-// The part of the item that its clipping parents let through.
-QRectF visibleRect(const QQuickItem *item)
-{
-    QRectF rect = sceneRect(item);
-    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-        if (p->clip())
-            rect = rect.intersected(sceneRect(p));
-    }
-    return rect;
-}
-
 QString rectText(const QRectF &r)
 {
     return u"(%1,%2 %3×%4)"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -44,8 +28,8 @@ bool barLeavesFree(AppHarness &h, const QString &objectName, QString *why)
         *why = objectName + u" not shown"_s;
         return false;
     }
-    const QRectF barRect = sceneRect(bar);
-    const QRectF itemRect = visibleRect(item);
+    const QRectF barRect = AppHarness::sceneRect(bar);
+    const QRectF itemRect = AppHarness::visibleRect(item);
     *why = objectName + rectText(itemRect) + u" under the bar "_s + rectText(barRect);
     return !barRect.intersects(itemRect);
 }
@@ -53,21 +37,6 @@ bool barLeavesFree(AppHarness &h, const QString &objectName, QString *why)
 bool inside(const QRectF &outer, const QRectF &inner)
 {
     return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
-}
-
-bool openItem(AppHarness &h, InventoryItem *item)
-{
-    if (!h.openTab(kCocinaTab))
-        return false;
-    h.type(u"areaSearch"_s, item->nombre().left(30));
-    QQuickItem *tile = h.waitFor(u"itemTile_%1"_s.arg(item->id()));
-    if (!tile)
-        return false;
-    h.click(tile);
-    if (!h.waitFor(u"itemDetailScreen"_s))
-        return false;
-    QTest::qWait(400); // the push transition
-    return true;
 }
 
 } // namespace
@@ -104,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(h.click(u"newOrderConfirm"_s));
         QTRY_VERIFY(h.messageShown());
         QTRY_VERIFY2(barLeavesFree(h, u"newOrderConfirm"_s, &why), qPrintable(why));
-        const QRectF pageBar = sceneRect(h.find(u"messageBar"_s));
+        const QRectF pageBar = AppHarness::sceneRect(h.find(u"messageBar"_s));
         QVERIFY(pageBar.bottom() >= h.window()->height() - 20);
 
         // Back on the home shell: right above the bottom bar, the floating button above it.
@@ -116,15 +85,15 @@ private Q_SLOTS:
 
         // The count form: the save button stays clear of the bar after a save.
         InventoryItem *item = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
-        QVERIFY(openItem(h, item));
+        QVERIFY(h.openItemDetail(item->id(), kCocinaTab, item->nombre().left(30)));
         QQuickItem *save = h.find(u"detailSave"_s);
         KeyboardFocus::ensureVisible(save);
         QTest::qWait(50);
         h.click(save);
         QTRY_VERIFY(h.messageShown());
         QTest::qWait(400);
-        QVERIFY2(barLeavesFree(h, u"detailSave"_s, &why) || visibleRect(save).isEmpty(), qPrintable(why));
-        QVERIFY2(!visibleRect(save).isEmpty(), "the save button left the view after the save");
+        QVERIFY2(barLeavesFree(h, u"detailSave"_s, &why) || AppHarness::visibleRect(save).isEmpty(), qPrintable(why));
+        QVERIFY2(!AppHarness::visibleRect(save).isEmpty(), "the save button left the view after the save");
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -158,25 +127,25 @@ private Q_SLOTS:
             }
             return nullptr;
         }()));
-        const QRectF cardRect = sceneRect(card);
+        const QRectF cardRect = AppHarness::sceneRect(card);
         for (const char *part : { "movementName", "movementTime", "movementIn", "movementOut", "movementReason", "movementArea" }) {
             for (QQuickItem *t : card->findChildren<QQuickItem *>(QString::fromLatin1(part))) {
                 if (!AppHarness::shown(t))
                     continue;
-                QVERIFY2(inside(cardRect, sceneRect(t)), qPrintable(QString::fromLatin1(part) + rectText(sceneRect(t)) + u" out of "_s + rectText(cardRect)));
+                QVERIFY2(inside(cardRect, AppHarness::sceneRect(t)), qPrintable(QString::fromLatin1(part) + rectText(AppHarness::sceneRect(t)) + u" out of "_s + rectText(cardRect)));
             }
         }
 
-        QVERIFY(openItem(h, item));
+        QVERIFY(h.openItemDetail(item->id(), kCocinaTab, item->nombre().left(30)));
         QQuickItem *row = h.waitFor(u"historyRow0"_s);
         QVERIFY(row);
-        const QRectF rowRect = sceneRect(row);
+        const QRectF rowRect = AppHarness::sceneRect(row);
         for (const QString &part : { u"historyRowIn0"_s, u"historyRowOut0"_s, u"historyRowMotivo0"_s, u"historyRowFecha0"_s }) {
             QQuickItem *t = h.find(part);
-            QVERIFY2(t && inside(rowRect, sceneRect(t)), qPrintable(part + rectText(sceneRect(t)) + u" out of "_s + rectText(rowRect)));
+            QVERIFY2(t && inside(rowRect, AppHarness::sceneRect(t)), qPrintable(part + rectText(AppHarness::sceneRect(t)) + u" out of "_s + rectText(rowRect)));
         }
         // Nothing of the page is wider than the window.
-        QVERIFY(sceneRect(h.find(u"detailStock"_s)).right() <= width + 0.5);
+        QVERIFY(AppHarness::sceneRect(h.find(u"detailStock"_s)).right() <= width + 0.5);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -201,7 +170,7 @@ private Q_SLOTS:
             for (QQuickItem *t : { value, label }) {
                 QVERIFY2(!t->property("truncated").toBool(), qPrintable(t->objectName()));
                 QVERIFY2(t->property("contentWidth").toReal() <= t->width() + 0.5, qPrintable(t->objectName()));
-                QVERIFY2(inside(sceneRect(h.find(box)), sceneRect(t)), qPrintable(t->objectName()));
+                QVERIFY2(inside(AppHarness::sceneRect(h.find(box)), AppHarness::sceneRect(t)), qPrintable(t->objectName()));
             }
         }
         QVERIFY(h.text(u"statThirdValue"_s).startsWith(u'$'));

@@ -29,21 +29,6 @@ InventoryItem *pricedCocinaItem(AppHarness &h)
     return nullptr;
 }
 
-// Opens the item's detail page from its tile and waits until the page stack has settled.
-bool openDetail(AppHarness &h, const InventoryItem *item)
-{
-    if (!h.openTab(kCocinaTab))
-        return false;
-    QQuickItem *tile = h.waitFor(u"itemTile_%1"_s.arg(item->id()));
-    if (!tile)
-        return false;
-    h.click(tile);
-    if (!h.waitFor(u"itemDetailScreen"_s))
-        return false;
-    QQuickItem *stack = h.find(u"pageStack"_s);
-    return QTest::qWaitFor([&] { return !stack->property("busy").toBool(); });
-}
-
 // Scrolls the page's flickable so that the item with this objectName is in view.
 void reveal(AppHarness &h, const QString &scroll, const QString &objectName)
 {
@@ -77,7 +62,7 @@ private Q_SLOTS:
         h.repository()->registerMovement(item, 2.25, 0.125, QString(), u"velmiro"_s);
         const double stock = item->stockActual();
         const double value = *item->valorTotal();
-        QVERIFY(openDetail(h, item));
+        QVERIFY(h.openItemDetail(item->id(), kCocinaTab));
         QCOMPARE(h.text(u"detailEntradas"_s), u"2.25"_s);
         QCOMPARE(h.text(u"detailSalidas"_s), u"0.125"_s);
 
@@ -114,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(item);
         const double entradas = item->entradas();
         const double salidas = item->salidas();
-        QVERIFY(openDetail(h, item));
+        QVERIFY(h.openItemDetail(item->id(), kCocinaTab));
 
         reveal(h, u"detailScroll"_s, u"detailSave"_s);
         h.clear(h.find(field));
