@@ -13,8 +13,9 @@ Rectangle {
         // The second click of a double click arrives just after the form was reset.
         if (justAdded.running)
             return
-        vm.submit(nombre.text, categoria.text, unidad.text, stockInicial.text, minimo.text,
-                  maximo.text, precio.text)
+        vm.submit({ nombre: nombre.text, categoria: categoria.text, unidad: unidad.text,
+                     stockInicial: stockInicial.text, minimo: minimo.text, maximo: maximo.text,
+                     precio: precio.text })
     }
 
     function resetForm() {

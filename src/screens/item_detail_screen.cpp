@@ -220,18 +220,10 @@ void ItemDetailScreenModel::recompute()
             ++total;
             if (rows.size() >= kHistoryRows)
                 continue;
-            const bool in = m->entradas() > 0;
-            const bool out = m->salidas() > 0;
-            const QString icon = in && !out ? QStringLiteral("arrow_downward")
-                : out && !in                ? QStringLiteral("arrow_upward")
-                                            : QStringLiteral("swap_vert");
-            rows.append({ { u"key"_s, movementKey(m) }, { u"icon"_s, icon },
-                { u"entradasText"_s,
-                    in ? QLatin1Char('+') + ItemTileText::formatQty(m->entradas(), m->unidad())
-                       : QString() },
-                { u"salidasText"_s,
-                    out ? QLatin1Char('-') + ItemTileText::formatQty(m->salidas(), m->unidad())
-                        : QString() },
+            rows.append({ { u"key"_s, movementKey(m) },
+                { u"icon"_s, ItemTileText::directionIcon(*m) },
+                { u"entradasText"_s, ItemTileText::entradasText(*m) },
+                { u"salidasText"_s, ItemTileText::salidasText(*m) },
                 { u"motivo"_s, m->motivo() },
                 { u"empleado"_s, admin ? m->empleado() : QString() },
                 { u"fecha"_s, fechaText(m->fecha()) } });

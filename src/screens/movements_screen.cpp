@@ -1,6 +1,7 @@
 #include "movements_screen.h"
 
 #include "clock.h"
+#include "item_tile.h"
 #include "text_format.h"
 
 #include <QHash>
@@ -28,17 +29,6 @@ const std::array<const char *, 12> kMonths{"enero", "febrero", "marzo", "abril",
                                            "noviembre", "diciembre"};
 
 // Arrow down for stock coming in, up for stock going out, both ways otherwise.
-QString directionIcon(const InventoryMovement &m)
-{
-    const bool in = m.entradas() > 0;
-    const bool out = m.salidas() > 0;
-    if (in && !out)
-        return QStringLiteral("arrow_downward");
-    if (out && !in)
-        return QStringLiteral("arrow_upward");
-    return QStringLiteral("swap_vert");
-}
-
 QVariantMap headerRow(const QString &day)
 {
     return {{u"key"_s, QStringLiteral("day:") + day}, {u"header"_s, true}, {u"dayText"_s, day}};
@@ -49,12 +39,6 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day)
     const QDateTime local = m.fecha().toLocalTime();
     const QString time = TextFormat::two(local.time().hour()) + QLatin1Char(':')
         + TextFormat::two(local.time().minute());
-    const QString entradas = m.entradas() > 0
-        ? QStringLiteral("+") + TextFormat::fmt(m.entradas()) + QLatin1Char(' ') + m.unidad()
-        : QString();
-    const QString salidas = m.salidas() > 0
-        ? QStringLiteral("-") + TextFormat::fmt(m.salidas()) + QLatin1Char(' ') + m.unidad()
-        : QString();
     // Movements are records compared by identity: the address is the row's key.
     return {{u"key"_s, QStringLiteral("m:") + QString::number(quintptr(&m), 16)},
             {u"header"_s, false},
@@ -62,11 +46,11 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day)
             {u"nombre"_s, m.nombre()},
             {u"time"_s, time},
             {u"areaCategoria"_s, label(m.area()) + QStringLiteral(" · ") + m.categoria()},
-            {u"entradasText"_s, entradas},
-            {u"salidasText"_s, salidas},
+            {u"entradasText"_s, ItemTileText::entradasText(m)},
+            {u"salidasText"_s, ItemTileText::salidasText(m)},
             {u"motivo"_s, m.motivo()},
             {u"empleado"_s, m.empleado()},
-            {u"icon"_s, directionIcon(m)}};
+            {u"icon"_s, ItemTileText::directionIcon(m)}};
 }
 
 } // namespace

@@ -47,12 +47,13 @@ StockManagementScreenModel::Errors StockManagementScreenModel::check(const Form 
     return errors;
 }
 
-bool StockManagementScreenModel::submit(const QString &nombre, const QString &categoria,
-                                        const QString &unidad, const QString &stockInicial,
-                                        const QString &minimo, const QString &maximo,
-                                        const QString &precio)
+bool StockManagementScreenModel::submit(const QVariantMap &texts)
 {
-    return submit(Form{nombre, categoria, unidad, stockInicial, minimo, maximo, precio});
+    const auto text = [&texts](const char *name) {
+        return texts.value(QString::fromLatin1(name)).toString();
+    };
+    return submit(Form{text("nombre"), text("categoria"), text("unidad"), text("stockInicial"),
+                       text("minimo"), text("maximo"), text("precio")});
 }
 
 bool StockManagementScreenModel::submit(const Form &form)
