@@ -11,7 +11,6 @@ Rectangle {
 
     AnalyticsScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
     }

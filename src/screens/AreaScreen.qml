@@ -14,7 +14,6 @@ Rectangle {
 
     AreaScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         area: root.area

@@ -61,7 +61,6 @@ Rectangle {
 
     DashboardScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
     }

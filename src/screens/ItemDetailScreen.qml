@@ -43,7 +43,6 @@ Rectangle {
 
     ItemDetailScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         itemId: root.itemId

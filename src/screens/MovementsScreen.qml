@@ -11,7 +11,6 @@ Rectangle {
 
     MovementsScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         searchText: search.text

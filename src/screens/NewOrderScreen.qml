@@ -22,7 +22,6 @@ Rectangle {
 
     NewOrderScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         query: search.text

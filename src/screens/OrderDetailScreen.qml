@@ -16,7 +16,6 @@ Rectangle {
 
     OrderDetailScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         orderId: root.orderId

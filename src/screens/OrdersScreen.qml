@@ -13,7 +13,6 @@ Rectangle {
 
     OrdersScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         onMessageRequested: text => Navigator.showMessage(text)

@@ -30,7 +30,6 @@ Rectangle {
 
     StockManagementScreenModel {
         id: vm
-        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         onAdded: message => {
