@@ -110,10 +110,16 @@ Rectangle {
             }
 
             Column {
+                id: actions
                 width: body.width
                 spacing: 8
                 visible: vm.canAct
                 topPadding: 4
+                // Delivered or cancelled, the buttons go: the focus they held stays on the page.
+                onVisibleChanged: {
+                    if (!actions.visible && Keyboard.isInside(root.Window.activeFocusItem, actions))
+                        root.forceActiveFocus()
+                }
 
                 AppButton {
                     objectName: "orderDetailDeliver"
