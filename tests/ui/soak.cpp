@@ -16,6 +16,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addOption({ QStringLiteral("seed"), QStringLiteral("Seed of the walk (random when left out)."),
         QStringLiteral("seed") });
+    parser.addOption({ QStringLiteral("walk"),
+        QStringLiteral("Replays one walk of a failure report (its walk seed) instead of a whole soak."),
+        QStringLiteral("walk") });
     parser.addOption({ QStringLiteral("actions"), QStringLiteral("Actions in all (50000)."),
         QStringLiteral("actions"), QStringLiteral("50000") });
     parser.addHelpOption();
@@ -30,7 +33,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "soak: --actions wants a positive number\n");
         return 2;
     }
-    std::printf("soak: seed %llu, %d actions\n", static_cast<unsigned long long>(seed), actions);
+    const bool oneWalk = parser.isSet(QStringLiteral("walk"));
+    if (oneWalk) {
+        seed = parser.value(QStringLiteral("walk")).toULongLong(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "soak: --walk wants the walk seed of a failure report\n");
+            return 2;
+        }
+    }
+    std::printf("soak: %s %llu, %d actions\n", oneWalk ? "walk" : "seed",
+        static_cast<unsigned long long>(seed), actions);
     std::fflush(stdout);
 
     // A fresh app every few thousand actions, each with its own seed drawn from the first.
@@ -39,8 +51,8 @@ int main(int argc, char *argv[])
     int done = 0;
     int result = 0;
     while (done < actions && result == 0) {
-        const quint64 chunkSeed = seeds.generate64() % 1000000000ULL;
-        const int chunk = std::min(kChunk, actions - done);
+        const quint64 chunkSeed = oneWalk ? seed : seeds.generate64() % 1000000000ULL;
+        const int chunk = oneWalk ? actions : std::min(kChunk, actions - done);
         AppHarness h;
         Explorer explorer(h, chunkSeed);
         if (!explorer.run(chunk)) {
