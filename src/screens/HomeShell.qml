@@ -17,8 +17,8 @@ Rectangle {
     // Gives the keyboard focus to the shown tab: its first text field, or the tab itself.
     // Nothing inside a hidden tab keeps it.
     function takeFocus() {
-        // Under a pushed page the shell is hidden; the page keeps the focus.
-        if (Navigator.pageOpen)
+        // Under a pushed page or a dialog the focus stays where it is.
+        if (Navigator.shellCovered)
             return
         const tab = tabRepeater.itemAt(tabs.currentIndex)
         if (tab && tab.item)
@@ -36,12 +36,12 @@ Rectangle {
     // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+8: the n-th tab.
     Shortcut {
         sequence: "Ctrl+PgDown"
-        enabled: root.visible && !Navigator.pageOpen
+        enabled: root.visible && !Navigator.shellCovered
         onActivated: root.selectTab(tabs.currentIndex + 1)
     }
     Shortcut {
         sequence: "Ctrl+PgUp"
-        enabled: root.visible && !Navigator.pageOpen
+        enabled: root.visible && !Navigator.shellCovered
         onActivated: root.selectTab(tabs.currentIndex - 1)
     }
     Repeater {
@@ -51,7 +51,7 @@ Rectangle {
             required property int index
             Shortcut {
                 sequence: "Ctrl+" + (numbered.index + 1)
-                enabled: root.visible && !Navigator.pageOpen
+                enabled: root.visible && !Navigator.shellCovered
                 onActivated: root.selectTab(numbered.index)
             }
         }

@@ -38,7 +38,7 @@ void ItemDetailScreenModel::setItemId(int id)
 
 InventoryItem *ItemDetailScreenModel::item() const
 {
-    return repository() ? repository()->itemById(m_itemId) : nullptr;
+    return repository() ? m_item : nullptr;
 }
 
 QString ItemDetailScreenModel::qty(double value) const
@@ -207,6 +207,8 @@ QString ItemDetailScreenModel::save(
 
 void ItemDetailScreenModel::recompute()
 {
+    // Items are never removed from a repository, so the pointer holds until the next recompute.
+    m_item = repository() ? repository()->itemById(m_itemId) : nullptr;
     QList<QVariantMap> rows;
     int total = 0;
     if (item()) {

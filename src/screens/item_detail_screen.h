@@ -13,7 +13,7 @@
 #include <optional>
 
 // One item of the signed-in branch in full, its recent movements and the count form. The item
-// is looked up in the repository on every recompute (after every notification of either state
+// is looked up in the repository once per recompute (after every notification of either state
 // object); the form's texts belong to the screen, which reads the initial* texts once.
 class ItemDetailScreenModel : public ScreenModel {
     Q_OBJECT
@@ -105,6 +105,7 @@ private:
     [[nodiscard]] QString qty(double value) const;
 
     int m_itemId = -1;
+    InventoryItem *m_item = nullptr;
     KeyedRowsModel *m_history;
     QString m_historyMore;
     bool m_historyEmpty = true;

@@ -217,6 +217,40 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // The tab keys do not reach the shell under the dialog: the answer still lands on the shown
+    // orders, and the focus stays in the dialog.
+    void tabKeysWaitForTheDialog()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(openOrders(h));
+        RestaurantOrder *o = order(h.repository(), u"9"_s, { { 4, 1 } });
+        QTRY_VERIFY(h.shown(cardName(o, "Cancel")));
+        QQuickItem *tabs = h.find(u"homeTabs"_s);
+        const int ordersTab = tabs->property("currentIndex").toInt();
+
+        h.click(h.find(cardName(o, "Cancel")));
+        QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
+        QTest::qWait(300);
+        h.pressKey(Qt::Key_1, Qt::ControlModifier);
+        h.pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(tabs->property("currentIndex").toInt(), ordersTab);
+        QVERIFY(h.focusIsIn(h.find(u"confirmDialog"_s)));
+
+        h.click(h.find(u"confirmDialogConfirm"_s));
+        QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
+        QCOMPARE(o->status(), OrderStatus::cancelado);
+        QTRY_VERIFY(h.shown(u"ordersSection2"_s));
+        QVERIFY(!h.shown(u"ordersSection0"_s));
+        QCOMPARE(h.text(u"ordersSection2Count"_s), u"· 1"_s);
+
+        // Once it is gone the keys switch tabs again.
+        h.pressKey(Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(tabs->property("currentIndex").toInt(), 0);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void lateAnswersDoNothing()
     {
         AppHarness h;
