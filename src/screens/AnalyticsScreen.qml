@@ -11,6 +11,7 @@ Rectangle {
 
     AnalyticsScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
     }

@@ -14,6 +14,7 @@ Rectangle {
 
     AreaScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         area: root.area

@@ -61,6 +61,7 @@ Rectangle {
 
     DashboardScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
     }

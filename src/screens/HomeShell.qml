@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Fogarel
 
-// The main screen while somebody is signed in: one screen per tab, all built once and kept
-// alive, and the paged bottom bar under them.
+// The main screen while somebody is signed in: one screen per tab, all built once (the shown
+// one first) and kept alive, and the paged bottom bar under them.
 Rectangle {
     id: root
     objectName: "homeShell"
@@ -17,8 +17,8 @@ Rectangle {
     // Gives the keyboard focus to the shown tab: its first text field, or the tab itself.
     // Nothing inside a hidden tab keeps it.
     function takeFocus() {
-        // Under a pushed page or a dialog the focus stays where it is.
-        if (Navigator.shellCovered)
+        // Under a pushed page the shell is hidden; the page keeps the focus.
+        if (Navigator.pageOpen)
             return
         const tab = tabRepeater.itemAt(tabs.currentIndex)
         if (tab && tab.item)
@@ -31,17 +31,20 @@ Rectangle {
     }
 
     onCurrentIndexChanged: Qt.callLater(root.takeFocus)
-    Component.onCompleted: Qt.callLater(root.takeFocus)
+    Component.onCompleted: {
+        Qt.callLater(root.takeFocus)
+        shell.buildAllAfterFirstFrame(root)
+    }
 
     // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+8: the n-th tab.
     Shortcut {
         sequence: "Ctrl+PgDown"
-        enabled: root.visible && !Navigator.shellCovered
+        enabled: root.visible && !Navigator.pageOpen
         onActivated: root.selectTab(tabs.currentIndex + 1)
     }
     Shortcut {
         sequence: "Ctrl+PgUp"
-        enabled: root.visible && !Navigator.shellCovered
+        enabled: root.visible && !Navigator.pageOpen
         onActivated: root.selectTab(tabs.currentIndex - 1)
     }
     Repeater {
@@ -51,7 +54,7 @@ Rectangle {
             required property int index
             Shortcut {
                 sequence: "Ctrl+" + (numbered.index + 1)
-                enabled: root.visible && !Navigator.shellCovered
+                enabled: root.visible && !Navigator.pageOpen
                 onActivated: root.selectTab(numbered.index)
             }
         }
@@ -79,7 +82,10 @@ Rectangle {
             delegate: Loader {
                 id: tab
                 required property var modelData
+                required property int index
                 objectName: "tab_" + tab.modelData.key
+                // The shown tab comes with the shell's first frame, the others right after it.
+                active: shell.allTabs || tab.index === tabs.currentIndex
                 // An area tab is made with its area already set.
                 Component.onCompleted: tab.setSource(
                     "qrc:/qt/qml/Fogarel/screens/" + tab.modelData.screen + ".qml",

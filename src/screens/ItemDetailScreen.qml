@@ -43,6 +43,7 @@ Rectangle {
 
     ItemDetailScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         itemId: root.itemId

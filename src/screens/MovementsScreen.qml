@@ -11,6 +11,7 @@ Rectangle {
 
     MovementsScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         searchText: search.text

@@ -22,6 +22,7 @@ Rectangle {
 
     NewOrderScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         query: search.text

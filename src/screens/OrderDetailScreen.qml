@@ -16,6 +16,7 @@ Rectangle {
 
     OrderDetailScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         orderId: root.orderId

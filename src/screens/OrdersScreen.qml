@@ -13,6 +13,7 @@ Rectangle {
 
     OrdersScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         onMessageRequested: text => Navigator.showMessage(text)

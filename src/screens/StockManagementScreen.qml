@@ -30,6 +30,7 @@ Rectangle {
 
     StockManagementScreenModel {
         id: vm
+        active: root.visible
         repository: InventoryRepository
         auth: AuthState
         onAdded: message => {

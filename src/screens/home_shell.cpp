@@ -1,5 +1,8 @@
 #include "home_shell.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -62,4 +65,25 @@ QVariantList HomeShellModel::tabs() const
         });
     }
     return out;
+}
+
+void HomeShellModel::buildAllAfterFirstFrame(QQuickItem *shell)
+{
+    if (m_allTabs)
+        return;
+    // frameSwapped comes from the render thread where there is one: queued to this thread.
+    if (QQuickWindow *window = shell ? shell->window() : nullptr) {
+        connect(window, &QQuickWindow::frameSwapped, this, &HomeShellModel::setAllTabs,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        window->update();
+    }
+    QTimer::singleShot(500, this, &HomeShellModel::setAllTabs);
+}
+
+void HomeShellModel::setAllTabs()
+{
+    if (m_allTabs)
+        return;
+    m_allTabs = true;
+    Q_EMIT allTabsChanged();
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QVariantList>
+
+class QQuickItem;
 #include <QtQml/qqmlregistration.h>
 
 // The tab set of the home shell by role: five tabs for everybody, three more for
@@ -14,6 +16,9 @@ class HomeShellModel : public QObject
 
     Q_PROPERTY(bool admin READ admin WRITE setAdmin NOTIFY tabsChanged)
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    // False until the shell's first frame is on screen: only the shown tab is built before it,
+    // the others right after.
+    Q_PROPERTY(bool allTabs READ allTabs NOTIFY allTabsChanged)
 
 public:
     using QObject::QObject;
@@ -25,9 +30,18 @@ public:
     // Position of an area's tab (area: 0 cocina, 1 barra, 2 servicio), -1 when there is none.
     Q_INVOKABLE [[nodiscard]] int indexForArea(int area) const;
 
+    [[nodiscard]] bool allTabs() const { return m_allTabs; }
+    // Sets allTabs once the window of `shell` has shown a frame (or after a short while when no
+    // frame comes, as for a window that is not exposed).
+    Q_INVOKABLE void buildAllAfterFirstFrame(QQuickItem *shell);
+
 Q_SIGNALS:
     void tabsChanged();
+    void allTabsChanged();
 
 private:
+    void setAllTabs();
+
     bool m_admin = false;
+    bool m_allTabs = false;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -19,9 +18,6 @@ class Navigator : public QObject
     Q_PROPERTY(qreal messageInset READ messageInset WRITE setMessageInset NOTIFY messageInsetChanged)
     // Whether a page is pushed over the home shell (the shell then takes no keys).
     Q_PROPERTY(bool pageOpen READ pageOpen WRITE setPageOpen NOTIFY pageOpenChanged)
-    // Whether anything covers the home shell: a pushed page or an open modal dialog. The shell's
-    // own keys (tab switching) and its focus moves wait while it is covered.
-    Q_PROPERTY(bool shellCovered READ shellCovered NOTIFY shellCoveredChanged)
 
 public:
     using QObject::QObject;
@@ -40,16 +36,9 @@ public:
     {
         if (m_pageOpen == open)
             return;
-        const bool covered = shellCovered();
         m_pageOpen = open;
         Q_EMIT pageOpenChanged();
-        if (covered != shellCovered())
-            Q_EMIT shellCoveredChanged();
     }
-
-    [[nodiscard]] bool shellCovered() const { return m_pageOpen || !m_dialogs.isEmpty(); }
-    // A modal dialog tells when it shows and hides; one destroyed while shown counts as hidden.
-    Q_INVOKABLE void setDialogShown(QObject *dialog, bool shown);
 
     Q_INVOKABLE void showMessage(const QString &text) { Q_EMIT messageRequested(text); }
     // Pushes a page (QML type name in the module, e.g. "ItemDetailScreen") with properties.
@@ -65,10 +54,8 @@ Q_SIGNALS:
     void popRequested();
     void messageInsetChanged();
     void pageOpenChanged();
-    void shellCoveredChanged();
 
 private:
     qreal m_messageInset = 0;
     bool m_pageOpen = false;
-    QSet<QObject *> m_dialogs;
 };

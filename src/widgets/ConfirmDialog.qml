@@ -46,9 +46,6 @@ Popup {
     padding: 24
     bottomPadding: 12
 
-    // While it shows, the shell behind it takes no keys.
-    onVisibleChanged: Navigator.setDialogShown(root, root.visible)
-
     onClosed: {
         if (!root.asking)
             return

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <cmath>
 
@@ -478,6 +479,9 @@ bool Explorer::run(int actions)
     for (int i = 0; i < actions; ++i) {
         const QString action = act();
         QTest::qWait(2);
+        // What a person sees is the window after its items have laid themselves out: a list
+        // applies its model's changes there, so the checks read the delegates after it.
+        (void)QQuickTest::qWaitForPolish(m_h.window(), 1000);
         m_log.append(u"%1: %2"_s.arg(m_steps).arg(action));
         if (m_log.size() > 20)
             m_log.removeFirst();

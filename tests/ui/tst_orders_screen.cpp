@@ -217,8 +217,8 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
-    // The tab keys do not reach the shell under the dialog: the answer still lands on the shown
-    // orders, and the focus stays in the dialog.
+    // The tab keys do not reach the shell while the dialog shows, also while it fades out after
+    // the answer: the answer lands on the orders that were shown, and the focus stays in it.
     void tabKeysWaitForTheDialog()
     {
         AppHarness h;
@@ -239,8 +239,9 @@ private Q_SLOTS:
         QVERIFY(h.focusIsIn(h.find(u"confirmDialog"_s)));
 
         h.click(h.find(u"confirmDialogConfirm"_s));
-        QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
-        QCOMPARE(o->status(), OrderStatus::cancelado);
+        h.pressKey(Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(o->status(), OrderStatus::cancelado);
+        QCOMPARE(tabs->property("currentIndex").toInt(), ordersTab);
         QTRY_VERIFY(h.shown(u"ordersSection2"_s));
         QVERIFY(!h.shown(u"ordersSection0"_s));
         QCOMPARE(h.text(u"ordersSection2Count"_s), u"· 1"_s);
