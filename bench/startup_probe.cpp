@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
     } else {
         AppSetup::prepareApplication();
         AppSetup::prepareEngine(engine);
-        engine.load(QUrl(QString::fromLatin1(AppSetup::kMainQml)));
+        if (!AppSetup::loadMainWindow(engine))
+            return 1;
     }
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -137,9 +137,14 @@ void SoundService::silenceBackend()
         // Install first, then remember what was there: a message logged in between finds no
         // next handler and is dropped, which is harmless at start.
         g_nextHandler.store(qInstallMessageHandler(backendFilter));
-        // Starts the backend (it looks for a sound server once per process).
-        (void)QMediaDevices::defaultAudioOutput();
     });
+}
+
+void SoundService::startBackend()
+{
+    silenceBackend();
+    static std::once_flag once;
+    std::call_once(once, [] { (void)QMediaDevices::defaultAudioOutput(); });
 }
 
 SoundService *SoundService::instance()

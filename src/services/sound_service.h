@@ -38,16 +38,19 @@ public:
     // next click makes a new one). For the end of a process that must leave no stream open.
     static void release();
 
-    // Keeps the audio backend quiet for the rest of the process and starts it. Qt Multimedia
-    // reports a missing sound server or device on its own; the program has no log and a click
-    // that cannot sound is not news. Logging rules switch off its categorised messages, and a
-    // message handler installed here, once, drops the few that Qt 6.4's PulseAudio backend
-    // writes without a category (matched by their fixed text) and hands everything else to
-    // the handler that was there before. The backend is started here too, so whatever it says
-    // on start goes through that filter now, and the first click does not wait for it.
-    // Call at start, before installing other message handlers; later calls do nothing. The
-    // service's constructor calls it too, for processes that skip the app's setup.
+    // Keeps the audio backend quiet for the rest of the process. Qt Multimedia reports a
+    // missing sound server or device on its own; the program has no log and a click that cannot
+    // sound is not news. Logging rules switch off its categorised messages, and a message
+    // handler installed here, once, drops the few that Qt 6.4's PulseAudio backend writes
+    // without a category (matched by their fixed text) and hands everything else to the handler
+    // that was there before. Call at start, before installing other message handlers; later
+    // calls do nothing. The service's constructor calls it too, for processes that skip the
+    // app's setup.
     static void silenceBackend();
+    // Starts the audio backend (it looks for a sound server once per process), so that the
+    // first click does not wait for it. The app calls it after its first frame; a click that
+    // comes earlier starts the backend itself. Later calls do nothing.
+    static void startBackend();
 
     // The complete click WAV file (2174 bytes: 44-byte header, 1065 mono 16-bit samples at
     // 22050 Hz), built on first use and kept until the process ends.

@@ -18,11 +18,12 @@ void RoundedImage::setSource(const QUrl &source)
     const QString path = source.scheme() == QLatin1String("qrc")
         ? QLatin1Char(':') + source.path()
         : source.toLocalFile();
-    // Decode at most at 512 px: the picture is shown small, and JPEG decodes faster scaled down.
+    // Decode at most at 256 px: the picture is shown at 132 px at most, and JPEG decodes faster
+    // scaled down.
     QImageReader reader(path);
     const QSize full = reader.size();
-    if (full.isValid() && (full.width() > 512 || full.height() > 512))
-        reader.setScaledSize(full.scaled(512, 512, Qt::KeepAspectRatio));
+    if (full.isValid() && (full.width() > 256 || full.height() > 256))
+        reader.setScaledSize(full.scaled(256, 256, Qt::KeepAspectRatio));
     m_image = reader.read();
     Q_EMIT sourceChanged();
     update();
