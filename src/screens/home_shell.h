@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickItem>
 #include <QVariantList>
-
-class QQuickItem;
 #include <QtQml/qqmlregistration.h>
 
 // The tab set of the home shell by role: five tabs for everybody, three more for

@@ -186,6 +186,42 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // When the order is settled the two buttons go; the keyboard focus they held stays on the
+    // page, so typing and Escape still reach it.
+    void focusStaysOnThePageWhenTheButtonsGo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("Enter on Entregar") << u"orderDetailDeliver"_s << false;
+        QTest::newRow("Entregar focused, delivered elsewhere") << u"orderDetailDeliver"_s << true;
+        QTest::newRow("Cancelar focused, delivered elsewhere") << u"orderDetailCancel"_s << true;
+    }
+    void focusStaysOnThePageWhenTheButtonsGo()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, elsewhere);
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        RestaurantOrder *o = tacosAndSoup(h.repository());
+        QVERIFY(openDetail(h, o));
+        QVERIFY(h.tabTo(button));
+
+        if (elsewhere)
+            h.repository()->markDelivered(o, u"otro"_s);
+        else
+            h.pressKey(Qt::Key_Return);
+        QTRY_COMPARE(o->status(), OrderStatus::entregado);
+        QTRY_VERIFY(!h.shown(button));
+        QQuickItem *focus = h.focused();
+        QVERIFY(focus);
+        QVERIFY(h.shown(focus));
+        QVERIFY(h.focusIsIn(h.find(u"orderDetailScreen"_s)));
+
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.shown(u"orderDetailScreen"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void answerAfterThePageClosedIsDropped()
     {
         AppHarness h;
