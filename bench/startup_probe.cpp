@@ -76,8 +76,7 @@ int main(int argc, char *argv[])
     } else {
         AppSetup::prepareApplication();
         AppSetup::prepareEngine(engine);
-        if (!AppSetup::loadMainWindow(engine))
-            return 1;
+        engine.load(QUrl(QString::fromLatin1(AppSetup::kMainQml)));
     }
     if (engine.rootObjects().isEmpty())
         return 1;

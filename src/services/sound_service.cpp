@@ -140,13 +140,6 @@ void SoundService::silenceBackend()
     });
 }
 
-void SoundService::startBackend()
-{
-    silenceBackend();
-    static std::once_flag once;
-    std::call_once(once, [] { (void)QMediaDevices::defaultAudioOutput(); });
-}
-
 SoundService *SoundService::instance()
 {
     if (!g_instance)

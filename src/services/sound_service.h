@@ -46,11 +46,9 @@ public:
     // that was there before. Call at start, before installing other message handlers; later
     // calls do nothing. The service's constructor calls it too, for processes that skip the
     // app's setup.
+    // The backend itself starts with the first click (it looks for a sound server once per
+    // process, and its libraries take memory that the login's first frame does not need).
     static void silenceBackend();
-    // Starts the audio backend (it looks for a sound server once per process), so that the
-    // first click does not wait for it. The app calls it after its first frame; a click that
-    // comes earlier starts the backend itself. Later calls do nothing.
-    static void startBackend();
 
     // The complete click WAV file (2174 bytes: 44-byte header, 1065 mono 16-bit samples at
     // 22050 Hz), built on first use and kept until the process ends.

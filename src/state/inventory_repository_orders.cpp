@@ -94,6 +94,7 @@ QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const Restaurant
 {
     struct Entry
     {
+        QString key;
         const DishIngredient *representative;
         double total;
     };
@@ -111,7 +112,7 @@ QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const Restaurant
             const auto found = indexByKey.constFind(key);
             if (found == indexByKey.cend()) {
                 indexByKey.insert(key, qsizetype(entries.size()));
-                entries.push_back({&ingredient, amount});
+                entries.push_back({key, &ingredient, amount});
             } else {
                 Entry &entry = entries[size_t(*found)];
                 entry.total += amount;
@@ -122,10 +123,11 @@ QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const Restaurant
 
     QList<IngredientMatch> out;
     out.reserve(qsizetype(entries.size()));
-    for (const Entry &entry : entries) {
-        out.append({entry.representative, entry.total,
-                    findMatchingItem(order.sede(), entry.representative->nombre())});
-    }
+    // The key is the normalised name, so it is looked up as it is.
+    ensureNameIndex();
+    const QHash<QString, InventoryItem *> &items = m_nameIndex[size_t(order.sede())];
+    for (const Entry &entry : entries)
+        out.append({entry.representative, entry.total, items.value(entry.key, nullptr)});
     // By UTF-16 code unit: upper case before lower case, accented letters after all others.
     std::sort(out.begin(), out.end(), [](const IngredientMatch &a, const IngredientMatch &b) {
         return a.ingrediente->nombre() < b.ingrediente->nombre();
