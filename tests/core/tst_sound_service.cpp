@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWaveDecoder>
@@ -142,11 +143,12 @@ private slots:
 
 void TestSoundService::initTestCase()
 {
-    // As at the app's start: the backend is silenced (and started) once, before anything clicks.
+    // As at the app's start: the backend is silenced once, before anything clicks.
     qInstallMessageHandler(recordMessage);
     SoundService::silenceBackend();
-    // Starting the backend on a machine without a sound server makes it complain; none of
-    // that gets through.
+    // Starting the backend (as the first click does) on a machine without a sound server
+    // makes it complain; none of that gets through.
+    (void)QMediaDevices::defaultAudioOutput();
     const QStringList messages = takeMessages();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
     const QtMessageHandler filter = currentHandler();

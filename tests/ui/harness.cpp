@@ -121,8 +121,10 @@ AppHarness::AppHarness(Accounts accounts)
     if (!prepared) {
         prepared = true;
         qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
-        AppSetup::prepareApplication();
+        // Recorded is what the app lets through: its own filters (the audio backend's) are
+        // installed over the recorder, as over the terminal in the app.
         previousHandler = qInstallMessageHandler(recordMessage);
+        AppSetup::prepareApplication();
     }
     // The sign-in reads the credential setting when the engine makes its state.
     const QString path = credentialPath();

@@ -98,6 +98,8 @@ private Q_SLOTS:
         QVERIFY(h.signIn("prueba2", AppHarness::userPassword()));
         QQuickItem *cocina = h.find("tab_cocina");
         QVERIFY(cocina);
+        // Built right after the shell's first frame.
+        QTRY_VERIFY(cocina->property("item").value<QObject *>());
         QObject *before = cocina->property("item").value<QObject *>();
         QVERIFY(h.click("navCell2"));
         QVERIFY(h.click("navCell1"));
