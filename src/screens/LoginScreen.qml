@@ -31,8 +31,9 @@ Rectangle {
     }
 
     Image {
+        objectName: "loginBackdrop"
         anchors.fill: parent
-        source: "qrc:/assets/images/login_background.webp"
+        source: "image://assets/login_background.jpg"
         fillMode: Image.PreserveAspectCrop
         cache: false
         asynchronous: true
@@ -241,6 +242,7 @@ Rectangle {
             x: picker.width - width - 12
             y: (picker.height - height) / 2
             name: "arrow_drop_down"
+            outlined: true
             size: 24
             color: AppTheme.tint(AppTheme.white, 0.7)
         }

@@ -2,8 +2,8 @@
 
 class QQmlEngine;
 
-// What the app and every UI test do before the first window: names, style and fonts for the
-// process; the import path for each engine.
+// What the app and every UI test do before the first window: names, style and the audio
+// filter for the process; the import path and the pictures' provider for each engine.
 namespace AppSetup {
 
 // Call once after the QGuiApplication exists.

@@ -59,14 +59,22 @@ Button {
             }
         }
 
-        Spinner {
+        // Made only while busy, and named by address: the drawing module it needs loads with
+        // the first busy button, not with the first button.
+        Loader {
+            id: spinner
             objectName: root.objectName.length > 0 ? root.objectName + "Spinner" : ""
             anchors.centerIn: parent
-            visible: root.busy
-            color: root.contentColor
             width: 18
             height: 18
-            strokeWidth: 2
+            active: root.busy
+            source: "qrc:/qt/qml/Fogarel/widgets/Spinner.qml"
+        }
+        Binding {
+            target: spinner.item
+            when: spinner.item !== null
+            property: "color"
+            value: root.contentColor
         }
     }
 

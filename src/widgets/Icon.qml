@@ -1,4 +1,5 @@
 import QtQuick
+import Fogarel
 
 // One glyph of the Material icon set, by its ligature name ("dashboard", "history"…), in the
 // regular (filled) or the outlined variant.
@@ -11,7 +12,8 @@ Text {
     property real size: 24
 
     text: root.name
-    font.family: root.outlined ? "Material Icons Outlined" : "Material Icons"
+    // An icon with no name draws nothing and loads no font.
+    font.family: root.name.length > 0 ? IconFonts.family(root.outlined) : ""
     font.pixelSize: root.size
     width: root.size
     height: root.size

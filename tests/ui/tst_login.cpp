@@ -20,6 +20,11 @@ private Q_SLOTS:
         QVERIFY(h.find("loginScreen"));
         QVERIFY(!h.find("homeShell"));
         QCOMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Quintalva"));
+        // The backdrop comes from the pictures folder, whole.
+        QQuickItem *backdrop = h.find("loginBackdrop");
+        QVERIFY(backdrop);
+        QTRY_COMPARE(backdrop->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(backdrop->property("sourceSize").toSize(), QSize(800, 500));
         const QString note = h.text("loginTestNote");
         QVERIFY(note.contains("velmiro") && note.contains("prueba2"));
         QVERIFY(!note.contains(AppHarness::adminPassword()) && !note.contains(AppHarness::userPassword()));
