@@ -423,6 +423,9 @@ QString Explorer::check()
             return u"the dashboard shows %1 products instead of %2"_s.arg(shown, wanted);
     }
     if (signedSede && m_h.shown(u"ordersScreen"_s)) {
+        // What a person sees is the list after it has laid itself out: a list applies its
+        // model's changes there (before the next frame), so the sections are read after it.
+        (void)QQuickTest::qWaitForPolish(m_h.window(), 1000);
         for (const OrderStatus status : kAllOrderStatuses) {
             QQuickItem *count = m_h.find(u"ordersSection%1Count"_s.arg(int(status)));
             if (!count || !AppHarness::shown(count))
@@ -479,9 +482,6 @@ bool Explorer::run(int actions)
     for (int i = 0; i < actions; ++i) {
         const QString action = act();
         QTest::qWait(2);
-        // What a person sees is the window after its items have laid themselves out: a list
-        // applies its model's changes there, so the checks read the delegates after it.
-        (void)QQuickTest::qWaitForPolish(m_h.window(), 1000);
         m_log.append(u"%1: %2"_s.arg(m_steps).arg(action));
         if (m_log.size() > 20)
             m_log.removeFirst();
