@@ -138,6 +138,32 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A hidden tab does not rebuild on every change; shown again it has caught up, with its
+    // search kept.
+    void hiddenTabCatchesUpWhenShown()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openTab(2));
+        QVERIFY(h.type(u"areaSearch"_s, u"especial"_s));
+        AreaScreenModel *vm = shownModel(h);
+        QVERIFY(vm);
+        QTRY_COMPARE(vm->searchText(), u"especial"_s);
+        const int before = vm->itemCount();
+
+        QVERIFY(h.openTab(0));
+        InventoryItem *added = h.repository()->addItem(InventorySede::quintalva,
+            InventoryArea::cocina, u"General"_s, u"Chorizo especial"_s, u"UND"_s, 1, 5, 3,
+            std::nullopt, u"velmiro"_s);
+        QCOMPARE(vm->itemCount(), before); // hidden: not rebuilt yet
+
+        QVERIFY(h.openTab(2));
+        QCOMPARE(vm->itemCount(), before + 1);
+        QCOMPARE(h.text(u"areaSearch"_s), u"especial"_s);
+        QVERIFY(h.waitFor(u"itemTile_%1"_s.arg(added->id())));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void changesKeepTheScrollPosition()
     {
         AppHarness h;
