@@ -2,9 +2,10 @@
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test-build test test-repeat soak bench clean
+.PHONY: all setup configure build run test-build test test-repeat soak bench package package-check clean
 
 all: build
 
@@ -55,6 +56,19 @@ bench: setup
 	@cmake --build $(BENCH_DIR) -j$(JOBS)
 	@bash scripts/run-benchmarks $(BENCH_DIR)
 	@python3 scripts/bench-summary $(BENCH_DIR) $(TEST_DIR)
+
+# The Debian package from a Release build of its own: $(PACKAGE_DIR)/fogarel-inventario_<version>_<arch>.deb
+package:
+	@bash scripts/setup --packaging
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	@rm -f $(PACKAGE_DIR)/fogarel-inventario_*.deb
+	@cd $(PACKAGE_DIR) && cpack -G DEB
+
+# The package's control fields and contents, then lintian, which fails on any error.
+package-check: package
+	@deb=$$(ls $(PACKAGE_DIR)/fogarel-inventario_*.deb) && dpkg-deb --info $$deb && dpkg-deb --contents $$deb \
+		&& echo "lintian $$deb:" && lintian --fail-on error --display-info $$deb && echo "lintian: no errors"
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
