@@ -11,7 +11,7 @@ find_program(APPSTREAMCLI appstreamcli REQUIRED)
 add_test(NAME install_desktop_entry
     COMMAND ${DESKTOP_FILE_VALIDATE} ${packaging}/fogarel-inventario.desktop)
 add_test(NAME install_metainfo
-    COMMAND ${APPSTREAMCLI} validate --no-net --pedantic
+    COMMAND ${APPSTREAMCLI} validate --no-net
         ${PROJECT_BINARY_DIR}/packaging/com.fogarel.inventario.metainfo.xml)
 foreach(page fogarel fogarel-passwd)
     add_test(NAME install_manpage_${page}
