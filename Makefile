@@ -71,4 +71,4 @@ package-check: package
 		&& echo "lintian $$deb:" && lintian --fail-on error --display-info $$deb && echo "lintian: no errors"
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(PACKAGE_DIR)
