@@ -260,12 +260,22 @@ QString Explorer::signIn()
     const QString password = wrongPassword ? u"0000"_s
         : admin                            ? AppHarness::adminPassword()
                                            : AppHarness::userPassword();
+    // As a person would: what lies outside a short window is scrolled into view first, and
+    // what still cannot be reached is left as it is.
+    const auto clickInView = [this](QQuickItem *item) {
+        KeyboardFocus::ensureVisible(item);
+        QTest::qWait(1);
+        const QRectF rect = AppHarness::visibleRect(item);
+        if (rect.width() < 2 || rect.height() < 2)
+            return false;
+        QTest::mouseClick(m_h.window(), Qt::LeftButton, Qt::NoModifier, rect.center().toPoint());
+        return true;
+    };
     QQuickItem *picker = m_h.find(u"loginSede"_s);
-    if (picker && picker->property("currentIndex").toInt() != sede) {
-        m_h.click(picker);
+    if (picker && picker->property("currentIndex").toInt() != sede && clickInView(picker)) {
         if (QQuickItem *option = m_h.waitFor(u"loginSedeOption%1"_s.arg(sede), 1000)) {
             QTest::qWait(250);
-            m_h.click(option);
+            clickInView(option);
             QTest::qWait(250);
         }
     }
@@ -274,7 +284,8 @@ QString Explorer::signIn()
         if (!item)
             break;
         auto *input = qvariant_cast<QQuickItem *>(item->property("inputItem"));
-        m_h.click(input ? input : item);
+        if (!clickInView(input ? input : item))
+            continue;
         QTest::keyClick(m_h.window(), Qt::Key_A, Qt::ControlModifier);
         QInputMethodEvent event;
         event.setCommitString(text);
