@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "inventory_repository.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,8 @@ private Q_SLOTS:
         AppHarness h;
         QVERIFY(h.loaded());
         QCOMPARE(h.window()->title(), QStringLiteral("Fogarel · Inventario"));
+        // The logo is the window's icon.
+        QCOMPARE(QGuiApplication::windowIcon().availableSizes().value(0), QSize(128, 128));
         QVERIFY(h.find("loginScreen"));
         QVERIFY(!h.find("homeShell"));
         QCOMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Quintalva"));
