@@ -274,9 +274,9 @@ QString Explorer::signIn()
     QQuickItem *picker = m_h.find(u"loginSede"_s);
     if (picker && picker->property("currentIndex").toInt() != sede && clickInView(picker)) {
         if (QQuickItem *option = m_h.waitFor(u"loginSedeOption%1"_s.arg(sede), 1000)) {
-            QTest::qWait(250);
+            AppHarness::waitAnimation(250);
             clickInView(option);
-            QTest::qWait(250);
+            AppHarness::waitAnimation(250);
         }
     }
     for (const auto &[field, text] : { std::pair { u"loginUser"_s, user }, std::pair { u"loginPassword"_s, password } }) {

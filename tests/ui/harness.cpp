@@ -4,6 +4,7 @@
 #include "auth_state.h"
 #include "inventory_repository.h"
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <sodium.h>
@@ -113,7 +115,62 @@ bool effectivelyVisible(QQuickItem *item)
     return true;
 }
 
+int &speedSetting()
+{
+    static int speed = 4;
+    return speed;
+}
+
+// Drives Qt's animation clock (and with it every QML Timer, which Qt runs as an animation) a
+// fixed number of times faster than real time: ticks come at the usual 16 ms, each one moving
+// the animations on by `speed` times the time that passed.
+class FastAnimationDriver : public QAnimationDriver
+{
+public:
+    FastAnimationDriver(int speed, QObject *parent)
+        : QAnimationDriver(parent)
+        , m_speed(speed)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(16);
+        QObject::connect(&m_tick, &QTimer::timeout, this, &QAnimationDriver::advance);
+    }
+
+    qint64 elapsed() const override { return QAnimationDriver::elapsed() * m_speed; }
+
+protected:
+    void start() override
+    {
+        QAnimationDriver::start();
+        m_tick.start();
+    }
+    void stop() override
+    {
+        m_tick.stop();
+        QAnimationDriver::stop();
+    }
+
+private:
+    int m_speed;
+    QTimer m_tick;
+};
+
 } // namespace
+
+void AppHarness::setAnimationSpeed(int speed)
+{
+    speedSetting() = std::max(1, speed);
+}
+
+int AppHarness::animationSpeed()
+{
+    return speedSetting();
+}
+
+void AppHarness::waitAnimation(int ms)
+{
+    QTest::qWait(ms / animationSpeed() + 20);
+}
 
 AppHarness::AppHarness(Accounts accounts)
 {
@@ -125,6 +182,8 @@ AppHarness::AppHarness(Accounts accounts)
         // installed over the recorder, as over the terminal in the app.
         previousHandler = qInstallMessageHandler(recordMessage);
         AppSetup::prepareApplication();
+        if (animationSpeed() > 1)
+            (new FastAnimationDriver(animationSpeed(), QCoreApplication::instance()))->install();
     }
     // The sign-in reads the credential setting when the engine makes its state.
     const QString path = credentialPath();
@@ -351,9 +410,9 @@ bool AppHarness::signIn(const QString &user, const QString &password, int sede)
         QQuickItem *option = waitFor(QStringLiteral("loginSedeOption%1").arg(sede));
         if (!option)
             return false;
-        QTest::qWait(300); // the menu opens with an animation
+        waitAnimation(300); // the menu opens with an animation
         click(option);
-        QTest::qWait(300); // the menu closes with an animation
+        waitAnimation(300); // the menu closes with an animation
     }
     type(QStringLiteral("loginUser"), user);
     type(QStringLiteral("loginPassword"), password);
@@ -410,7 +469,7 @@ bool AppHarness::openTab(int index)
             break;
         }
         click(index > current() ? QStringLiteral("navRight") : QStringLiteral("navLeft"));
-        QTest::qWait(300); // the strip slides to the selected cell
+        waitAnimation(300); // the strip slides to the selected cell
     }
     return QTest::qWaitFor([&] { return current() == index; });
 }

@@ -45,6 +45,10 @@ int main(int argc, char *argv[])
         static_cast<unsigned long long>(seed), actions);
     std::fflush(stdout);
 
+    // The long walk keeps a person's pace: slides and fades take their real time, so that its
+    // actions also land while they run.
+    AppHarness::setAnimationSpeed(1);
+
     // A fresh app every few thousand actions, each with its own seed drawn from the first.
     constexpr int kChunk = 2500;
     QRandomGenerator seeds(seed);

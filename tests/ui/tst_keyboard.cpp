@@ -35,7 +35,7 @@ bool keyTab(AppHarness &h, int index)
 QQuickItem *page(AppHarness &h, const QString &name)
 {
     QQuickItem *item = h.waitFor(name);
-    QTest::qWait(400); // the push transition
+    AppHarness::waitAnimation(400); // the push transition
     return item;
 }
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
             QVERIFY(h.tabTo(u"orderDetailCancel"_s));
             h.pressKey(Qt::Key_Return);
             QVERIFY(h.waitFor(u"confirmDialogBack"_s));
-            QTest::qWait(300);
+            AppHarness::waitAnimation(300);
             if (attempt == 0) {
                 h.pressKey(Qt::Key_Tab); // moves to "Cancelar pedido", then back
                 h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(h.tabTo(u"orderDetailCancel"_s));
         h.pressKey(Qt::Key_Space);
         QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         h.pressKey(Qt::Key_Tab);
         h.pressKey(Qt::Key_Space);
         QTRY_COMPARE(created->status(), OrderStatus::cancelado);

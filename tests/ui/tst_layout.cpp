@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(h.openTab(kOrdersTab));
         QVERIFY(h.click(u"newOrderButton"_s));
         QVERIFY(h.waitFor(u"newOrderScreen"_s));
-        QTest::qWait(400);
+        AppHarness::waitAnimation(400);
         QVERIFY(h.click(u"newOrderConfirm"_s));
         QTRY_VERIFY(h.messageShown());
         QTRY_VERIFY2(barLeavesFree(h, u"newOrderConfirm"_s, &why), qPrintable(why));
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         h.click(save);
         QTRY_VERIFY(h.messageShown());
-        QTest::qWait(400);
+        AppHarness::waitAnimation(400);
         QVERIFY2(barLeavesFree(h, u"detailSave"_s, &why) || AppHarness::visibleRect(save).isEmpty(), qPrintable(why));
         QVERIFY2(!AppHarness::visibleRect(save).isEmpty(), "the save button left the view after the save");
         FOGAREL_VERIFY_NO_WARNINGS(h);

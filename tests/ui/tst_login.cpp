@@ -93,10 +93,10 @@ private Q_SLOTS:
         QVERIFY(h.click("loginSede"));
         QQuickItem *option = h.waitFor("loginSedeOption1");
         QVERIFY(option);
-        QTest::qWait(300); // the menu opens with an animation
+        AppHarness::waitAnimation(300); // the menu opens with an animation
         h.click(option);
         QTRY_COMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Mall Torrenza Plaza"));
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         h.type("loginUser", "prueba2");
         h.type("loginPassword", AppHarness::userPassword());
         QVERIFY(h.click("loginSubmit"));

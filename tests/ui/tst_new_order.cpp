@@ -19,7 +19,7 @@ NewOrderScreenModel *openNewOrder(AppHarness &h)
         || !h.waitFor(u"ordersScreen"_s) || !h.click(u"newOrderButton"_s))
         return nullptr;
     QQuickItem *page = h.waitFor(u"newOrderScreen"_s);
-    QTest::qWait(400); // the page slides in
+    AppHarness::waitAnimation(400); // the page slides in
     return page ? page->findChild<NewOrderScreenModel *>() : nullptr;
 }
 
@@ -107,7 +107,7 @@ private Q_SLOTS:
         const double cilantro = repo->itemById(45)->salidas();
         h.click(h.find(card + u"Tap"_s));
         QVERIFY(h.waitFor(u"orderDetailScreen"_s));
-        QTest::qWait(400);
+        AppHarness::waitAnimation(400);
         QCOMPARE(h.text(u"orderDetailLinkedSummary"_s),
             u"9 de 15 ingredientes vinculados a inventario"_s);
         clickInPage(h, u"orderDetailDeliver"_s);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTEST(h.messageText(), "message");
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(changed.count(), 0);
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         QVERIFY(h.shown(u"newOrderScreen"_s));
         QVERIFY(h.repository()->ordersForSede(InventorySede::quintalva).isEmpty());
         FOGAREL_VERIFY_NO_WARNINGS(h);

@@ -33,7 +33,7 @@ OrderDetailScreenModel *openDetail(AppHarness &h, const RestaurantOrder *order)
         return nullptr;
     h.click(tap);
     QQuickItem *page = h.waitFor(u"orderDetailScreen"_s);
-    QTest::qWait(400); // the page slides in
+    AppHarness::waitAnimation(400); // the page slides in
     return page ? page->findChild<OrderDetailScreenModel *>() : nullptr;
 }
 
@@ -56,14 +56,14 @@ void clickInPage(AppHarness &h, const QString &name)
 void waitDialogClosed(AppHarness &h)
 {
     QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
-    QTest::qWait(300);
+    AppHarness::waitAnimation(300);
 }
 
 void openCancelDialog(AppHarness &h)
 {
     clickInPage(h, u"orderDetailCancel"_s);
     QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
-    QTest::qWait(300); // the dialog opens with an animation
+    AppHarness::waitAnimation(300); // the dialog opens with an animation
 }
 
 } // namespace
@@ -236,7 +236,7 @@ private Q_SLOTS:
         h.click(h.find(u"confirmDialogConfirm"_s));
         navigator->pop();
         QTRY_VERIFY(!h.find(u"orderDetailScreen"_s));
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         QVERIFY(!h.messageShown());
         QVERIFY(h.shown(u"orderCard_%1Cancel"_s.arg(o->id())));

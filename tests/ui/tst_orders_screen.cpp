@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         h.click(h.find(cardName(o, "Cancel")));
         QVERIFY(h.waitFor(u"confirmDialog"_s));
-        QTest::qWait(300); // the dialog opens with an animation
+        AppHarness::waitAnimation(300); // the dialog opens with an animation
         QCOMPARE(h.text(u"confirmDialogTitle"_s), u"Cancelar pedido"_s);
         QCOMPARE(h.text(u"confirmDialogMessage"_s),
             u"Se cancelará el pedido de la mesa Terraza 2. Esta acción no se puede deshacer."_s);
@@ -231,7 +231,7 @@ private Q_SLOTS:
 
         h.click(h.find(cardName(o, "Cancel")));
         QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         h.pressKey(Qt::Key_1, Qt::ControlModifier);
         h.pressKey(Qt::Key_PageDown, Qt::ControlModifier);
         QTest::qWait(50);
@@ -266,11 +266,11 @@ private Q_SLOTS:
         // Delivered elsewhere while the dialog is open: confirming cancels nothing.
         h.click(h.find(cardName(o, "Cancel")));
         QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         repo->markDelivered(o, u"otro"_s);
         h.click(h.find(u"confirmDialogConfirm"_s));
         QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
-        QTest::qWait(300); // the fade-out ends
+        AppHarness::waitAnimation(300); // the fade-out ends
         QCOMPARE(o->status(), OrderStatus::entregado);
         QCOMPARE(messages.count(), 0);
 
@@ -279,11 +279,11 @@ private Q_SLOTS:
         QTRY_VERIFY(h.shown(cardName(second, "Cancel")));
         h.click(h.find(cardName(second, "Cancel")));
         QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
-        QTest::qWait(300);
+        AppHarness::waitAnimation(300);
         h.click(h.find(u"confirmDialogConfirm"_s));
         h.auth()->logout();
         QVERIFY(h.waitFor(u"loginScreen"_s));
-        QTest::qWait(400);
+        AppHarness::waitAnimation(400);
         QVERIFY(!h.shown(u"confirmDialog"_s));
         QCOMPARE(second->status(), OrderStatus::enPreparacion);
         FOGAREL_VERIFY_NO_WARNINGS(h);
