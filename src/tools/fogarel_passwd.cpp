@@ -187,8 +187,16 @@ int main(int argc, char *argv[])
     if (password.empty())
         return fail(QStringLiteral("la contraseña no puede estar vacía"));
 
+#ifdef FOGAREL_PASSWD_QUICK_HASH
+    // The test suite's copy of the tool hashes at libsodium's lowest cost, so that its many runs
+    // take milliseconds; the installed tool is built without it.
+    const auto hash = CredentialStore::hashPassword(QString::fromUtf8(password.data(),
+                                                        qsizetype(password.size())),
+        crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+#else
     const auto hash = CredentialStore::hashPassword(
         QString::fromUtf8(password.data(), qsizetype(password.size())));
+#endif
     wipe(password);
     if (!hash)
         return fail(QStringLiteral("no se pudo calcular el hash de la contraseña"));

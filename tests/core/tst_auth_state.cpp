@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "quick_credentials.h"
 #include "auth_state.h"
 #include "credential_store.h"
 #include "login_screen.h"
@@ -20,9 +21,11 @@ const QString kWrong = QStringLiteral("Usuario o contraseña incorrectos");
 const QString kProblemPrefix = QStringLiteral("No se pudo leer la configuración de acceso: ");
 const QString kAnaPassword = QStringLiteral("ana-clave 9");
 
-std::unique_ptr<CredentialStore> builtInStore()
+// The built-in accounts hashed at the lowest cost: the sign-in rules at a millisecond a check
+// (builtInTable checks the shipped table itself, at its real cost).
+std::unique_ptr<CredentialStore> accountsStore()
 {
-    return std::make_unique<CredentialStore>(CredentialStore::builtIn());
+    return std::make_unique<CredentialStore>(CredentialStore::fromJson(FogarelTest::quickCredentialsJson()));
 }
 
 // Printable forms, for comparisons that show both sides when they differ.
@@ -143,6 +146,15 @@ private Q_SLOTS:
         QVERIFY(!store.find(QStringLiteral("Velmiro")));
         QVERIFY(!store.find(QStringLiteral(" velmiro")));
 
+        // Its hashes sign in with the accounts' passwords, and with nothing else.
+        const auto signIn = [](const QString &user, const QString &password, InventorySede sede) {
+            AuthState auth(std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+            return auth.login(user, password, sede) ? QString() : auth.errorText();
+        };
+        QCOMPARE(signIn(QStringLiteral("velmiro"), FogarelTest::adminPassword(), InventorySede::mallTorrenzaPlaza), QString());
+        QCOMPARE(signIn(QStringLiteral("prueba2"), FogarelTest::userPassword(), InventorySede::quintalva), QString());
+        QCOMPARE(signIn(QStringLiteral("prueba2"), FogarelTest::adminPassword(), InventorySede::quintalva), kWrong);
+
         QCOMPARE(AuthState::sedeLabels(),
             (QStringList { QStringLiteral("Quintalva"), QStringLiteral("Mall Torrenza Plaza") }));
     }
@@ -196,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QString, error);
 
-        AuthState auth(builtInStore());
+        AuthState auth(accountsStore());
         QSignalSpy spy(&auth, &AuthState::changed);
 
         QCOMPARE(auth.login(user, password, sede), ok);
@@ -221,7 +233,7 @@ private Q_SLOTS:
     // The QML form takes the branch's position; a position outside the list is refused.
     void loginByIndex()
     {
-        AuthState auth(builtInStore());
+        AuthState auth(accountsStore());
         QSignalSpy spy(&auth, &AuthState::changed);
 
         for (const int bad : { -1, 2, 1000 }) {
@@ -243,7 +255,7 @@ private Q_SLOTS:
 
     void failureSuccessAndLogout()
     {
-        AuthState auth(builtInStore());
+        AuthState auth(accountsStore());
         QSignalSpy spy(&auth, &AuthState::changed);
 
         QVERIFY(!auth.login(
@@ -396,10 +408,10 @@ private Q_SLOTS:
         QFETCH(InventorySede, sede);
         QFETCH(bool, ok);
 
-        AuthState reference(builtInStore());
+        AuthState reference(accountsStore());
         QCOMPARE(reference.login(user, password, sede), ok);
 
-        AuthState auth(builtInStore());
+        AuthState auth(accountsStore());
         QSignalSpy spy(&auth, &AuthState::changed);
         QObject caller;
         Answers answers;
@@ -441,7 +453,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
 
         AuthState auth(usableTable
-                ? builtInStore()
+                ? accountsStore()
                 : std::make_unique<CredentialStore>(CredentialStore::fromJson("{}")));
         QSignalSpy spy(&auth, &AuthState::changed);
         QObject caller;

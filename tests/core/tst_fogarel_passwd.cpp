@@ -17,7 +17,9 @@
 
 namespace {
 
+// The tool as the suite runs it (hashing at libsodium's lowest cost), and as it is installed.
 const QString kTool = QStringLiteral(FOGAREL_PASSWD_PATH);
+const QString kShippedTool = QStringLiteral(FOGAREL_PASSWD_SHIPPED_PATH);
 
 // One finished run of the tool.
 struct Run {
@@ -28,10 +30,10 @@ struct Run {
 
 // Starts the tool; it waits for the password on its standard input (not a terminal: it reads
 // one line).
-std::unique_ptr<QProcess> start(const QStringList &arguments)
+std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &tool = kTool)
 {
     auto process = std::make_unique<QProcess>();
-    process->start(kTool, arguments);
+    process->start(tool, arguments);
     return process;
 }
 
@@ -59,9 +61,10 @@ Run finish(QProcess &process)
     return run;
 }
 
-Run runTool(const QStringList &arguments, const QString &password = QStringLiteral("clave-1"))
+Run runTool(const QStringList &arguments, const QString &password = QStringLiteral("clave-1"),
+    const QString &tool = kTool)
 {
-    const auto process = start(arguments);
+    const auto process = start(arguments, tool);
     typePassword(*process, password);
     return finish(*process);
 }
@@ -96,6 +99,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFile::exists(kTool), qPrintable(kTool));
+        QVERIFY2(QFile::exists(kShippedTool), qPrintable(kShippedTool));
     }
 
     // Ten runs at once, half adding users and half changing passwords of existing ones, each
@@ -313,12 +317,14 @@ private Q_SLOTS:
     }
 
     // Without --file the entry is printed, never the password; "--file" after "--" is the name.
+    // The installed tool, at its real cost: Argon2id with libsodium's interactive limits.
     void printsTheEntry()
     {
-        const Run run = runTool({ QStringLiteral("--"), QStringLiteral("--file") });
+        const Run run = runTool({ QStringLiteral("--"), QStringLiteral("--file") },
+            QStringLiteral("clave-1"), kShippedTool);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(QStringLiteral("\"--file\"")), qPrintable(run.out));
-        QVERIFY(run.out.contains(QStringLiteral("$argon2id$")));
+        QVERIFY2(run.out.contains(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(run.out));
         QVERIFY(!run.out.contains(QStringLiteral("clave-1")));
         QVERIFY(!run.err.contains(QStringLiteral("clave-1")));
     }

@@ -3,15 +3,13 @@
 #include "app_setup.h"
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "quick_credentials.h"
 
 #include <QAbstractAnimation>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 #include <QQmlContext>
 #include <QQuickItemGrabResult>
@@ -20,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <sodium.h>
 
 Q_IMPORT_QML_PLUGIN(FogarelPlugin)
 
@@ -34,36 +30,6 @@ QStringList &recorded()
 }
 
 QtMessageHandler previousHandler = nullptr;
-
-// The built-in accounts with the same passwords, roles and branches, hashed at libsodium's
-// lowest cost so that a sign-in takes milliseconds.
-QByteArray quickCredentials()
-{
-    static const QByteArray json = [] {
-        if (sodium_init() < 0)
-            qFatal("harness: libsodium did not start");
-        const auto entry = [](const QString &password, const char *role, const QStringList &sedes) {
-            char hash[crypto_pwhash_STRBYTES];
-            const QByteArray utf8 = password.toUtf8();
-            if (crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()),
-                    crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)
-                != 0)
-                qFatal("harness: hashing failed");
-            return QJsonObject { { QStringLiteral("hash"), QString::fromLatin1(hash) },
-                { QStringLiteral("role"), QString::fromLatin1(role) },
-                { QStringLiteral("sedes"), QJsonArray::fromStringList(sedes) } };
-        };
-        const QJsonObject users {
-            { QStringLiteral("velmiro"),
-                entry(AppHarness::adminPassword(), "admin",
-                    { QStringLiteral("quintalva"), QStringLiteral("mallTorrenzaPlaza") }) },
-            { QStringLiteral("prueba2"),
-                entry(AppHarness::userPassword(), "user", { QStringLiteral("quintalva") }) },
-        };
-        return QJsonDocument(QJsonObject { { QStringLiteral("users"), users } }).toJson();
-    }();
-    return json;
-}
 
 // Where this test process keeps its settings: a folder of its own, so that the user's own
 // settings stay out of the tests and suites running side by side never share a file.
@@ -190,7 +156,7 @@ AppHarness::AppHarness(Accounts accounts)
     if (accounts == Accounts::quick) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(quickCredentials()) < 0)
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FogarelTest::quickCredentialsJson()) < 0)
             qFatal("harness: cannot write %s", qPrintable(path));
     } else {
         QFile::remove(path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quick_credentials.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -99,8 +101,8 @@ public:
     void screenshot(const QString &name);
 
     // The passwords of the two built-in accounts.
-    static QString adminPassword() { return QStringLiteral("48213"); }
-    static QString userPassword() { return QStringLiteral("7391"); }
+    static QString adminPassword() { return FogarelTest::adminPassword(); }
+    static QString userPassword() { return FogarelTest::userPassword(); }
 
 private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -13,6 +13,7 @@ class TestExplore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // tests/CMakeLists.txt runs each row as a test of its own and names them there too.
     void explore_data()
     {
         QTest::addColumn<quint64>("seed");
