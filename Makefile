@@ -4,6 +4,9 @@ TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
 PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
+# The UI suites wait on frames and timers about half of their time, so the test phase runs two
+# suites per core.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 
 .PHONY: all setup configure build run test-build test test-repeat soak bench package package-check clean
 
@@ -28,7 +31,7 @@ test-build: setup
 
 # The test phase's length is kept in $(TEST_DIR)/ctest-seconds for scripts/bench-summary.
 test: test-build
-	@cd $(TEST_DIR) && start=$$(date +%s) && rc=0 && { ctest --output-on-failure -j$(JOBS) || rc=$$?; } \
+	@cd $(TEST_DIR) && start=$$(date +%s) && rc=0 && { ctest --output-on-failure -j$(TEST_JOBS) || rc=$$?; } \
 		&& echo $$(( $$(date +%s) - start )) > ctest-seconds && exit $$rc
 
 # Runs the test phase N times (default 10) on the test build, stopping at the first failure.
@@ -36,7 +39,7 @@ N ?= 10
 test-repeat: test-build
 	@for i in $$(seq 1 $(N)); do \
 		echo "test-repeat: run $$i of $(N)"; \
-		(cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)) || { echo "test-repeat: run $$i failed"; exit 1; }; \
+		(cd $(TEST_DIR) && ctest --output-on-failure -j$(TEST_JOBS)) || { echo "test-repeat: run $$i failed"; exit 1; }; \
 	done; echo "test-repeat: $(N) of $(N) runs passed"
 
 # A long seeded random exploration of the app (the test build, with its sanitizers): a fresh
