@@ -212,8 +212,29 @@ QList<QQuickItem *> AppHarness::findAll(const QString &objectName) const
 
 QQuickItem *AppHarness::find(const QString &objectName) const
 {
-    const auto all = findAll(objectName);
-    return all.isEmpty() ? nullptr : all.first();
+    // One pass: the first shown match, else the first match.
+    if (!m_window)
+        return nullptr;
+    QQuickItem *root = m_window->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    QQuickItem *firstHidden = nullptr;
+    QList<QQuickItem *> pending { root };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item)
+            continue;
+        if (item->objectName() == objectName) {
+            if (effectivelyVisible(item))
+                return item;
+            if (!firstHidden)
+                firstHidden = item;
+        }
+        const auto children = item->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(*it);
+    }
+    return firstHidden;
 }
 
 QQuickItem *AppHarness::waitFor(const QString &objectName, int ms) const
