@@ -81,9 +81,14 @@ bool effectivelyVisible(QQuickItem *item)
     return true;
 }
 
+// FOGAREL_TEST_ANIMATION_SPEED=1 runs a suite at a person's pace.
 int &speedSetting()
 {
-    static int speed = 4;
+    static int speed = [] {
+        bool ok = false;
+        const int fromEnvironment = qEnvironmentVariableIntValue("FOGAREL_TEST_ANIMATION_SPEED", &ok);
+        return ok ? std::max(1, fromEnvironment) : 4;
+    }();
     return speed;
 }
 
@@ -148,8 +153,13 @@ AppHarness::AppHarness(Accounts accounts)
         // installed over the recorder, as over the terminal in the app.
         previousHandler = qInstallMessageHandler(recordMessage);
         AppSetup::prepareApplication();
-        if (animationSpeed() > 1)
+        if (animationSpeed() > 1) {
+            // Qt Quick's threaded render loop (xcb) brings an animation driver of its own; the
+            // basic loop leaves the clock to this one.
+            if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+                qputenv("QSG_RENDER_LOOP", "basic");
             (new FastAnimationDriver(animationSpeed(), QCoreApplication::instance()))->install();
+        }
     }
     // The sign-in reads the credential setting when the engine makes its state.
     const QString path = credentialPath();
@@ -170,8 +180,11 @@ AppHarness::AppHarness(Accounts accounts)
         m_window = qobject_cast<QQuickWindow *>(roots.first());
     if (m_window) {
         m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window))
-            qWarning("harness: the window was not exposed");
+        // Without a window manager (Xvfb) nothing activates a new window, and its shortcuts
+        // only work in the active one.
+        m_window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(m_window) || !QTest::qWaitForWindowActive(m_window))
+            qWarning("harness: the window was not exposed and active");
         QTest::qWait(30);
     }
 }
