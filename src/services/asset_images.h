@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QImage>
 #include <QQuickImageProvider>
+#include <QString>
+
+namespace AssetImages {
+
+// Reads one of the app's own pictures with the reader its suffix names, without guessing: a
+// guess asks every installed image plugin first (and keeps them all loaded). With `bound` > 0
+// a larger picture is decoded scaled down to fit in bound × bound (JPEG decodes faster so).
+QImage read(const QString &path, int bound = 0);
+
+} // namespace AssetImages
 
 // "image://assets/<file>": a picture of the app's own pictures folder, decoded on the image
-// thread. The reader is picked by the file's suffix, so that only that format's plugin is
-// loaded (an Image with a qrc: source probes the content with every installed image plugin,
-// and keeps them all loaded).
+// thread through AssetImages::read (an Image with a qrc: source would probe the content with
+// every installed image plugin).
 class AssetImageProvider : public QQuickImageProvider
 {
 public:

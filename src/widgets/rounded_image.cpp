@@ -1,6 +1,7 @@
 #include "rounded_image.h"
 
-#include <QImageReader>
+#include "asset_images.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,13 +19,8 @@ void RoundedImage::setSource(const QUrl &source)
     const QString path = source.scheme() == QLatin1String("qrc")
         ? QLatin1Char(':') + source.path()
         : source.toLocalFile();
-    // Decode at most at 256 px: the picture is shown at 132 px at most, and JPEG decodes faster
-    // scaled down.
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > 256 || full.height() > 256))
-        reader.setScaledSize(full.scaled(256, 256, Qt::KeepAspectRatio));
-    m_image = reader.read();
+    // Decoded at most at 256 px: the picture is shown at 132 px at most.
+    m_image = AssetImages::read(path, 256);
     Q_EMIT sourceChanged();
     update();
 }
