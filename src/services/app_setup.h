@@ -3,7 +3,8 @@
 class QQmlEngine;
 
 // What the app and every UI test do before the first window: names, style and the audio
-// filter for the process; the import path and the pictures' provider for each engine.
+// filter for the process; the import path, the pictures' provider and the window's icon (after
+// the first frame) for each engine.
 namespace AppSetup {
 
 // Call once after the QGuiApplication exists.

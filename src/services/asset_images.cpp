@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+
 QImage AssetImages::read(const QString &path, int bound)
 {
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
@@ -20,9 +22,10 @@ AssetImageProvider::AssetImageProvider()
 {
 }
 
-QImage AssetImageProvider::requestImage(const QString &id, QSize *size, const QSize &)
+QImage AssetImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
-    const QImage image = AssetImages::read(QStringLiteral(":/assets/images/") + id);
+    const int bound = requestedSize.isValid() ? std::max(requestedSize.width(), requestedSize.height()) : 0;
+    const QImage image = AssetImages::read(QStringLiteral(":/assets/images/") + id, bound);
     if (size)
         *size = image.size();
     return image;

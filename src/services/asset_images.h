@@ -15,7 +15,7 @@ QImage read(const QString &path, int bound = 0);
 
 // "image://assets/<file>": a picture of the app's own pictures folder, decoded on the image
 // thread through AssetImages::read (an Image with a qrc: source would probe the content with
-// every installed image plugin).
+// every installed image plugin). An Image's sourceSize bounds the decoded size.
 class AssetImageProvider : public QQuickImageProvider
 {
 public:

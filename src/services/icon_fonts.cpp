@@ -1,19 +1,22 @@
 #include "icon_fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 
 QString IconFonts::family(bool outlined) const
 {
     // Registered once per process; the font database is the GUI thread's. The fonts are plain
     // TrueType/OpenType files: a WOFF would be inflated table by table on the way to the first frame.
+    // They are stored uncompressed in the resources and registered from those bytes in place:
+    // registering the file by its path would copy each whole font onto the heap first.
     static bool filledLoaded = false;
     static bool outlinedLoaded = false;
     bool &loaded = outlined ? outlinedLoaded : filledLoaded;
     if (!loaded) {
         loaded = true;
-        QFontDatabase::addApplicationFont(outlined
-                ? QStringLiteral(":/assets/fonts/material-icons-outlined.otf")
-                : QStringLiteral(":/assets/fonts/material-icons.ttf"));
+        const QResource font(outlined ? QStringLiteral(":/assets/fonts/material-icons-outlined.otf")
+                                      : QStringLiteral(":/assets/fonts/material-icons.ttf"));
+        QFontDatabase::addApplicationFontFromData(font.uncompressedData());
     }
     return outlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons");
 }
