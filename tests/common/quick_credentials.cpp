@@ -33,4 +33,9 @@ QByteArray quickCredentialsJson()
     return json;
 }
 
+std::unique_ptr<CredentialStore> quickAccounts()
+{
+    return std::make_unique<CredentialStore>(CredentialStore::fromJson(quickCredentialsJson()));
+}
+
 } // namespace FogarelTest

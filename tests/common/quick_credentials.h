@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class CredentialStore;
+
 namespace FogarelTest {
 
 // The passwords of the two built-in accounts.
@@ -13,5 +17,8 @@ inline QString userPassword() { return QStringLiteral("7391"); }
 // in JSON whose hashes use libsodium's lowest cost, so that a sign-in against it takes
 // milliseconds. Made once per process.
 QByteArray quickCredentialsJson();
+// The same table as a store for an AuthState: suites whose subject is not the sign-in itself
+// sign in against it.
+std::unique_ptr<CredentialStore> quickAccounts();
 
 } // namespace FogarelTest

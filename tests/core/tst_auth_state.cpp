@@ -21,12 +21,9 @@ const QString kWrong = QStringLiteral("Usuario o contraseña incorrectos");
 const QString kProblemPrefix = QStringLiteral("No se pudo leer la configuración de acceso: ");
 const QString kAnaPassword = QStringLiteral("ana-clave 9");
 
-// The built-in accounts hashed at the lowest cost: the sign-in rules at a millisecond a check
-// (builtInTable checks the shipped table itself, at its real cost).
-std::unique_ptr<CredentialStore> accountsStore()
-{
-    return std::make_unique<CredentialStore>(CredentialStore::fromJson(FogarelTest::quickCredentialsJson()));
-}
+// The sign-in rules run against the built-in accounts hashed at the lowest cost
+// (FogarelTest::quickAccounts), at a millisecond a check; builtInTable checks the shipped table
+// itself, at its real cost.
 
 // Printable forms, for comparisons that show both sides when they differ.
 const QString kAbsent = QStringLiteral("<ausente>");
@@ -208,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QString, error);
 
-        AuthState auth(accountsStore());
+        AuthState auth(FogarelTest::quickAccounts());
         QSignalSpy spy(&auth, &AuthState::changed);
 
         QCOMPARE(auth.login(user, password, sede), ok);
@@ -233,7 +230,7 @@ private Q_SLOTS:
     // The QML form takes the branch's position; a position outside the list is refused.
     void loginByIndex()
     {
-        AuthState auth(accountsStore());
+        AuthState auth(FogarelTest::quickAccounts());
         QSignalSpy spy(&auth, &AuthState::changed);
 
         for (const int bad : { -1, 2, 1000 }) {
@@ -255,7 +252,7 @@ private Q_SLOTS:
 
     void failureSuccessAndLogout()
     {
-        AuthState auth(accountsStore());
+        AuthState auth(FogarelTest::quickAccounts());
         QSignalSpy spy(&auth, &AuthState::changed);
 
         QVERIFY(!auth.login(
@@ -408,10 +405,10 @@ private Q_SLOTS:
         QFETCH(InventorySede, sede);
         QFETCH(bool, ok);
 
-        AuthState reference(accountsStore());
+        AuthState reference(FogarelTest::quickAccounts());
         QCOMPARE(reference.login(user, password, sede), ok);
 
-        AuthState auth(accountsStore());
+        AuthState auth(FogarelTest::quickAccounts());
         QSignalSpy spy(&auth, &AuthState::changed);
         QObject caller;
         Answers answers;
@@ -453,7 +450,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
 
         AuthState auth(usableTable
-                ? accountsStore()
+                ? FogarelTest::quickAccounts()
                 : std::make_unique<CredentialStore>(CredentialStore::fromJson("{}")));
         QSignalSpy spy(&auth, &AuthState::changed);
         QObject caller;

@@ -2,6 +2,7 @@
 #include "auth_state.h"
 #include "clock.h"
 #include "credential_store.h"
+#include "quick_credentials.h"
 #include "inventory_repository.h"
 #include "movements_screen.h"
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_auth = std::make_unique<AuthState>(
-            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+            FogarelTest::quickAccounts());
         QVERIFY(m_auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"),
                               InventorySede::quintalva));
     }

@@ -2,6 +2,7 @@
 #include "auth_state.h"
 #include "clock.h"
 #include "credential_store.h"
+#include "quick_credentials.h"
 #include "inventory_repository.h"
 #include "new_order_screen.h"
 #include "order_detail_screen.h"
@@ -59,7 +60,7 @@ private Q_SLOTS:
     {
         m_repo = std::make_unique<InventoryRepository>();
         m_auth = std::make_unique<AuthState>(
-            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+            FogarelTest::quickAccounts());
         QVERIFY(m_auth->login(u"velmiro"_s, u"48213"_s, InventorySede::quintalva));
     }
     void cleanup()

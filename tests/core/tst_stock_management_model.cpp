@@ -1,6 +1,7 @@
 #include "test_main.h"
 #include "auth_state.h"
 #include "credential_store.h"
+#include "quick_credentials.h"
 #include "inventory_repository.h"
 #include "stock_management_screen.h"
 #include "analytics_screen.h"
@@ -37,7 +38,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_auth = std::make_unique<AuthState>(
-            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+            FogarelTest::quickAccounts());
         QVERIFY(m_auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"),
                               InventorySede::quintalva));
     }
@@ -285,7 +286,7 @@ private Q_SLOTS:
     void signedOutAddsNothing()
     {
         // Signed out there is no branch: no line, no hint, and nothing can be added.
-        AuthState signedOut(std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+        AuthState signedOut(FogarelTest::quickAccounts());
         InventoryRepository repository;
         StockManagementScreenModel model;
         model.setAuth(&signedOut);
