@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sodium.h>
+
 namespace {
 
 const QString kWrong = QStringLiteral("Usuario o contraseña incorrectos");
@@ -111,13 +113,14 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QString m_anaHash; // hash of kAnaPassword, made once
+    QString m_anaHash; // hash of kAnaPassword at the lowest cost, made once
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const auto hash = CredentialStore::hashPassword(kAnaPassword);
+        const auto hash = CredentialStore::hashPassword(
+            kAnaPassword, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
         QVERIFY(hash);
         QVERIFY(hash->startsWith(QStringLiteral("$argon2id$")));
         m_anaHash = *hash;
