@@ -2,7 +2,6 @@
 
 #include "credential_store.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -12,22 +11,20 @@ namespace FogarelTest {
 
 QByteArray quickCredentialsJson()
 {
+    // The shipped entries (roles and branches) with their passwords hashed again at the lowest cost.
     static const QByteArray json = [] {
-        const auto entry = [](const QString &password, const char *role, const QStringList &sedes) {
+        const CredentialStore shipped = CredentialStore::builtIn();
+        QJsonObject users;
+        for (const auto &[user, password] : { std::pair { QStringLiteral("velmiro"), adminPassword() },
+                 std::pair { QStringLiteral("prueba2"), userPassword() } }) {
+            std::optional<Credential> entry = shipped.find(user);
             const auto hash = CredentialStore::hashPassword(
                 password, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-            if (!hash)
-                qFatal("quick credentials: hashing failed");
-            return QJsonObject { { QStringLiteral("hash"), *hash },
-                { QStringLiteral("role"), QString::fromLatin1(role) },
-                { QStringLiteral("sedes"), QJsonArray::fromStringList(sedes) } };
-        };
-        const QJsonObject users {
-            { QStringLiteral("velmiro"),
-                entry(adminPassword(), "admin",
-                    { QStringLiteral("quintalva"), QStringLiteral("mallTorrenzaPlaza") }) },
-            { QStringLiteral("prueba2"), entry(userPassword(), "user", { QStringLiteral("quintalva") }) },
-        };
+            if (!entry || !hash)
+                qFatal("quick credentials: no shipped entry for %s, or hashing failed", qPrintable(user));
+            entry->hash = *hash;
+            users.insert(user, CredentialStore::entryToJson(*entry));
+        }
         return QJsonDocument(QJsonObject { { QStringLiteral("users"), users } }).toJson();
     }();
     return json;

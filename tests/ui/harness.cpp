@@ -61,15 +61,26 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         previousHandler(type, context, message);
 }
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+// Every item of the window's scene, in tree order, until `visit` returns false.
+template <typename Visit>
+void walkScene(const QQuickWindow *window, const Visit &visit)
 {
-    if (!item)
+    if (!window)
         return;
-    if (item->objectName() == name)
-        out.append(item);
-    const auto children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, name, out);
+    QQuickItem *root = window->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    QList<QQuickItem *> pending { root };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item)
+            continue;
+        if (!visit(item))
+            return;
+        const auto children = item->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(*it);
+    }
 }
 
 bool effectivelyVisible(QQuickItem *item)
@@ -213,12 +224,11 @@ InventoryRepository *AppHarness::repository()
 QList<QQuickItem *> AppHarness::findAll(const QString &objectName) const
 {
     QList<QQuickItem *> out;
-    if (!m_window)
-        return out;
-    QQuickItem *root = m_window->contentItem();
-    while (root && root->parentItem())
-        root = root->parentItem();
-    collect(root, objectName, out);
+    walkScene(m_window, [&](QQuickItem *item) {
+        if (item->objectName() == objectName)
+            out.append(item);
+        return true;
+    });
     std::stable_partition(out.begin(), out.end(), effectivelyVisible);
     return out;
 }
@@ -226,28 +236,20 @@ QList<QQuickItem *> AppHarness::findAll(const QString &objectName) const
 QQuickItem *AppHarness::find(const QString &objectName) const
 {
     // One pass: the first shown match, else the first match.
-    if (!m_window)
-        return nullptr;
-    QQuickItem *root = m_window->contentItem();
-    while (root && root->parentItem())
-        root = root->parentItem();
+    QQuickItem *shownMatch = nullptr;
     QQuickItem *firstHidden = nullptr;
-    QList<QQuickItem *> pending { root };
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeLast();
-        if (!item)
-            continue;
-        if (item->objectName() == objectName) {
-            if (effectivelyVisible(item))
-                return item;
-            if (!firstHidden)
-                firstHidden = item;
+    walkScene(m_window, [&](QQuickItem *item) {
+        if (item->objectName() != objectName)
+            return true;
+        if (effectivelyVisible(item)) {
+            shownMatch = item;
+            return false;
         }
-        const auto children = item->childItems();
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            pending.append(*it);
-    }
-    return firstHidden;
+        if (!firstHidden)
+            firstHidden = item;
+        return true;
+    });
+    return shownMatch ? shownMatch : firstHidden;
 }
 
 QQuickItem *AppHarness::waitFor(const QString &objectName, int ms) const

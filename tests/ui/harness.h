@@ -29,8 +29,8 @@ public:
 
     // How many times faster than the clock Qt's animations and QML timers run in this process
     // (4, or FOGAREL_TEST_ANIMATION_SPEED, unless set before the first harness; 1 is a person's
-    // pace). Their order and end states
-    // are the same at any speed; only the suites' waiting shrinks.
+    // pace). Their order and end states are the same at any speed; only the suites' waiting
+    // shrinks.
     static void setAnimationSpeed(int speed);
     [[nodiscard]] static int animationSpeed();
     // Waits for an animation that lasts `ms` at a person's pace, and a frame more.
