@@ -1,6 +1,6 @@
 #include "analytics_screen.h"
 #include "area_screen.h"
-#include "credential_store.h"
+#include "credential_table.h"
 #include "dashboard_screen.h"
 #include "item_detail_screen.h"
 #include "movements_screen.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         m_auth = std::make_unique<AuthState>(
-            std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+            std::make_unique<CredentialTable>(CredentialTable::builtIn()));
         QVERIFY(m_auth->login(u"velmiro"_s, u"48213"_s, InventorySede::quintalva));
     }
 

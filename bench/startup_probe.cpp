@@ -8,7 +8,7 @@
 
 #include "app_setup.h"
 #include "auth_state.h"
-#include "credential_store.h"
+#include "credential_table.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
                 // off, since the home shell is built in the same call that grants the sign-in.
                 QElapsedTimer check;
                 check.start();
-                AuthState alone(std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+                AuthState alone(std::make_unique<CredentialTable>(CredentialTable::builtIn()));
                 (void)alone.login(QStringLiteral("velmiro"), QStringLiteral("48213"), 0);
                 checkMs = double(check.nsecsElapsed()) / 1e6;
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {

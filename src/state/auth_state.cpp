@@ -1,6 +1,7 @@
 #include "auth_state.h"
 
-#include "credential_store.h"
+#include "argon2id_hash.h"
+#include "credential_table.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using Verification = CredentialStore::Verification;
+using Verification = Argon2id::Verification;
 
 const QString kWrongCredentials = QStringLiteral("Usuario o contraseña incorrectos");
 const QString kNoAccessPrefix = QStringLiteral("Este usuario no tiene acceso a ");
@@ -36,14 +37,14 @@ struct Attempt {
     QString error;
 };
 
-Attempt prepare(const CredentialStore &store, const QString &user, InventorySede sede)
+Attempt prepare(const CredentialTable &table, const QString &user, InventorySede sede)
 {
     Attempt attempt { user.trimmed(), sede, std::nullopt, QString() };
     if (!isKnownSede(sede))
         attempt.error = kUnknownSede;
-    else if (const auto &problem = store.problem())
+    else if (const auto &problem = table.problem())
         attempt.error = *problem;
-    else if (!(attempt.entry = store.find(attempt.name)))
+    else if (!(attempt.entry = table.find(attempt.name)))
         attempt.error = kWrongCredentials;
     return attempt;
 }
@@ -79,7 +80,7 @@ public:
     void run() override
     {
         m_promise.start();
-        m_promise.addResult(CredentialStore::check(m_entry, m_password));
+        m_promise.addResult(Argon2id::check(m_entry.hash, m_password));
         m_promise.finish();
     }
 
@@ -92,14 +93,14 @@ private:
 } // namespace
 
 AuthState::AuthState(QObject *parent)
-    : AuthState(std::make_unique<CredentialStore>(CredentialStore::loadDefault()), parent)
+    : AuthState(std::make_unique<CredentialTable>(CredentialTable::loadDefault()), parent)
 {
 }
 
-AuthState::AuthState(std::unique_ptr<CredentialStore> store, QObject *parent)
+AuthState::AuthState(std::unique_ptr<CredentialTable> table, QObject *parent)
     : QObject(parent)
-    , m_store(store ? std::move(store)
-                    : std::make_unique<CredentialStore>(CredentialStore::loadDefault()))
+    , m_table(table ? std::move(table)
+                    : std::make_unique<CredentialTable>(CredentialTable::loadDefault()))
 {
 }
 
@@ -114,9 +115,9 @@ AuthState::~AuthState()
 
 bool AuthState::login(const QString &user, const QString &password, InventorySede sede)
 {
-    const Attempt attempt = prepare(*m_store, user, sede);
+    const Attempt attempt = prepare(*m_table, user, sede);
     const Verification checked
-        = attempt.entry ? CredentialStore::check(*attempt.entry, password) : Verification::differs;
+        = attempt.entry ? Argon2id::check(attempt.entry->hash, password) : Verification::differs;
     const auto [granted, error] = decide(attempt, checked);
     return applyOutcome(attempt.name, sede, granted, error);
 }
@@ -134,7 +135,7 @@ bool AuthState::login(const QString &user, const QString &password, int sede)
 void AuthState::loginAsync(const QString &user, const QString &password, InventorySede sede,
     QObject *context, std::function<void(bool)> done)
 {
-    const Attempt attempt = prepare(*m_store, user, sede);
+    const Attempt attempt = prepare(*m_table, user, sede);
     const QPointer<QObject> receiver(context);
     auto finish = [this, attempt, receiver, done = std::move(done)](Verification checked) {
         const auto [granted, error] = decide(attempt, checked);

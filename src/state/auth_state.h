@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class CredentialStore;
+class CredentialTable;
 
 // Who is signed in, to which branch and with which role. Checks sign-in attempts against the
 // credential table (a setting read once, when this object is created) and notifies once after
@@ -36,7 +36,7 @@ public:
     // else the built-in default table.
     explicit AuthState(QObject *parent = nullptr);
     // Uses the given table (tests).
-    explicit AuthState(std::unique_ptr<CredentialStore> store, QObject *parent = nullptr);
+    explicit AuthState(std::unique_ptr<CredentialTable> table, QObject *parent = nullptr);
     ~AuthState() override;
 
     [[nodiscard]] bool isLoggedIn() const { return m_isLoggedIn; }
@@ -76,7 +76,7 @@ private:
     bool applyOutcome(const QString &name, InventorySede sede, std::optional<UserRole> granted,
         const QString &error);
 
-    std::unique_ptr<CredentialStore> m_store;
+    std::unique_ptr<CredentialTable> m_table;
     bool m_isLoggedIn = false;
     std::optional<QString> m_userName;
     std::optional<InventorySede> m_sede;

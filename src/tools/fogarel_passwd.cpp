@@ -2,7 +2,10 @@
 // without echo (or one line from standard input when that is not a terminal), hashes it and
 // either prints the entry as JSON or stores it in a credentials file. Never prints the password.
 
-#include "credential_store.h"
+#include "argon2id_hash.h"
+#include "credential_json.h"
+#include "credential_table.h"
+#include "credential_writer.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -50,7 +53,7 @@ int usage(std::FILE *stream, int code)
             "archivo RUTA.lock bloquea a otras ejecuciones; el archivo reemplazado conserva su\n"
             "dueño, su grupo y sus permisos.\n"
             "La aplicación lee %1 si existe;\nsi no, usa la tabla incorporada.\n")
-            .arg(CredentialStore::userFilePath()));
+            .arg(CredentialTable::userFilePath()));
     return code;
 }
 
@@ -136,13 +139,13 @@ int main(int argc, char *argv[])
             if (file->isEmpty())
                 return fail(QStringLiteral("la ruta de --file está vacía"));
         } else if (arg == QLatin1String("--role")) {
-            role = CredentialStore::roleFromKey(args[++i]);
+            role = CredentialJson::roleFromKey(args[++i]);
             if (!role)
                 return fail(QStringLiteral("rol desconocido «%1» (admin o user)").arg(args[i]));
         } else if (arg == QLatin1String("--sedes")) {
             QList<InventorySede> list;
             for (const QString &key : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const auto sede = CredentialStore::sedeFromKey(key.trimmed());
+                const auto sede = CredentialJson::sedeFromKey(key.trimmed());
                 if (!sede)
                     return fail(QStringLiteral("sede desconocida «%1» (quintalva o "
                                                "mallTorrenzaPlaza)")
@@ -161,7 +164,7 @@ int main(int argc, char *argv[])
     }
     if (user.isEmpty())
         return usage(stderr, 2);
-    if (!CredentialStore::isValidUserName(user))
+    if (!CredentialJson::isValidUserName(user))
         return fail(
             QStringLiteral("el nombre de usuario no puede empezar ni terminar con espacios"));
 
@@ -190,12 +193,12 @@ int main(int argc, char *argv[])
 #ifdef FOGAREL_PASSWD_QUICK_HASH
     // The test suite's copy of the tool hashes at libsodium's lowest cost, so that its many runs
     // take milliseconds; the installed tool is built without it.
-    const auto hash = CredentialStore::hashPassword(QString::fromUtf8(password.data(),
-                                                        qsizetype(password.size())),
-        crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    const auto hash
+        = Argon2id::hashPassword(QString::fromUtf8(password.data(), qsizetype(password.size())),
+            crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
 #else
-    const auto hash = CredentialStore::hashPassword(
-        QString::fromUtf8(password.data(), qsizetype(password.size())));
+    const auto hash
+        = Argon2id::hashPassword(QString::fromUtf8(password.data(), qsizetype(password.size())));
 #endif
     wipe(password);
     if (!hash)
@@ -206,16 +209,16 @@ int main(int argc, char *argv[])
         entry.hash = *hash;
         entry.role = role.value_or(UserRole::user);
         entry.sedes = sedes.value_or(QList<InventorySede>(kAllSedes.begin(), kAllSedes.end()));
-        const QJsonObject object { { user, CredentialStore::entryToJson(entry) } };
+        const QJsonObject object { { user, CredentialJson::entryToJson(entry) } };
         print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
         return 0;
     }
 
-    if (const auto error = CredentialStore::writeEntry(*file, user, *hash, role, sedes))
+    if (const auto error = CredentialWriter::writeEntry(*file, user, *hash, role, sedes))
         return fail(*error);
     print(stderr, QStringLiteral("Entrada de «%1» guardada en %2\n").arg(user, *file));
     // Say so when another entry still keeps the application from using this file.
-    const CredentialStore written = CredentialStore::fromFile(*file);
+    const CredentialTable written = CredentialTable::fromFile(*file);
     if (written.problem())
         print(stderr, QStringLiteral("Aviso: %1\n").arg(*written.problem()));
     return 0;

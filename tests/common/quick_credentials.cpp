@@ -1,6 +1,8 @@
 #include "quick_credentials.h"
 
-#include "credential_store.h"
+#include "argon2id_hash.h"
+#include "credential_json.h"
+#include "credential_table.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,26 +15,26 @@ QByteArray quickCredentialsJson()
 {
     // The shipped entries (roles and branches) with their passwords hashed again at the lowest cost.
     static const QByteArray json = [] {
-        const CredentialStore shipped = CredentialStore::builtIn();
+        const CredentialTable shipped = CredentialTable::builtIn();
         QJsonObject users;
         for (const auto &[user, password] : { std::pair { QStringLiteral("velmiro"), adminPassword() },
                  std::pair { QStringLiteral("prueba2"), userPassword() } }) {
             std::optional<Credential> entry = shipped.find(user);
-            const auto hash = CredentialStore::hashPassword(
+            const auto hash = Argon2id::hashPassword(
                 password, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
             if (!entry || !hash)
                 qFatal("quick credentials: no shipped entry for %s, or hashing failed", qPrintable(user));
             entry->hash = *hash;
-            users.insert(user, CredentialStore::entryToJson(*entry));
+            users.insert(user, CredentialJson::entryToJson(*entry));
         }
         return QJsonDocument(QJsonObject { { QStringLiteral("users"), users } }).toJson();
     }();
     return json;
 }
 
-std::unique_ptr<CredentialStore> quickAccounts()
+std::unique_ptr<CredentialTable> quickAccounts()
 {
-    return std::make_unique<CredentialStore>(CredentialStore::fromJson(quickCredentialsJson()));
+    return std::make_unique<CredentialTable>(CredentialTable::fromJson(quickCredentialsJson()));
 }
 
 } // namespace FogarelTest

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class CredentialStore;
+class CredentialTable;
 
 namespace FogarelTest {
 
@@ -17,8 +17,8 @@ inline QString userPassword() { return QStringLiteral("7391"); }
 // in JSON whose hashes use libsodium's lowest cost, so that a sign-in against it takes
 // milliseconds. Made once per process.
 QByteArray quickCredentialsJson();
-// The same table as a store for an AuthState: suites whose subject is not the sign-in itself
+// The same table for an AuthState: suites whose subject is not the sign-in itself
 // sign in against it.
-std::unique_ptr<CredentialStore> quickAccounts();
+std::unique_ptr<CredentialTable> quickAccounts();
 
 } // namespace FogarelTest

@@ -2,7 +2,7 @@
 #include "analytics_screen.h"
 #include "auth_state.h"
 #include "clock.h"
-#include "credential_store.h"
+#include "credential_table.h"
 #include "quick_credentials.h"
 #include "inventory_repository.h"
 

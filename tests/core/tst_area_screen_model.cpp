@@ -1,7 +1,7 @@
 #include "test_main.h"
 #include "area_screen.h"
 #include "clock.h"
-#include "credential_store.h"
+#include "credential_table.h"
 #include "quick_credentials.h"
 #include "item_tile.h"
 

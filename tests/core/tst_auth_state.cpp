@@ -1,7 +1,9 @@
 #include "test_main.h"
 #include "quick_credentials.h"
 #include "auth_state.h"
-#include "credential_store.h"
+#include "argon2id_hash.h"
+#include "credential_json.h"
+#include "credential_table.h"
 #include "login_screen.h"
 
 #include <QDir>
@@ -42,14 +44,14 @@ QString text(const std::optional<QString> &value)
 
 QString text(std::optional<InventorySede> sede)
 {
-    return sede ? CredentialStore::sedeKey(*sede) : kAbsent;
+    return sede ? CredentialJson::sedeKey(*sede) : kAbsent;
 }
 
 QStringList keys(const QList<InventorySede> &sedes)
 {
     QStringList list;
     for (const InventorySede sede : sedes)
-        list.append(CredentialStore::sedeKey(sede));
+        list.append(CredentialJson::sedeKey(sede));
     return list;
 }
 
@@ -57,11 +59,11 @@ const QStringList kBoth { QStringLiteral("quintalva"), QStringLiteral("mallTorre
 const QStringList kQuintalva { QStringLiteral("quintalva") };
 
 // A table with one admin, "ana", allowed in Mall Torrenza Plaza only.
-std::unique_ptr<CredentialStore> anaStore(const QString &hash)
+std::unique_ptr<CredentialTable> anaTable(const QString &hash)
 {
     const QString json = QStringLiteral(
         R"({"users": {"ana": {"hash": "%1", "sedes": ["mallTorrenzaPlaza"], "role": "admin"}}})");
-    return std::make_unique<CredentialStore>(CredentialStore::fromJson(json.arg(hash).toUtf8()));
+    return std::make_unique<CredentialTable>(CredentialTable::fromJson(json.arg(hash).toUtf8()));
 }
 
 // The answers an asynchronous attempt gave to its caller.
@@ -119,7 +121,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const auto hash = CredentialStore::hashPassword(
+        const auto hash = Argon2id::hashPassword(
             kAnaPassword, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
         QVERIFY(hash);
         QVERIFY(hash->startsWith(QStringLiteral("$argon2id$")));
@@ -128,27 +130,27 @@ private Q_SLOTS:
 
     void builtInTable()
     {
-        const CredentialStore store = CredentialStore::builtIn();
-        QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
+        const CredentialTable table = CredentialTable::builtIn();
+        QVERIFY2(!table.problem(), qPrintable(table.problem().value_or(QString())));
 
-        const auto velmiro = store.find(QStringLiteral("velmiro"));
+        const auto velmiro = table.find(QStringLiteral("velmiro"));
         QVERIFY(velmiro);
         QCOMPARE(toString(velmiro->role), toString(UserRole::admin));
         QCOMPARE(keys(velmiro->sedes), kBoth);
         QVERIFY(velmiro->hash.startsWith(QStringLiteral("$argon2id$")));
 
-        const auto prueba2 = store.find(QStringLiteral("prueba2"));
+        const auto prueba2 = table.find(QStringLiteral("prueba2"));
         QVERIFY(prueba2);
         QCOMPARE(toString(prueba2->role), toString(UserRole::user));
         QCOMPARE(keys(prueba2->sedes), kQuintalva);
         QVERIFY(prueba2->hash.startsWith(QStringLiteral("$argon2id$")));
 
-        QVERIFY(!store.find(QStringLiteral("Velmiro")));
-        QVERIFY(!store.find(QStringLiteral(" velmiro")));
+        QVERIFY(!table.find(QStringLiteral("Velmiro")));
+        QVERIFY(!table.find(QStringLiteral(" velmiro")));
 
         // Its hashes sign in with the accounts' passwords, and with nothing else.
         const auto signIn = [](const QString &user, const QString &password, InventorySede sede) {
-            AuthState auth(std::make_unique<CredentialStore>(CredentialStore::builtIn()));
+            AuthState auth(std::make_unique<CredentialTable>(CredentialTable::builtIn()));
             return auth.login(user, password, sede) ? QString() : auth.errorText();
         };
         QCOMPARE(signIn(QStringLiteral("velmiro"), FogarelTest::adminPassword(), InventorySede::mallTorrenzaPlaza), QString());
@@ -355,11 +357,11 @@ private Q_SLOTS:
             QCOMPARE(writeFile(QFileInfo(path).fileName(), content), path);
         }
 
-        const CredentialStore store = CredentialStore::loadDefault(path);
-        QVERIFY(store.problem());
-        QVERIFY(!store.find(QStringLiteral("velmiro")));
+        const CredentialTable table = CredentialTable::loadDefault(path);
+        QVERIFY(table.problem());
+        QVERIFY(!table.find(QStringLiteral("velmiro")));
 
-        AuthState auth(std::make_unique<CredentialStore>(store));
+        AuthState auth(std::make_unique<CredentialTable>(table));
         QSignalSpy spy(&auth, &AuthState::changed);
         for (int attempt = 1; attempt <= 2; ++attempt) {
             QVERIFY(!auth.login(
@@ -381,7 +383,7 @@ private Q_SLOTS:
                 R"({"users": {"ana": {"hash": "%1", "sedes": ["mallTorrenzaPlaza"], "role": "admin"}}})")
                 .arg(m_anaHash)
                 .toUtf8());
-        AuthState auth(std::make_unique<CredentialStore>(CredentialStore::loadDefault(path)));
+        AuthState auth(std::make_unique<CredentialTable>(CredentialTable::loadDefault(path)));
 
         QVERIFY(!auth.login(
             QStringLiteral("velmiro"), QStringLiteral("48213"), InventorySede::quintalva));
@@ -390,8 +392,8 @@ private Q_SLOTS:
         QVERIFY(auth.isAdmin());
 
         // Without a user file the built-in table applies.
-        const CredentialStore fallback
-            = CredentialStore::loadDefault(m_dir.filePath(QStringLiteral("missing.json")));
+        const CredentialTable fallback
+            = CredentialTable::loadDefault(m_dir.filePath(QStringLiteral("missing.json")));
         QVERIFY(!fallback.problem());
         QVERIFY(fallback.find(QStringLiteral("velmiro")));
         QVERIFY(!fallback.find(QStringLiteral("ana")));
@@ -454,7 +456,7 @@ private Q_SLOTS:
 
         AuthState auth(usableTable
                 ? FogarelTest::quickAccounts()
-                : std::make_unique<CredentialStore>(CredentialStore::fromJson("{}")));
+                : std::make_unique<CredentialTable>(CredentialTable::fromJson("{}")));
         QSignalSpy spy(&auth, &AuthState::changed);
         QObject caller;
         Answers answers;
@@ -472,9 +474,9 @@ private Q_SLOTS:
     void slowCheckKeepsTheWindowDrawing()
     {
         // Several tenths of a second of hashing: 128 MiB, 3 passes.
-        const auto slow = CredentialStore::hashPassword(kAnaPassword, 3, 128 * 1024 * 1024);
+        const auto slow = Argon2id::hashPassword(kAnaPassword, 3, 128 * 1024 * 1024);
         QVERIFY(slow);
-        AuthState auth(anaStore(*slow));
+        AuthState auth(anaTable(*slow));
 
         FrameCounter window;
         window.resize(40, 40);
@@ -503,7 +505,7 @@ private Q_SLOTS:
     // notification) and goes no further.
     void answerAfterTheCallerIsGone()
     {
-        AuthState auth(anaStore(m_anaHash));
+        AuthState auth(anaTable(m_anaHash));
         QSignalSpy spy(&auth, &AuthState::changed);
         auto caller = std::make_unique<QObject>();
         Answers answers;
@@ -519,7 +521,7 @@ private Q_SLOTS:
     // A sign-in state that goes away during a check waits for it and answers nobody.
     void stateGoneDuringTheCheck()
     {
-        auto auth = std::make_unique<AuthState>(anaStore(m_anaHash));
+        auto auth = std::make_unique<AuthState>(anaTable(m_anaHash));
         QObject caller;
         Answers answers;
         auth->loginAsync(QStringLiteral("ana"), kAnaPassword, InventorySede::mallTorrenzaPlaza,
@@ -547,7 +549,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, message);
 
-        AuthState auth(anaStore(m_anaHash));
+        AuthState auth(anaTable(m_anaHash));
         LoginScreenModel model;
         model.setAuth(&auth);
         QSignalSpy busy(&model, &LoginScreenModel::busyChanged);
@@ -570,7 +572,7 @@ private Q_SLOTS:
     // busy until both have their answer.
     void loginScreenTwoAttempts()
     {
-        AuthState auth(anaStore(m_anaHash));
+        AuthState auth(anaTable(m_anaHash));
         LoginScreenModel model;
         model.setAuth(&auth);
         QSignalSpy busy(&model, &LoginScreenModel::busyChanged);
@@ -589,9 +591,9 @@ private Q_SLOTS:
     // notification, and the form is not called back.
     void loginScreenGoneDuringTheCheck()
     {
-        const auto slow = CredentialStore::hashPassword(kAnaPassword, 4, 128 * 1024 * 1024);
+        const auto slow = Argon2id::hashPassword(kAnaPassword, 4, 128 * 1024 * 1024);
         QVERIFY(slow);
-        AuthState auth(anaStore(*slow));
+        AuthState auth(anaTable(*slow));
         QSignalSpy changed(&auth, &AuthState::changed);
         auto model = std::make_unique<LoginScreenModel>();
         model->setAuth(&auth);

@@ -1,5 +1,7 @@
 #include "test_main.h"
-#include "credential_store.h"
+#include "argon2id_hash.h"
+#include "credential_json.h"
+#include "credential_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,16 +109,16 @@ private Q_SLOTS:
     void parallelRunsKeepEveryChange()
     {
         const QString file = path(QStringLiteral("paralelo.json"));
-        const auto cheap = CredentialStore::hashPassword(QStringLiteral("vieja"), 1, 8 * 1024);
+        const auto cheap = Argon2id::hashPassword(QStringLiteral("vieja"), 1, 8 * 1024);
         QVERIFY(cheap);
         // A table of some tens of kilobytes makes each run's read-modify-write long enough for
         // unlocked runs to overlap.
         Credential entry { *cheap, { InventorySede::quintalva }, UserRole::user };
         QJsonObject table;
         for (int i = 0; i < 300; ++i)
-            table.insert(QStringLiteral("relleno%1").arg(i), CredentialStore::entryToJson(entry));
+            table.insert(QStringLiteral("relleno%1").arg(i), CredentialJson::entryToJson(entry));
         for (int i = 0; i < 5; ++i)
-            table.insert(QStringLiteral("antiguo%1").arg(i), CredentialStore::entryToJson(entry));
+            table.insert(QStringLiteral("antiguo%1").arg(i), CredentialJson::entryToJson(entry));
         {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -141,12 +143,12 @@ private Q_SLOTS:
                 run.exitCode == 0, qPrintable(users[qsizetype(i)] + QLatin1String(": ") + run.err));
         }
 
-        const CredentialStore store = CredentialStore::fromFile(file);
-        QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
+        const CredentialTable written = CredentialTable::fromFile(file);
+        QVERIFY2(!written.problem(), qPrintable(written.problem().value_or(QString())));
         for (const QString &user : std::as_const(users)) {
-            const auto entry = store.find(user);
+            const auto entry = written.find(user);
             QVERIFY2(entry, qPrintable(user));
-            QVERIFY2(CredentialStore::verify(*entry, QStringLiteral("clave de %1").arg(user)),
+            QVERIFY2(Argon2id::verify(entry->hash, QStringLiteral("clave de %1").arg(user)),
                 qPrintable(user));
         }
     }
@@ -209,9 +211,9 @@ private Q_SLOTS:
         for (QString folder = QFileInfo(file).absolutePath(); folder != home;
              folder = QFileInfo(folder).absolutePath())
             QCOMPARE(idsOf(folder), folderIds);
-        const CredentialStore store = CredentialStore::fromFile(file);
-        QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
-        QVERIFY(store.find(QStringLiteral("luis")));
+        const CredentialTable table = CredentialTable::fromFile(file);
+        QVERIFY2(!table.problem(), qPrintable(table.problem().value_or(QString())));
+        QVERIFY(table.find(QStringLiteral("luis")));
     }
 
     // A file that is not a credential table is refused and left byte for byte as it was.
@@ -304,11 +306,11 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         if (!user.isEmpty()) {
-            const CredentialStore store = CredentialStore::fromFile(file);
-            QVERIFY2(!store.problem(), qPrintable(store.problem().value_or(QString())));
-            const auto entry = store.find(user);
+            const CredentialTable table = CredentialTable::fromFile(file);
+            QVERIFY2(!table.problem(), qPrintable(table.problem().value_or(QString())));
+            const auto entry = table.find(user);
             QVERIFY(entry);
-            QVERIFY(CredentialStore::verify(*entry, QStringLiteral("clave-1")));
+            QVERIFY(Argon2id::verify(entry->hash, QStringLiteral("clave-1")));
             QCOMPARE(run.out, QString());
         } else if (exitCode != 0) {
             QCOMPARE(run.out, QString());

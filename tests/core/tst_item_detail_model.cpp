@@ -1,6 +1,6 @@
 #include "test_main.h"
 #include "clock.h"
-#include "credential_store.h"
+#include "credential_table.h"
 #include "quick_credentials.h"
 #include "item_detail_screen.h"
 

@@ -1,7 +1,7 @@
 #include "test_main.h"
 #include "auth_state.h"
 #include "clock.h"
-#include "credential_store.h"
+#include "credential_table.h"
 #include "quick_credentials.h"
 #include "inventory_repository.h"
 #include "movements_screen.h"

@@ -1,6 +1,6 @@
 #include "test_main.h"
 #include "auth_state.h"
-#include "credential_store.h"
+#include "credential_table.h"
 #include "quick_credentials.h"
 #include "inventory_repository.h"
 #include "stock_management_screen.h"
