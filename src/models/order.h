@@ -38,6 +38,7 @@ struct OrderLine
 };
 
 class InventoryRepository;
+class SqlStore;
 
 // One table order of one branch. Only the state and its times change after creation, and
 // only through the repository.
@@ -70,6 +71,7 @@ public:
 
 private:
     friend class InventoryRepository;
+    friend class SqlStore;
 
     const int m_id;
     const QString m_mesa;

@@ -39,6 +39,7 @@ Rectangle {
             root.resetForm()
             focusSink.forceActiveFocus()
         }
+        onSaveFailed: message => Navigator.showMessage(message)
     }
 
     AppBar {

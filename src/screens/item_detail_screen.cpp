@@ -201,7 +201,8 @@ QString ItemDetailScreenModel::save(
     if (admin)
         entradas = TextFormat::parseNumber(entradasText).value_or(it->entradas());
     const QString empleado = auth() ? auth()->userNameText() : QString();
-    repository()->registerMovement(it, entradas, salidas, observaciones, empleado);
+    if (!repository()->registerMovement(it, entradas, salidas, observaciones, empleado))
+        return repository()->lastError();
     return admin ? QStringLiteral("Movimiento guardado") : QStringLiteral("Salida registrada");
 }
 

@@ -1,7 +1,12 @@
 #include "login_screen.h"
 
+#include "app_setup.h"
 #include "auth_state.h"
+#include "inventory_repository.h"
 #include "sound_service.h"
+#include "store_setting.h"
+
+#include <QQmlEngine>
 
 #include <QTimer>
 
@@ -25,6 +30,16 @@ bool LoginScreenModel::submit(const QString &user, const QString &password, int 
     }
     if (!userError.isEmpty() || !passwordError.isEmpty())
         return false;
+
+    // Nobody signs in to data that could not be opened.
+    QQmlEngine *engine = StoreSetting::current().inMemory() ? nullptr : qmlEngine(this);
+    if (engine) {
+        const InventoryRepository *repository = AppSetup::repositoryOf(*engine);
+        if (repository && !repository->openProblem().isEmpty()) {
+            Q_EMIT failed(repository->openProblem());
+            return true;
+        }
+    }
 
     SoundService::playClick();
     ++m_pending;

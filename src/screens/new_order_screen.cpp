@@ -110,7 +110,10 @@ bool NewOrderScreenModel::confirm(const QString &mesa)
         lineas.append(
             { dishId, dish ? dish->nombre() : QString(), qty, m_notes.value(dishId).trimmed() });
     }
-    repository()->createOrder(auth()->userNameText(), lineas, table, *auth()->sede());
+    if (!repository()->createOrder(auth()->userNameText(), lineas, table, *auth()->sede())) {
+        Q_EMIT messageRequested(repository()->lastError());
+        return false;
+    }
     Q_EMIT messageRequested(
         QStringLiteral("Pedido de mesa ") + table + QStringLiteral(" registrado — en preparación"));
     return true;

@@ -40,7 +40,10 @@ void OrderDetailScreenModel::deliver()
     if (!order || order->status() != OrderStatus::enPreparacion)
         return;
     playClick();
-    repository()->markDelivered(order, auth()->userNameText());
+    if (!repository()->markDelivered(order, auth()->userNameText())) {
+        Q_EMIT messageRequested(repository()->lastError());
+        return;
+    }
     Q_EMIT messageRequested(QStringLiteral("Pedido entregado — inventario actualizado"));
 }
 
@@ -52,7 +55,10 @@ void OrderDetailScreenModel::cancel()
         return;
     playClick();
     const QString mesa = order->mesa();
-    repository()->cancelOrder(order);
+    if (!repository()->cancelOrder(order)) {
+        Q_EMIT messageRequested(repository()->lastError());
+        return;
+    }
     Q_EMIT messageRequested(
         QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
 }

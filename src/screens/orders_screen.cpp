@@ -86,7 +86,10 @@ void OrdersScreenModel::deliver(int orderId)
         return;
     playClick();
     const QString mesa = order->mesa();
-    repository()->markDelivered(order, auth()->userNameText());
+    if (!repository()->markDelivered(order, auth()->userNameText())) {
+        Q_EMIT messageRequested(repository()->lastError());
+        return;
+    }
     Q_EMIT messageRequested(
         QStringLiteral("Mesa ") + mesa + QStringLiteral(" marcada como entregada"));
 }
@@ -99,7 +102,10 @@ void OrdersScreenModel::cancel(int orderId)
         return;
     playClick();
     const QString mesa = order->mesa();
-    repository()->cancelOrder(order);
+    if (!repository()->cancelOrder(order)) {
+        Q_EMIT messageRequested(repository()->lastError());
+        return;
+    }
     Q_EMIT messageRequested(
         QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
 }

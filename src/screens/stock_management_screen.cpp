@@ -75,9 +75,12 @@ bool StockManagementScreenModel::submit(const Form &form)
     // The checks above guarantee both limits have a value.
     const double minimo = *TextFormat::parseNumber(form.minimo);
     const double maximo = *TextFormat::parseNumber(form.maximo);
-    repository()->addItem(*sede, InventoryArea(m_area), form.categoria.trimmed(), nombre,
-                          form.unidad.trimmed(), minimo, maximo, stockInicial, precio,
-                          auth()->userName().value_or(QString()));
+    if (!repository()->addItem(*sede, InventoryArea(m_area), form.categoria.trimmed(), nombre,
+                               form.unidad.trimmed(), minimo, maximo, stockInicial, precio,
+                               auth()->userName().value_or(QString()))) {
+        Q_EMIT saveFailed(repository()->lastError());
+        return false;
+    }
     Q_EMIT added(nombre + QStringLiteral(" agregado al inventario"));
     return true;
 }

@@ -98,6 +98,8 @@ Q_SIGNALS:
     void errorsChanged();
     // A product was added; `message` is "{nombre} agregado al inventario".
     void added(const QString &message);
+    // The product could not be saved; `message` says why. The form keeps what was typed.
+    void saveFailed(const QString &message);
 
 private:
     void recompute() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+class InventoryRepository;
 class QQmlEngine;
 
 // What the app and every UI test do before the first window: names, style and the audio
@@ -11,6 +12,9 @@ namespace AppSetup {
 void prepareApplication();
 // Call for each new engine before loading Main.qml.
 void prepareEngine(QQmlEngine &engine);
+
+// The engine's repository, made now if it does not exist yet.
+[[nodiscard]] InventoryRepository *repositoryOf(QQmlEngine &engine);
 
 inline constexpr const char *kMainQml = "qrc:/qt/qml/Fogarel/Main.qml";
 

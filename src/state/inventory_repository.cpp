@@ -4,17 +4,80 @@
 #include "mock_inventory_data.h"
 #include "mock_menu_data.h"
 #include "mock_movements_data.h"
+#include "sql_store.h"
+#include "store_setting.h"
 
 #include <algorithm>
 
 InventoryRepository::InventoryRepository(QObject *parent)
-    : QObject(parent)
-    , m_items(buildMockInventory())
-    , m_menu(buildMockMenu())
+    : InventoryRepository(StoreSetting::current().location, parent)
 {
+    if (const QString &problem = StoreSetting::current().problem; !problem.isEmpty()) {
+        m_items.clear();
+        m_menu.clear();
+        m_movementsBuilt = true;
+        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + problem;
+    }
+}
+
+InventoryRepository::InventoryRepository(const QString &storeLocation, QObject *parent)
+    : QObject(parent)
+{
+    if (storeLocation.isEmpty()) {
+        m_items = buildMockInventory();
+        m_menu = buildMockMenu();
+    } else {
+        openStore(storeLocation);
+    }
 }
 
 InventoryRepository::~InventoryRepository() = default;
+
+void InventoryRepository::openStore(const QString &location)
+{
+    // Whatever happens, the history is what the store holds: never generated afterwards.
+    m_movementsBuilt = true;
+    QString problem;
+    std::unique_ptr<SqlStore> store = SqlStore::openSqlite(location, &problem);
+    StoreContents contents;
+    if (store && store->isEmpty()) {
+        // A new store starts as an in-memory start would, history included, in one write.
+        contents.items = buildMockInventory();
+        contents.menu = buildMockMenu();
+        QList<InventoryItem *> items;
+        for (const auto &item : contents.items)
+            items.append(item.get());
+        contents.movements = buildMockMovements(items);
+        if (auto failed = store->seed(contents)) {
+            problem = *failed;
+            store.reset();
+        }
+    } else if (store) {
+        if (auto failed = store->load(&contents)) {
+            problem = *failed;
+            store.reset();
+        }
+    }
+    if (!store) {
+        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + problem;
+        return;
+    }
+    m_store = std::move(store);
+    m_items = std::move(contents.items);
+    m_movements = std::move(contents.movements);
+    m_menu = std::move(contents.menu);
+    m_orders = std::move(contents.orders);
+    for (const auto &item : m_items)
+        m_nextItemId = std::max(m_nextItemId, item->id() + 1);
+    for (const auto &order : m_orders)
+        m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
+}
+
+bool InventoryRepository::saveFailed(const QString &reason)
+{
+    m_lastError = QStringLiteral("No se pudo guardar: ") + reason;
+    return false;
+}
 
 QList<InventoryItem *> InventoryRepository::itemsForArea(InventorySede sede, InventoryArea area) const
 {
@@ -134,19 +197,26 @@ QStringList InventoryRepository::employeesForSede(InventorySede sede)
     return out;
 }
 
-void InventoryRepository::registerMovement(InventoryItem *item, std::optional<double> entradas,
+bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<double> entradas,
                                            double salidas, const QString &observaciones,
                                            const QString &empleado)
 {
     Q_ASSERT(item);
     ensureMovements();
+    auto movement = std::make_unique<InventoryMovement>(*item, entradas.value_or(0.0), salidas,
+                                                        observaciones, empleado, Clock::now());
+    if (m_store) {
+        if (auto failed = m_store->saveCount(*item, entradas.value_or(item->entradas()), salidas,
+                                             observaciones, *movement))
+            return saveFailed(*failed);
+    }
     if (entradas)
         item->setEntradas(*entradas);
     item->setSalidas(salidas);
     item->setObservaciones(observaciones);
-    pushMovement(std::make_unique<InventoryMovement>(*item, entradas.value_or(0.0), salidas,
-                                                     observaciones, empleado, Clock::now()));
+    pushMovement(std::move(movement));
     Q_EMIT changed();
+    return true;
 }
 
 InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea area,
@@ -156,18 +226,26 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
                                             std::optional<double> precioUnitario,
                                             const QString &empleado)
 {
-    auto owned = std::make_unique<InventoryItem>(m_nextItemId++, nombre, categoria, area, sede,
+    auto owned = std::make_unique<InventoryItem>(m_nextItemId, nombre, categoria, area, sede,
                                                  unidad, minimo, maximo, precioUnitario,
                                                  inventarioInicial);
     InventoryItem *item = owned.get();
+    auto entry = std::make_unique<InventoryMovement>(*item, inventarioInicial, 0.0,
+                                                     QStringLiteral("Alta de producto"), empleado,
+                                                     Clock::now());
+    if (m_store) {
+        if (auto failed = m_store->addItem(*item, *entry)) {
+            saveFailed(*failed);
+            return nullptr;
+        }
+    }
+    ++m_nextItemId;
     m_items.push_back(std::move(owned));
     if (m_nameIndexBuilt)
         indexName(item);
     // The history is drawn after the append, so a first-use addItem may see its own item there.
     ensureMovements();
-    pushMovement(std::make_unique<InventoryMovement>(*item, inventarioInicial, 0.0,
-                                                     QStringLiteral("Alta de producto"), empleado,
-                                                     Clock::now()));
+    pushMovement(std::move(entry));
     Q_EMIT changed();
     return item;
 }

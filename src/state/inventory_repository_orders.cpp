@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 
 #include "clock.h"
+#include "sql_store.h"
 
 #include <QHash>
 
@@ -50,44 +51,75 @@ RestaurantOrder *InventoryRepository::createOrder(const QString &tomadoPor,
                                                   const QList<OrderLine> &lineas,
                                                   const QString &mesa, InventorySede sede)
 {
-    auto owned = std::make_unique<RestaurantOrder>(m_nextOrderId++, mesa, sede, lineas, tomadoPor,
+    auto owned = std::make_unique<RestaurantOrder>(m_nextOrderId, mesa, sede, lineas, tomadoPor,
                                                    Clock::now());
+    if (m_store) {
+        if (auto failed = m_store->addOrder(*owned)) {
+            saveFailed(*failed);
+            return nullptr;
+        }
+    }
+    ++m_nextOrderId;
     RestaurantOrder *order = owned.get();
     m_orders.insert(m_orders.begin(), std::move(owned));
     Q_EMIT changed();
     return order;
 }
 
-void InventoryRepository::cancelOrder(RestaurantOrder *order)
+bool InventoryRepository::cancelOrder(RestaurantOrder *order)
 {
     if (!order || order->m_status != OrderStatus::enPreparacion)
-        return;
+        return false;
+    const QDateTime when = Clock::now();
+    if (m_store) {
+        if (auto failed = m_store->cancelOrder(order->id(), when))
+            return saveFailed(*failed);
+    }
     order->m_status = OrderStatus::cancelado;
-    order->m_canceladoEn = Clock::now();
+    order->m_canceladoEn = when;
     Q_EMIT changed();
+    return true;
 }
 
-void InventoryRepository::markDelivered(RestaurantOrder *order, const QString &empleado)
+bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &empleado)
 {
     // Only an order in preparation is delivered: a second delivery must not deduct twice, and a
     // cancelled order was never served, so its stock stays untouched.
     if (!order || order->m_status != OrderStatus::enPreparacion)
-        return;
+        return false;
 
     ensureMovements();
     const QString motivo = QStringLiteral("Pedido mesa ") + order->mesa();
     const QList<IngredientMatch> matches = ingredientBreakdown(*order);
+    // Everything the delivery changes is made first and applied only once it is stored.
+    std::vector<std::unique_ptr<InventoryMovement>> movements;
+    std::vector<SqlStore::Deduction> deductions;
     for (const IngredientMatch &match : matches) {
         if (!match.item)
             continue;
-        InventoryItem *item = match.item;
-        item->setSalidas(item->salidas() + match.cantidad);
-        pushMovement(std::make_unique<InventoryMovement>(*item, 0.0, match.cantidad, motivo,
-                                                         empleado, Clock::now()));
+        deductions.push_back({match.item->id(), match.cantidad});
+        movements.push_back(std::make_unique<InventoryMovement>(*match.item, 0.0, match.cantidad,
+                                                                motivo, empleado, Clock::now()));
+    }
+    const QDateTime when = Clock::now();
+    if (m_store) {
+        std::vector<const InventoryMovement *> written;
+        for (const auto &m : movements)
+            written.push_back(m.get());
+        if (auto failed = m_store->deliverOrder(order->id(), when, deductions, written))
+            return saveFailed(*failed);
+    }
+    qsizetype next = 0;
+    for (const IngredientMatch &match : matches) {
+        if (!match.item)
+            continue;
+        match.item->setSalidas(match.item->salidas() + match.cantidad);
+        pushMovement(std::move(movements[std::size_t(next++)]));
     }
     order->m_status = OrderStatus::entregado;
-    order->m_entregadoEn = Clock::now();
+    order->m_entregadoEn = when;
     Q_EMIT changed();
+    return true;
 }
 
 QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const RestaurantOrder &order) const

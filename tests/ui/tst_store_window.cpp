@@ -1,0 +1,123 @@
+#include "test_main.h"
+#include "harness.h"
+#include "inventory_repository.h"
+#include "item_tile.h"
+#include "store_setting.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The window on a durable store: its title names the store, a count outlives the window, a
+// store that cannot be opened keeps everybody out, and a failed save says so and keeps the form.
+class TestStoreWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // The first product of "Cocina" of the first branch.
+    static int firstCocinaItem(AppHarness &h)
+    {
+        return h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first()->id();
+    }
+
+    // Types `salidas` into the open detail page's outputs and saves; returns the message shown.
+    static QString saveOutputs(AppHarness &h, const QString &salidas)
+    {
+        QQuickItem *field = h.find(u"detailSalidas"_s);
+        h.clear(field);
+        h.type(field, salidas);
+        h.pressKey(Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return h.messageShown(); }))
+            return {};
+        return h.messageText();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { StoreSetting::setCurrent({}); }
+
+    void countOutlivesTheWindow()
+    {
+        const QString file = m_dir.filePath(u"cocina.db"_s);
+        StoreSetting::setCurrent({file, QString()});
+        int itemId = 0;
+        {
+            AppHarness h;
+            QVERIFY(h.loaded());
+            QCOMPARE(h.window()->title(), u"Fogarel · Inventario — cocina.db"_s);
+            QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+            itemId = firstCocinaItem(h);
+            QVERIFY(h.openItemDetail(itemId, 2));
+            QCOMPARE(saveOutputs(h, u"7,5"_s), u"Movimiento guardado"_s);
+            FOGAREL_VERIFY_NO_WARNINGS(h);
+        }
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        const InventoryItem *item = h.repository()->itemById(itemId);
+        QCOMPARE(item->salidas(), 7.5);
+        QVERIFY(h.openItemDetail(itemId, 2));
+        QCOMPARE(h.text(u"detailStock"_s), ItemTileText::formatQty(item->stockActual(), item->unidad()));
+        QCOMPARE(h.text(u"detailSalidas"_s), u"7.5"_s);
+        QCOMPARE(h.text(u"historyRowOut0"_s), u"-7.5 "_s + item->unidad());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void unusableStoreKeepsEverybodyOut()
+    {
+        const QString folder = m_dir.filePath(u"una-carpeta"_s);
+        QVERIFY(QDir().mkpath(folder));
+        StoreSetting::setCurrent({folder, QString()});
+        AppHarness h;
+        QCOMPARE(h.window()->title(), u"Fogarel · Inventario — una-carpeta"_s);
+        QVERIFY(h.type(u"loginUser"_s, u"velmiro"_s));
+        QVERIFY(h.type(u"loginPassword"_s, AppHarness::adminPassword()));
+        QVERIFY(h.click(u"loginSubmit"_s));
+        QTRY_VERIFY(h.messageShown());
+        QVERIFY2(h.messageText().startsWith(u"No se pudo abrir los datos: "_s), qPrintable(h.messageText()));
+        QVERIFY(h.messageText().contains(u"no es un archivo común"_s));
+        QTRY_VERIFY(!h.messageShown());
+        QVERIFY(h.find(u"loginScreen"_s));
+        QVERIFY(!h.find(u"homeShell"_s));
+        QVERIFY(QFileInfo(folder).isDir());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    void failedSaveKeepsTheForm()
+    {
+        const QString file = m_dir.filePath(u"bloqueado.db"_s);
+        StoreSetting::setCurrent({file, QString()});
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        const int itemId = firstCocinaItem(h);
+        const double before = h.repository()->itemById(itemId)->salidas();
+        QVERIFY(h.openItemDetail(itemId, 2));
+        {
+            // Another program holds the file's write lock while the count is saved.
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
+            const QString message = saveOutputs(h, u"9"_s);
+            QVERIFY2(message.startsWith(u"No se pudo guardar: "_s), qPrintable(message));
+            QCOMPARE(h.repository()->itemById(itemId)->salidas(), before);
+            QCOMPARE(h.text(u"detailSalidas"_s), u"9"_s);
+            QVERIFY(lock.exec(u"ROLLBACK"_s));
+            lock.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"other"_s);
+        QTRY_VERIFY(!h.messageShown());
+        QCOMPARE(saveOutputs(h, u"9"_s), u"Movimiento guardado"_s);
+        QCOMPARE(h.repository()->itemById(itemId)->salidas(), 9.0);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+};
+
+FOGAREL_TEST_MAIN(TestStoreWindow)
+#include "tst_store_window.moc"
