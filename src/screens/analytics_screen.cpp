@@ -123,7 +123,15 @@ QList<int> AnalyticsScreenModel::trendFor(const QList<const InventoryMovement *>
 {
     QList<int> counts(7, 0);
     const QDate today = now.toLocalTime().date();
+    // Working out a local day is the costly part: instants more than a day away from the seven
+    // days are passed over first (no time zone is a day away from UTC).
+    const qint64 day = 86400000;
+    const qint64 from = today.addDays(-6).startOfDay().toMSecsSinceEpoch() - day;
+    const qint64 to = today.addDays(1).startOfDay().toMSecsSinceEpoch() + day;
     for (const InventoryMovement *m : movements) {
+        const qint64 at = m->fecha().toMSecsSinceEpoch();
+        if (at < from || at > to)
+            continue;
         const qint64 back = m->fecha().toLocalTime().date().daysTo(today);
         if (back >= 0 && back <= 6)
             ++counts[6 - back];

@@ -1,5 +1,7 @@
 #include "movements_screen.h"
 
+#include <limits>
+
 #include "clock.h"
 #include "item_tile.h"
 #include "text_format.h"
@@ -147,6 +149,14 @@ void MovementsScreenModel::recompute()
     const QString query = m_searchText.trimmed().toLower();
     const QDateTime now = Clock::now();
 
+    // A stored history may hold years: the list then shows the newest matches only, and says
+    // how many more there are. Without a store the whole history is shown.
+    const qsizetype shownAtMost = repository() && repository()->hasStore()
+        ? kShownWithStore
+        : std::numeric_limits<qsizetype>::max();
+    qsizetype shown = 0;
+    qsizetype left = 0;
+
     // Groups in the order their day first occurs; movements keep their order inside a group.
     QStringList days;
     QHash<QString, QList<QVariantMap>> groups;
@@ -157,6 +167,11 @@ void MovementsScreenModel::recompute()
             continue;
         if (!query.isEmpty() && !m->nombre().toLower().contains(query))
             continue;
+        if (shown == shownAtMost) {
+            ++left;
+            continue;
+        }
+        ++shown;
         const QString day = dayKey(m->fecha(), now);
         auto group = groups.find(day);
         if (group == groups.end()) {
@@ -171,5 +186,9 @@ void MovementsScreenModel::recompute()
         rows.append(headerRow(day));
         rows.append(groups.value(day));
     }
+    if (left > 0)
+        rows.append({{u"key"_s, u"older"_s}, {u"header"_s, true},
+                     {u"dayText"_s, QStringLiteral("%1 movimientos anteriores: busca o filtra para verlos")
+                                         .arg(left)}});
     m_rows->sync(rows);
 }

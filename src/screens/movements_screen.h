@@ -55,6 +55,9 @@ public:
     // other day, later days included.
     [[nodiscard]] static QString dayKey(const QDateTime &fecha, const QDateTime &now);
 
+    // With a durable store, how many of the newest matching movements the list shows.
+    static constexpr qsizetype kShownWithStore = 500;
+
 Q_SIGNALS:
     void searchTextChanged();
     void areaFilterChanged();

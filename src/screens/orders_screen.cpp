@@ -116,19 +116,30 @@ void OrdersScreenModel::recompute()
     if (repository() && auth() && auth()->sede())
         orders = repository()->ordersForSede(*auth()->sede());
 
+    // A stored year holds tens of thousands of closed orders: with a store, a closed section
+    // shows its newest ones and says so. Orders in preparation are always all shown.
+    const bool store = repository() && repository()->hasStore();
     QList<QVariantMap> rows;
     for (const OrderStatus status : kAllOrderStatuses) {
         QList<const RestaurantOrder *> group;
+        qsizetype total = 0;
+        const bool capped = store && status != OrderStatus::enPreparacion;
         for (const RestaurantOrder *order : std::as_const(orders)) {
-            if (order->status() == status)
+            if (order->status() != status)
+                continue;
+            ++total;
+            if (!capped || group.size() < kClosedShownWithStore)
                 group.append(order);
         }
         if (group.isEmpty())
             continue;
+        const QString countText = total > group.size()
+            ? QStringLiteral("· %1 · los %2 más recientes").arg(total).arg(group.size())
+            : QStringLiteral("· %1").arg(total);
         rows.append({ { QStringLiteral("key"), QStringLiteral("section:%1").arg(int(status)) },
             { QStringLiteral("kind"), QStringLiteral("section") },
             { QStringLiteral("label"), sectionLabel(status) },
-            { QStringLiteral("countText"), QStringLiteral("· %1").arg(group.size()) },
+            { QStringLiteral("countText"), countText },
             { QStringLiteral("orderStatus"), int(status) } });
         for (const RestaurantOrder *order : std::as_const(group)) {
             rows.append({ { QStringLiteral("key"), QStringLiteral("order:%1").arg(order->id()) },

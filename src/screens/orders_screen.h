@@ -42,6 +42,8 @@ public:
     // cards) or with two digits (the detail page).
     enum class DayMonth { asNumbers, twoDigits };
     [[nodiscard]] static QString stamp(const QDateTime &time, DayMonth dayMonth);
+    // With a durable store, how many of the newest delivered (and cancelled) orders are shown.
+    static constexpr qsizetype kClosedShownWithStore = 100;
     // "2x TACOS DORADOS, 1x CHURROS".
     [[nodiscard]] static QString dishSummary(const RestaurantOrder &order);
     // The text of the cancel confirmation for a table.

@@ -7,6 +7,8 @@
 #include "sql_store.h"
 #include "store_setting.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 InventoryRepository::InventoryRepository(QObject *parent)
@@ -64,7 +66,7 @@ void InventoryRepository::openStore(const QString &location)
     }
     m_store = std::move(store);
     m_items = std::move(contents.items);
-    m_movements = std::move(contents.movements);
+    setHistory(std::move(contents.movements));
     m_menu = std::move(contents.menu);
     m_orders = std::move(contents.orders);
     for (const auto &item : m_items)
@@ -166,10 +168,12 @@ QList<const InventoryMovement *> InventoryRepository::movementsForItem(int itemI
 {
     ensureMovements();
     QList<const InventoryMovement *> out;
-    for (const auto &m : m_movements) {
-        if (m->itemId() == itemId)
-            out.append(m.get());
-    }
+    const auto found = m_movementsByItem.constFind(itemId);
+    if (found == m_movementsByItem.cend())
+        return out;
+    out.reserve(qsizetype(found->size()));
+    for (auto it = found->rbegin(); it != found->rend(); ++it)
+        out.append(*it);
     return out;
 }
 
@@ -177,9 +181,9 @@ QList<const InventoryMovement *> InventoryRepository::movementsForSede(Inventory
 {
     ensureMovements();
     QList<const InventoryMovement *> out;
-    for (const auto &m : m_movements) {
-        if (m->sede() == sede)
-            out.append(m.get());
+    for (auto it = m_movements.rbegin(); it != m_movements.rend(); ++it) {
+        if ((*it)->sede() == sede)
+            out.append(it->get());
     }
     return out;
 }
@@ -188,9 +192,13 @@ QStringList InventoryRepository::employeesForSede(InventorySede sede)
 {
     ensureMovements();
     QStringList out;
-    for (const auto &m : m_movements) {
-        if (m->sede() == sede && !out.contains(m->empleado()))
-            out.append(m->empleado());
+    QSet<QString> seen;
+    for (auto it = m_movements.rbegin(); it != m_movements.rend(); ++it) {
+        const InventoryMovement &m = **it;
+        if (m.sede() == sede && !seen.contains(m.empleado())) {
+            seen.insert(m.empleado());
+            out.append(m.empleado());
+        }
     }
     // QString's operator< compares UTF-16 code units: upper case before lower case.
     std::sort(out.begin(), out.end());
@@ -255,10 +263,20 @@ void InventoryRepository::ensureMovements()
     if (m_movementsBuilt)
         return;
     m_movementsBuilt = true;
-    m_movements = buildMockMovements(allItems());
+    setHistory(buildMockMovements(allItems()));
+}
+
+void InventoryRepository::setHistory(std::vector<std::unique_ptr<InventoryMovement>> newestFirst)
+{
+    m_movements = std::move(newestFirst);
+    std::reverse(m_movements.begin(), m_movements.end());
+    m_movementsByItem.clear();
+    for (const auto &m : m_movements)
+        m_movementsByItem[m->itemId()].push_back(m.get());
 }
 
 void InventoryRepository::pushMovement(std::unique_ptr<InventoryMovement> movement)
 {
-    m_movements.insert(m_movements.begin(), std::move(movement));
+    m_movementsByItem[movement->itemId()].push_back(movement.get());
+    m_movements.push_back(std::move(movement));
 }

@@ -107,12 +107,17 @@ private:
     // Records a failed write's reason; always false.
     bool saveFailed(const QString &reason);
     void ensureMovements();
+    // Takes a history given newest first.
+    void setHistory(std::vector<std::unique_ptr<InventoryMovement>> newestFirst);
     void pushMovement(std::unique_ptr<InventoryMovement> movement);
     void ensureNameIndex() const;
     void indexName(InventoryItem *item) const;
 
     std::vector<std::unique_ptr<InventoryItem>> m_items;
-    std::vector<std::unique_ptr<InventoryMovement>> m_movements; // newest first
+    // The history oldest first (a new movement is appended), and each item's movements in the
+    // same order; the queries read them backwards, newest first.
+    std::vector<std::unique_ptr<InventoryMovement>> m_movements;
+    QHash<int, std::vector<const InventoryMovement *>> m_movementsByItem;
     bool m_movementsBuilt = false;
     int m_nextItemId = 900000;
     // Normalised name → the first item of that name, per branch; made on the first match and

@@ -2,12 +2,14 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <atomic>
+#include <map>
 #include <cerrno>
 #include <cstring>
 
@@ -129,6 +131,32 @@ QDateTime timeOf(const QVariant &value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
 
+// A movement's time: the same instant, kept in UTC so that reading a long history does not
+// work out the local time of every entry (whoever shows it converts it to local time).
+QDateTime movementTimeOf(const QVariant &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
+// One copy of each text a long history repeats (names, units, reasons, employees): the records
+// share it instead of holding a copy each.
+class TextPool
+{
+public:
+    QString operator()(const QVariant &value)
+    {
+        QString text = value.toString();
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.cend())
+            return *found;
+        m_texts.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
 template<typename Enum, std::size_t N>
 bool enumOf(const QVariant &value, const std::array<Enum, N> &all, Enum *out)
 {
@@ -161,6 +189,7 @@ public:
 
     ~Connection()
     {
+        m_prepared.clear();
         if (QSqlDatabase::contains(m_name)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -192,21 +221,41 @@ public:
         return std::nullopt;
     }
 
-    // Runs one statement with its values bound in order; the query for reading its rows.
+    // Runs one statement with its values bound in order; the query for reading its rows. A
+    // statement that is only written is prepared once and kept for the next time.
     std::optional<QString> run(const QString &statement, const QVariantList &values = {},
-                               QSqlQuery *result = nullptr)
+                               QSqlQuery *result = nullptr, int *affected = nullptr)
     {
-        QSqlQuery query(database());
-        query.setForwardOnly(true);
-        if (!query.prepare(statement))
-            return sqlReason(query.lastError());
+        QSqlQuery fresh;
+        QSqlQuery *query = nullptr;
+        if (result) {
+            fresh = QSqlQuery(database());
+            fresh.setForwardOnly(true);
+            if (!fresh.prepare(statement))
+                return sqlReason(fresh.lastError());
+            query = &fresh;
+        } else {
+            auto kept = m_prepared.find(statement);
+            if (kept == m_prepared.end()) {
+                QSqlQuery prepared(database());
+                prepared.setForwardOnly(true);
+                if (!prepared.prepare(statement))
+                    return sqlReason(prepared.lastError());
+                kept = m_prepared.emplace(statement, std::move(prepared)).first;
+            }
+            query = &kept->second;
+        }
         for (const QVariant &value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            return sqlReason(query.lastError());
+            query->addBindValue(value);
+        const bool ok = query->exec();
+        const std::optional<QString> failed = ok ? std::nullopt : std::optional(sqlReason(query->lastError()));
+        if (affected)
+            *affected = ok ? query->numRowsAffected() : 0;
         if (result)
-            *result = std::move(query);
-        return std::nullopt;
+            *result = std::move(fresh);
+        else
+            query->finish();
+        return failed;
     }
 
     // Runs `body` in one write transaction: committed when it and the commit succeed, rolled
@@ -244,6 +293,7 @@ private:
         return std::nullopt;
     }
 
+    std::map<QString, QSqlQuery> m_prepared;
     QString m_path;
     int m_lockFd = -1;
     QString m_name;
@@ -521,15 +571,16 @@ std::optional<QString> SqlStore::load(StoreContents *out)
                            " motivo, empleado, fecha FROM movements ORDER BY seq DESC"),
             {}, &q))
         return failed;
+    TextPool pool;
     while (q.next()) {
         InventoryArea area{};
         InventorySede sede{};
         if (!enumOf(q.value(3), kAllAreas, &area) || !enumOf(q.value(4), kAllSedes, &sede))
             return bad("movements");
         read.movements.push_back(std::make_unique<InventoryMovement>(
-            q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), area, sede,
-            q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble(),
-            q.value(8).toString(), q.value(9).toString(), timeOf(q.value(10))));
+            q.value(0).toInt(), pool(q.value(1)), pool(q.value(2)), area, sede, pool(q.value(5)),
+            q.value(6).toDouble(), q.value(7).toDouble(), pool(q.value(8)), pool(q.value(9)),
+            movementTimeOf(q.value(10))));
     }
     q.finish();
 
@@ -556,8 +607,8 @@ std::optional<QString> SqlStore::load(StoreContents *out)
                                 {}, &q))
         return failed;
     while (q.next())
-        lines[q.value(0).toInt()].append({q.value(1).toInt(), q.value(2).toString(),
-                                          q.value(3).toInt(), q.value(4).toString()});
+        lines[q.value(0).toInt()].append({q.value(1).toInt(), pool(q.value(2)),
+                                          q.value(3).toInt(), pool(q.value(4))});
     q.finish();
     if (auto failed = m_db->run(
             QStringLiteral("SELECT id, mesa, sede, tomado_por, creado_en, status, entregado_en,"
@@ -570,8 +621,8 @@ std::optional<QString> SqlStore::load(StoreContents *out)
         if (!enumOf(q.value(2), kAllSedes, &sede) || !enumOf(q.value(5), kAllOrderStatuses, &status))
             return bad("orders");
         const int id = q.value(0).toInt();
-        auto order = std::make_unique<RestaurantOrder>(id, q.value(1).toString(), sede,
-                                                       lines.take(id), q.value(3).toString(),
+        auto order = std::make_unique<RestaurantOrder>(id, pool(q.value(1)), sede,
+                                                       lines.take(id), pool(q.value(3)),
                                                        timeOf(q.value(4)));
         order->m_status = status;
         if (!q.value(6).isNull())
@@ -656,19 +707,29 @@ QString orderClosedReason(QSqlQuery &status)
 
 } // namespace
 
+std::optional<QString> SqlStore::closeOrder(const QString &update, const QVariantList &values,
+                                            int orderId)
+{
+    // The update only applies to an order still in preparation: whoever closed it first wins,
+    // and a second close is told what happened to it.
+    int changed = 0;
+    if (auto failed = m_db->run(update, values, nullptr, &changed))
+        return failed;
+    if (changed == 1)
+        return std::nullopt;
+    QSqlQuery q;
+    if (auto failed = m_db->run(QStringLiteral("SELECT status FROM orders WHERE id = ?"), {orderId}, &q))
+        return failed;
+    q.next();
+    return orderClosedReason(q);
+}
+
 std::optional<QString> SqlStore::cancelOrder(int orderId, const QDateTime &when)
 {
     return m_db->write([&]() -> std::optional<QString> {
-        QSqlQuery q;
-        if (auto failed = m_db->run(QStringLiteral("SELECT status FROM orders WHERE id = ?"),
-                                    {orderId}, &q))
-            return failed;
-        if (!q.next() || q.value(0).toInt() != int(OrderStatus::enPreparacion))
-            return orderClosedReason(q);
-        q.finish();
-        return m_db->run(
-            QStringLiteral("UPDATE orders SET status = ?, cancelado_en = ? WHERE id = ?"),
-            {int(OrderStatus::cancelado), when.toMSecsSinceEpoch(), orderId});
+        return closeOrder(QStringLiteral("UPDATE orders SET status = ?, cancelado_en = ? WHERE id = ?"
+                                         " AND status = 0"),
+                          {int(OrderStatus::cancelado), when.toMSecsSinceEpoch(), orderId}, orderId);
     });
 }
 
@@ -677,28 +738,41 @@ std::optional<QString> SqlStore::deliverOrder(int orderId, const QDateTime &when
                                               const std::vector<const InventoryMovement *> &movements)
 {
     return m_db->write([&]() -> std::optional<QString> {
-        QSqlQuery q;
-        if (auto failed = m_db->run(QStringLiteral("SELECT status FROM orders WHERE id = ?"),
-                                    {orderId}, &q))
+        if (auto failed = closeOrder(
+                QStringLiteral("UPDATE orders SET status = ?, entregado_en = ? WHERE id = ?"
+                               " AND status = 0"),
+                {int(OrderStatus::entregado), when.toMSecsSinceEpoch(), orderId}, orderId))
             return failed;
-        if (!q.next() || q.value(0).toInt() != int(OrderStatus::enPreparacion))
-            return orderClosedReason(q);
-        q.finish();
-        if (auto failed = m_db->run(
-                QStringLiteral("UPDATE orders SET status = ?, entregado_en = ? WHERE id = ?"),
-                {int(OrderStatus::entregado), when.toMSecsSinceEpoch(), orderId}))
-            return failed;
+        if (deductions.empty())
+            return std::nullopt;
+        // One statement for every deduction and one for every movement: a delivery's cost is
+        // its commit, not a statement per ingredient.
+        QString cases;
+        QString ids;
+        QVariantList values;
         for (const Deduction &d : deductions) {
-            if (auto failed = m_db->run(
-                    QStringLiteral("UPDATE items SET salidas = salidas + ?, version = version + 1"
-                                   " WHERE id = ?"),
-                    {d.cantidad, d.itemId}))
-                return failed;
+            cases += QStringLiteral(" WHEN ? THEN ?");
+            values << d.itemId << d.cantidad;
         }
+        for (const Deduction &d : deductions) {
+            ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << d.itemId;
+        }
+        if (auto failed = m_db->run(QStringLiteral("UPDATE items SET salidas = salidas + CASE id%1"
+                                                   " END, version = version + 1 WHERE id IN (%2)")
+                                        .arg(cases, ids),
+                                    values))
+            return failed;
+        QString rows;
+        values.clear();
         for (const InventoryMovement *m : movements) {
-            if (auto failed = m_db->run(kInsertMovement, movementValues(*m)))
-                return failed;
+            rows += rows.isEmpty() ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                   : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            values << movementValues(*m);
         }
-        return std::nullopt;
+        return m_db->run(QStringLiteral("INSERT INTO movements (item_id, nombre, categoria, area, sede,"
+                                        " unidad, entradas, salidas, motivo, empleado, fecha) VALUES ")
+                             + rows,
+                         values);
     });
 }

@@ -6,6 +6,7 @@
 #include "order.h"
 
 #include <QDateTime>
+#include <QVariantList>
 #include <QString>
 
 #include <memory>
@@ -79,6 +80,10 @@ public:
 private:
     class Connection;
     explicit SqlStore(std::unique_ptr<Connection> connection);
+
+    // Runs an order's closing `update`, conditional on the order being in preparation; the
+    // reason when it was not.
+    std::optional<QString> closeOrder(const QString &update, const QVariantList &values, int orderId);
 
     std::unique_ptr<Connection> m_db;
     bool m_empty = false;

@@ -1,6 +1,11 @@
 #include "test_main.h"
 #include "clock.h"
+#include "auth_state.h"
+#include "credential_table.h"
 #include "inventory_repository.h"
+#include "movements_screen.h"
+#include "orders_screen.h"
+#include "quick_credentials.h"
 #include "sql_store.h"
 #include "store_setting.h"
 
@@ -476,6 +481,69 @@ private Q_SLOTS:
             QVERIFY(choice.problem.isEmpty());
         else
             QVERIFY2(choice.problem.contains(problem), qPrintable(choice.problem));
+    }
+
+    // A stored history grows without end: the movements list shows the newest matches and says
+    // how many more there are; a closed orders section shows its newest orders with the total.
+    void longHistoriesShowTheirNewest()
+    {
+        InventoryRepository repo(path(QStringLiteral("long.db")));
+        AuthState auth(FogarelTest::quickAccounts());
+        QVERIFY(auth.login(QStringLiteral("velmiro"), FogarelTest::adminPassword(), InventorySede::quintalva));
+        InventoryItem *item = repo.itemById(11);
+        const qsizetype seeded = repo.movementsForSede(InventorySede::quintalva).size();
+        const qsizetype extra = MovementsScreenModel::kShownWithStore + 20;
+        for (qsizetype i = 0; i < extra; ++i)
+            QVERIFY(repo.registerMovement(item, std::nullopt, double(i), QString(), QStringLiteral("velmiro")));
+        const QList<OrderLine> lines{{1, QStringLiteral("x"), 1, QString()}};
+        for (qsizetype i = 0; i < OrdersScreenModel::kClosedShownWithStore + 5; ++i) {
+            RestaurantOrder *order = repo.createOrder(QStringLiteral("velmiro"), lines,
+                                                      QString::number(i), InventorySede::quintalva);
+            QVERIFY(order && repo.cancelOrder(order));
+        }
+        QVERIFY(repo.createOrder(QStringLiteral("velmiro"), lines, QStringLiteral("open"), InventorySede::quintalva));
+
+        MovementsScreenModel movements;
+        movements.setRepository(&repo);
+        movements.setAuth(&auth);
+        KeyedRowsModel *rows = movements.rows();
+        const auto shown = [rows] {
+            int n = 0;
+            for (int i = 0; i < rows->count(); ++i)
+                n += rows->get(i).value(QStringLiteral("header")).toBool() ? 0 : 1;
+            return n;
+        };
+        const auto lastHeading = [rows] {
+            const QVariantMap last = rows->get(rows->count() - 1);
+            return last.value(QStringLiteral("header")).toBool() ? last.value(QStringLiteral("dayText")).toString()
+                                                                  : QString();
+        };
+        QCOMPARE(shown(), int(MovementsScreenModel::kShownWithStore));
+        QCOMPARE(lastHeading(), QStringLiteral("%1 movimientos anteriores: busca o filtra para verlos")
+                                    .arg(seeded + extra - MovementsScreenModel::kShownWithStore));
+        // A filter looks through all of it: the bar's movements are older than every shown row.
+        movements.setAreaFilter(int(InventoryArea::barra));
+        qsizetype barra = 0;
+        for (const InventoryMovement *m : repo.movementsForSede(InventorySede::quintalva))
+            barra += m->area() == InventoryArea::barra ? 1 : 0;
+        QVERIFY(barra > 0);
+        QCOMPARE(shown(), int(barra));
+        QVERIFY(!lastHeading().contains(QStringLiteral("anteriores")));
+
+        OrdersScreenModel orders;
+        orders.setRepository(&repo);
+        orders.setAuth(&auth);
+        QStringList sections;
+        int cancelledCards = 0;
+        for (int i = 0; i < orders.rows()->count(); ++i) {
+            const QVariantMap row = orders.rows()->get(i);
+            if (row.value(QStringLiteral("kind")) == QLatin1String("section"))
+                sections.append(row.value(QStringLiteral("countText")).toString());
+            else if (row.value(QStringLiteral("cancelled")).toBool())
+                ++cancelledCards;
+        }
+        QCOMPARE(sections, (QStringList{QStringLiteral("· 1"), QStringLiteral("· 105 · los 100 más recientes")}));
+        QCOMPARE(cancelledCards, int(OrdersScreenModel::kClosedShownWithStore));
     }
 
     void unusableSettingClosesTheRepository()
