@@ -4,11 +4,15 @@
 //
 // "signin" starts the app as "app" does and then, after the login's first frame, signs in as
 // the administrator: it prints the time from the moment the sign-in is granted (the password
-// check done) to the home shell's first frame, next to the login's own first frame.
+// check done) to the home shell's first frame, next to the login's own first frame, and the
+// peak memory by then.
+//
+// FOGAREL_PROBE_DATOS=<file> runs the app on that store, as `fogarel --datos <file>` does.
 
 #include "app_setup.h"
 #include "auth_state.h"
 #include "credential_table.h"
+#include "store_setting.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,6 +82,9 @@ int main(int argc, char *argv[])
         engine.loadData(kMinimalQml);
     } else {
         AppSetup::prepareApplication();
+        const QString datos = qEnvironmentVariable("FOGAREL_PROBE_DATOS");
+        if (!datos.isEmpty())
+            StoreSetting::setCurrent({datos, QString()});
         AppSetup::prepareEngine(engine);
         engine.load(QUrl(QString::fromLatin1(AppSetup::kMainQml)));
     }
@@ -104,8 +111,10 @@ int main(int argc, char *argv[])
                 checkMs = double(check.nsecsElapsed()) / 1e6;
                 QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
                     const double total = double(granted.nsecsElapsed()) / 1e6;
-                    std::printf("login_first_frame_ms=%.1f signin_to_home_ms=%.1f\n", loginMs,
-                        std::max(0.0, total - checkMs));
+                    rusage usage{};
+                    getrusage(RUSAGE_SELF, &usage);
+                    std::printf("login_first_frame_ms=%.1f signin_to_home_ms=%.1f peak_rss_kb=%ld\n",
+                        loginMs, std::max(0.0, total - checkMs), usage.ru_maxrss);
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 }, Qt::SingleShotConnection);

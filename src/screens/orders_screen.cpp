@@ -124,6 +124,8 @@ void OrdersScreenModel::recompute()
         QList<const RestaurantOrder *> group;
         qsizetype total = 0;
         const bool capped = store && status != OrderStatus::enPreparacion;
+        if (store && auth() && auth()->sede())
+            total = repository()->ordersLeftInStore(*auth()->sede(), status);
         for (const RestaurantOrder *order : std::as_const(orders)) {
             if (order->status() != status)
                 continue;

@@ -73,6 +73,13 @@ void InventoryRepository::openStore(const QString &location)
         m_nextItemId = std::max(m_nextItemId, item->id() + 1);
     for (const auto &order : m_orders)
         m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
+    m_nextOrderId = std::max(m_nextOrderId, contents.lastOrderId + 1);
+    m_ordersInFile = contents.ordersInFile;
+}
+
+qint64 InventoryRepository::ordersLeftInStore(InventorySede sede, OrderStatus status) const
+{
+    return m_ordersInFile[std::size_t(sede)][std::size_t(status)];
 }
 
 bool InventoryRepository::saveFailed(const QString &reason)

@@ -81,7 +81,10 @@ public:
     // --- menu and orders ---
     [[nodiscard]] QList<const Dish *> menu() const;
     [[nodiscard]] const Dish *dishById(int id) const;
+    // The branch's orders, newest first. With a store, only the newest closed orders are read
+    // from it (every order in preparation is); ordersLeftInStore tells how many more there are.
     [[nodiscard]] QList<RestaurantOrder *> ordersForSede(InventorySede sede) const;
+    [[nodiscard]] qint64 ordersLeftInStore(InventorySede sede, OrderStatus status) const;
     [[nodiscard]] RestaurantOrder *orderById(int id) const;
     // The new order, or nullptr when it could not be saved.
     RestaurantOrder *createOrder(const QString &tomadoPor, const QList<OrderLine> &lineas,
@@ -130,6 +133,7 @@ private:
     int m_nextOrderId = 1;
 
     std::unique_ptr<SqlStore> m_store;
+    std::array<std::array<qint64, 3>, 2> m_ordersInFile{};
     QString m_openProblem;
     QString m_lastError;
 };

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,10 @@ struct StoreContents
     std::vector<std::unique_ptr<InventoryMovement>> movements; // newest first
     DishList menu;
     std::vector<std::unique_ptr<RestaurantOrder>> orders; // newest first
+    // Read from a store: how many orders of each branch and state stay in the file unread, and
+    // the highest order id it holds.
+    std::array<std::array<qint64, 3>, 2> ordersInFile{};
+    int lastOrderId = 0;
 };
 
 // The durable store behind the repository: an SQLite file of this program's schema. Every
@@ -49,6 +54,8 @@ public:
 
     // The schema this program writes.
     static constexpr int kSchemaVersion = 1;
+    // How many of the newest delivered (and cancelled) orders of each branch are read.
+    static constexpr int kClosedOrdersRead = 200;
 
     // The store as people name it: the file's name.
     [[nodiscard]] QString displayName() const;

@@ -487,24 +487,25 @@ private Q_SLOTS:
     // how many more there are; a closed orders section shows its newest orders with the total.
     void longHistoriesShowTheirNewest()
     {
-        InventoryRepository repo(path(QStringLiteral("long.db")));
+        auto repo = std::make_unique<InventoryRepository>(path(QStringLiteral("long.db")));
         AuthState auth(FogarelTest::quickAccounts());
         QVERIFY(auth.login(QStringLiteral("velmiro"), FogarelTest::adminPassword(), InventorySede::quintalva));
-        InventoryItem *item = repo.itemById(11);
-        const qsizetype seeded = repo.movementsForSede(InventorySede::quintalva).size();
+        InventoryItem *item = repo->itemById(11);
+        const qsizetype seeded = repo->movementsForSede(InventorySede::quintalva).size();
         const qsizetype extra = MovementsScreenModel::kShownWithStore + 20;
         for (qsizetype i = 0; i < extra; ++i)
-            QVERIFY(repo.registerMovement(item, std::nullopt, double(i), QString(), QStringLiteral("velmiro")));
+            QVERIFY(repo->registerMovement(item, std::nullopt, double(i), QString(), QStringLiteral("velmiro")));
         const QList<OrderLine> lines{{1, QStringLiteral("x"), 1, QString()}};
-        for (qsizetype i = 0; i < OrdersScreenModel::kClosedShownWithStore + 5; ++i) {
-            RestaurantOrder *order = repo.createOrder(QStringLiteral("velmiro"), lines,
+        const int closed = SqlStore::kClosedOrdersRead + 5;
+        for (int i = 0; i < closed; ++i) {
+            RestaurantOrder *order = repo->createOrder(QStringLiteral("velmiro"), lines,
                                                       QString::number(i), InventorySede::quintalva);
-            QVERIFY(order && repo.cancelOrder(order));
+            QVERIFY(order && repo->cancelOrder(order));
         }
-        QVERIFY(repo.createOrder(QStringLiteral("velmiro"), lines, QStringLiteral("open"), InventorySede::quintalva));
+        QVERIFY(repo->createOrder(QStringLiteral("velmiro"), lines, QStringLiteral("open"), InventorySede::quintalva));
 
         MovementsScreenModel movements;
-        movements.setRepository(&repo);
+        movements.setRepository(repo.get());
         movements.setAuth(&auth);
         KeyedRowsModel *rows = movements.rows();
         const auto shown = [rows] {
@@ -524,14 +525,14 @@ private Q_SLOTS:
         // A filter looks through all of it: the bar's movements are older than every shown row.
         movements.setAreaFilter(int(InventoryArea::barra));
         qsizetype barra = 0;
-        for (const InventoryMovement *m : repo.movementsForSede(InventorySede::quintalva))
+        for (const InventoryMovement *m : repo->movementsForSede(InventorySede::quintalva))
             barra += m->area() == InventoryArea::barra ? 1 : 0;
         QVERIFY(barra > 0);
         QCOMPARE(shown(), int(barra));
         QVERIFY(!lastHeading().contains(QStringLiteral("anteriores")));
 
         OrdersScreenModel orders;
-        orders.setRepository(&repo);
+        orders.setRepository(repo.get());
         orders.setAuth(&auth);
         QStringList sections;
         int cancelledCards = 0;
@@ -542,8 +543,34 @@ private Q_SLOTS:
             else if (row.value(QStringLiteral("cancelled")).toBool())
                 ++cancelledCards;
         }
-        QCOMPARE(sections, (QStringList{QStringLiteral("· 1"), QStringLiteral("· 105 · los 100 más recientes")}));
+        const QStringList expected{QStringLiteral("· 1"),
+                                   QStringLiteral("· %1 · los 100 más recientes").arg(closed)};
+        QCOMPARE(sections, expected);
         QCOMPARE(cancelledCards, int(OrdersScreenModel::kClosedShownWithStore));
+        QCOMPARE(repo->ordersLeftInStore(InventorySede::quintalva, OrderStatus::cancelado), 0);
+
+        // Read again, only the newest closed orders come into memory; the count stays whole and
+        // new orders go on after the highest id in the file.
+        const QString file = path(QStringLiteral("long.db"));
+        orders.setRepository(nullptr);
+        movements.setRepository(nullptr);
+        const int lastId = repo->ordersForSede(InventorySede::quintalva).first()->id();
+        repo.reset();
+        repo = std::make_unique<InventoryRepository>(file);
+        QCOMPARE(repo->ordersForSede(InventorySede::quintalva).size(), SqlStore::kClosedOrdersRead + 1);
+        QCOMPARE(repo->ordersLeftInStore(InventorySede::quintalva, OrderStatus::cancelado), 5);
+        orders.setRepository(repo.get());
+        sections.clear();
+        for (int i = 0; i < orders.rows()->count(); ++i) {
+            const QVariantMap row = orders.rows()->get(i);
+            if (row.value(QStringLiteral("kind")) == QLatin1String("section"))
+                sections.append(row.value(QStringLiteral("countText")).toString());
+        }
+        QCOMPARE(sections, expected);
+        RestaurantOrder *next = repo->createOrder(QStringLiteral("velmiro"), lines, QStringLiteral("n"),
+                                                 InventorySede::quintalva);
+        QVERIFY(next);
+        QCOMPARE(next->id(), lastId + 1);
     }
 
     void unusableSettingClosesTheRepository()
