@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class InventoryRepository;
+
+// What a repository holds, kept as text after the repository is gone, so that two repositories
+// can be compared even when they cannot live at the same time (two on one store file).
+namespace FogarelTest {
+
+// One record per item, per movement of each branch in the branch's order, per order with its
+// lines and per dish; each record is a label and "field=value" texts. Texts are kept as they
+// are, figures as their bits (−0.0 is not 0.0) and times to the millisecond.
+using RepositorySnapshot = QList<QStringList>;
+
+[[nodiscard]] RepositorySnapshot snapshotOf(InventoryRepository &repository);
+
+// Empty when the two are the same; otherwise the first record that differs, as expected and as
+// found.
+[[nodiscard]] QString differenceBetween(
+    const RepositorySnapshot &expected, const RepositorySnapshot &found);
+
+} // namespace FogarelTest
