@@ -93,12 +93,12 @@ ApplicationWindow {
                 return
             if (Keyboard.isInside(root.activeFocusItem, pages.currentItem))
                 return
-            if (pages.currentItem.takeFocus)
-                pages.currentItem.takeFocus()
-            else if (pages.depth > 1)
+            if (Keyboard.offerFocus(pages.currentItem))
+                return
+            if (pages.depth > 1)
                 pages.currentItem.forceActiveFocus()
-            else if (gate.item && gate.item.takeFocus)
-                gate.item.takeFocus()
+            else
+                Keyboard.offerFocus(gate.item as Item)
         }
     }
 

@@ -56,6 +56,11 @@ Rectangle {
             id: chipRow
             x: 16
             spacing: 8
+            // This file is not "ComponentBehavior: Bound": its list's rows are made in
+            // AppListView's context, where Qt 6.4 refuses a bound component. These chips name
+            // the view model by id, which works at run time but which the QML tools cannot
+            // follow.
+            // qmllint disable unqualified
             Repeater {
                 model: vm.filterChips
                 delegate: FilterChip {
@@ -67,6 +72,7 @@ Rectangle {
                     onTapped: vm.statusFilter = modelData.status
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -74,8 +80,8 @@ Rectangle {
     // the scroll position.
     Connections {
         target: vm
-        function onSearchTextChanged() { Qt.callLater(list.positionViewAtBeginning) }
-        function onStatusFilterChanged() { Qt.callLater(list.positionViewAtBeginning) }
+        function onSearchTextChanged() { Later.call(list, list.positionViewAtBeginning) }
+        function onStatusFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
     }
 
     AppListView {

@@ -18,7 +18,7 @@ Rectangle {
     }
 
     // Typing starts in "Usuario" (once the window has placed the screen).
-    Component.onCompleted: Qt.callLater(root.takeFocus)
+    Component.onCompleted: Later.call(root, root.takeFocus)
 
     function takeFocus() {
         userField.inputItem.forceActiveFocus()
@@ -36,7 +36,8 @@ Rectangle {
         objectName: "loginBackdrop"
         anchors.fill: parent
         source: "image://assets/login_background.jpg"
-        sourceSize: Qt.size(400, 400)
+        sourceSize.width: 400
+        sourceSize.height: 400
         fillMode: Image.PreserveAspectCrop
         cache: false
         asynchronous: true
@@ -152,23 +153,21 @@ Rectangle {
                         errorText: model.passwordError
                         // Enter on the password submits, also while an attempt is pending.
                         onAccepted: root.submit()
-                        trailing: Component {
-                            IconButton {
-                                objectName: "loginEye"
-                                width: 44
-                                height: 44
-                                // Only the keyboard gives it the focus: a click leaves the
-                                // typing where it was.
-                                focusPolicy: Qt.TabFocus
-                                dark: true
-                                iconName: root.obscurePassword ? "visibility" : "visibility_off"
-                                outlined: true
-                                iconSize: 22
-                                iconColor: AppTheme.tint(AppTheme.white, 0.54)
-                                accessibleName: root.obscurePassword ? "Mostrar contraseña"
-                                                                     : "Ocultar contraseña"
-                                onClicked: root.obscurePassword = !root.obscurePassword
-                            }
+                        trailing: IconButton {
+                            objectName: "loginEye"
+                            width: 44
+                            height: 44
+                            // Only the keyboard gives it the focus: a click leaves the
+                            // typing where it was.
+                            focusPolicy: Qt.TabFocus
+                            dark: true
+                            iconName: root.obscurePassword ? "visibility" : "visibility_off"
+                            outlined: true
+                            iconSize: 22
+                            iconColor: AppTheme.tint(AppTheme.white, 0.54)
+                            accessibleName: root.obscurePassword ? "Mostrar contraseña"
+                                                                 : "Ocultar contraseña"
+                            onClicked: root.obscurePassword = !root.obscurePassword
                         }
                     }
                     AppButton {
@@ -249,14 +248,16 @@ Rectangle {
             size: 24
             color: AppTheme.tint(AppTheme.white, 0.7)
         }
+        // The options are made by the popup's list, in a context of their own: they take their
+        // width and highlight from that list, which follows the box's width and highlight.
         delegate: Component {
         ItemDelegate {
                 id: entry
                 required property int index
                 required property string modelData
                 objectName: "loginSedeOption" + entry.index
-                width: picker.width
-                highlighted: picker.highlightedIndex === entry.index
+                width: ListView.view.width
+                highlighted: ListView.isCurrentItem
                 contentItem: Row {
                     spacing: 10
                     Icon {

@@ -58,6 +58,11 @@ Rectangle {
                 selected: vm.areaFilter < 0
                 onTapped: vm.areaFilter = -1
             }
+            // This file is not "ComponentBehavior: Bound": its list's rows are made in
+            // AppListView's context, where Qt 6.4 refuses a bound component. These chips name
+            // the view model by id, which works at run time but which the QML tools cannot
+            // follow.
+            // qmllint disable unqualified
             Repeater {
                 model: vm.areaLabels
                 delegate: FilterChip {
@@ -70,6 +75,7 @@ Rectangle {
                     onTapped: vm.areaFilter = index
                 }
             }
+            // qmllint enable unqualified
             Rectangle {
                 objectName: "movementsDivider"
                 visible: vm.employees.length > 0
@@ -86,6 +92,11 @@ Rectangle {
                 selected: !vm.hasEmployeeFilter
                 onTapped: vm.selectAllEmployees()
             }
+            // This file is not "ComponentBehavior: Bound": its list's rows are made in
+            // AppListView's context, where Qt 6.4 refuses a bound component. These chips name
+            // the view model by id, which works at run time but which the QML tools cannot
+            // follow.
+            // qmllint disable unqualified
             Repeater {
                 model: vm.employees
                 delegate: FilterChip {
@@ -98,6 +109,7 @@ Rectangle {
                     onTapped: vm.selectEmployee(modelData)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -105,9 +117,9 @@ Rectangle {
     // alone keeps the scroll position.
     Connections {
         target: vm
-        function onSearchTextChanged() { Qt.callLater(list.positionViewAtBeginning) }
-        function onAreaFilterChanged() { Qt.callLater(list.positionViewAtBeginning) }
-        function onEmployeeFilterChanged() { Qt.callLater(list.positionViewAtBeginning) }
+        function onSearchTextChanged() { Later.call(list, list.positionViewAtBeginning) }
+        function onAreaFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
+        function onEmployeeFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
     }
 
     AppListView {
@@ -123,7 +135,7 @@ Rectangle {
         model: vm.rows
         bottomMargin: 16
         delegate: MovementRow {
-            width: list.width
+            width: ListView.view.width
         }
     }
 

@@ -53,10 +53,14 @@ Rectangle {
             width: 1
             height: 4
         }
+        // This file is not "ComponentBehavior: Bound": the list makes its header, footer and
+        // rows in AppListView's context, where Qt 6.4 refuses a bound component. The footer and
+        // the rows name the button and the view model by id, which works at run time but which
+        // the QML tools cannot follow: the two lines that do so are marked.
         // Room under the last card for the floating button.
         footer: Item {
             width: 1
-            height: newOrder.height + 32 + Navigator.messageInset
+            height: newOrder.height + 32 + Navigator.messageInset // qmllint disable unqualified
         }
 
         delegate: Item {
@@ -116,7 +120,7 @@ Rectangle {
                 stateIcon: row.stateIcon
                 keyboardCurrent: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                 onOpened: Navigator.push("OrderDetailScreen", { orderId: row.orderId })
-                onDeliverPressed: vm.deliver(row.orderId)
+                onDeliverPressed: vm.deliver(row.orderId) // qmllint disable unqualified
                 onCancelPressed: dialog.ask(row.cancelPrompt)
             }
 

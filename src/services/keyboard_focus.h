@@ -36,4 +36,8 @@ public:
     Q_INVOKABLE static bool isShownItem(QQuickItem *item) { return isShown(item); }
     // Whether `item` is `scope` or lies inside it.
     Q_INVOKABLE static bool isInside(QQuickItem *item, QQuickItem *scope);
+
+    // Lets a page place the keyboard focus itself: calls the page's takeFocus() function when
+    // it declares one. False when it declares none (or there is no page).
+    Q_INVOKABLE static bool offerFocus(QQuickItem *page);
 };

@@ -35,7 +35,28 @@ Button {
             root.clicked()
     }
 
-    contentItem: Item {
+    contentItem: Face {
+        text: root.text
+        iconName: root.iconName
+        font: root.font
+        color: root.contentColor
+        busy: root.busy
+        spinnerName: root.objectName.length > 0 ? root.objectName + "Spinner" : ""
+    }
+
+    // The label and the busy spinner. Its parts have ids, so it is a component of its own
+    // (ids on the object given to contentItem would make that deferred assignment immediate),
+    // and it gets what it shows from the button through its properties.
+    component Face: Item {
+        id: face
+
+        property string text
+        property string iconName
+        property font font
+        property color color
+        property bool busy
+        property string spinnerName
+
         implicitWidth: row.implicitWidth
         implicitHeight: Math.max(row.implicitHeight, 18)
 
@@ -43,18 +64,18 @@ Button {
             id: row
             anchors.centerIn: parent
             spacing: 8
-            visible: !root.busy
+            visible: !face.busy
             Icon {
-                visible: root.iconName.length > 0
-                name: root.iconName
+                visible: face.iconName.length > 0
+                name: face.iconName
                 size: 20
-                color: root.contentColor
+                color: face.color
                 anchors.verticalCenter: parent.verticalCenter
             }
             AppText {
-                text: root.text
-                font: root.font
-                color: root.contentColor
+                text: face.text
+                font: face.font
+                color: face.color
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -63,18 +84,18 @@ Button {
         // the first busy button, not with the first button.
         Loader {
             id: spinner
-            objectName: root.objectName.length > 0 ? root.objectName + "Spinner" : ""
+            objectName: face.spinnerName
             anchors.centerIn: parent
             width: 18
             height: 18
-            active: root.busy
+            active: face.busy
             source: "qrc:/qt/qml/Fogarel/widgets/Spinner.qml"
         }
         Binding {
             target: spinner.item
             when: spinner.item !== null
             property: "color"
-            value: root.contentColor
+            value: face.color
         }
     }
 

@@ -16,7 +16,8 @@ FocusScope {
     property string helperText
     property string errorText
     property bool dark: false
-    property Component trailing
+    // What sits at the right end of the box (a button), declared where the field is used.
+    property alias trailing: trailingSlot.data
     property bool numeric: false
     // The compact variant (40 px instead of 56), for fields inside cards.
     property bool dense: false
@@ -82,8 +83,8 @@ FocusScope {
             id: input
             anchors.left: lead.visible ? lead.right : parent.left
             anchors.leftMargin: 12
-            anchors.right: trailingLoader.left
-            anchors.rightMargin: trailingLoader.item ? 4 : 12
+            anchors.right: trailingSlot.left
+            anchors.rightMargin: trailingSlot.filled ? 4 : 12
             y: root.label.length > 0 ? (root.dense ? 19 : 25) : (box.height - height) / 2
             color: root.textColor
             selectionColor: root.dark ? AppTheme.selectionOnDark : AppTheme.selection
@@ -101,20 +102,21 @@ FocusScope {
             onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
         }
 
-        Loader {
-            id: trailingLoader
+        // A focus scope, so that the field keeps the trailing button as its focused child
+        // while the button has the focus.
+        FocusScope {
+            id: trailingSlot
+            readonly property bool filled: trailingSlot.children.length > 0
             anchors.right: parent.right
-            anchors.rightMargin: item ? 4 : 0
+            anchors.rightMargin: trailingSlot.filled ? 4 : 0
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: root.trailing
-        }
-        // A trailing button reached with Tab becomes the scope's focused child; once it lets
-        // the focus go, the input is that child again, so focusing the field types into it.
-        Connections {
-            target: trailingLoader.item
-            ignoreUnknownSignals: true
-            function onActiveFocusChanged() {
-                if (trailingLoader.item && !trailingLoader.item.activeFocus)
+            width: trailingSlot.childrenRect.width
+            height: trailingSlot.childrenRect.height
+            // A trailing button reached with Tab becomes the scope's focused child; once it
+            // lets the focus go, the input is that child again, so focusing the field types
+            // into it.
+            onActiveFocusChanged: {
+                if (trailingSlot.filled && !trailingSlot.activeFocus)
                     input.focus = true
             }
         }

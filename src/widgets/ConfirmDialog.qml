@@ -63,7 +63,8 @@ Popup {
         color: AppTheme.white
     }
 
-    contentItem: Column {
+    // Made with the dialog, not deferred: ask() gives "Volver" (an id inside it) the focus.
+    contentItem: Column { // qmllint disable deferred-property-id
         objectName: "confirmDialog"
         spacing: 16
         // Holds the focus while open, so that Escape and the back key dismiss the dialog

@@ -44,7 +44,7 @@ Rectangle {
 
     onCurrentIndexChanged: root.scrollToSelected(true)
     onWidthChanged: if (root.laidOut) root.scrollToSelected(false)
-    Component.onCompleted: Qt.callLater(() => {
+    Component.onCompleted: Later.call(root, () => {
         root.laidOut = true
         root.scrollToSelected(false)
     })
