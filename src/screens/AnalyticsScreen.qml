@@ -41,7 +41,9 @@ Rectangle {
             y: 20
             spacing: 10
 
-            SectionTitle {
+            SectionHeading {
+                width: parent.width
+                topPadding: 8
                 objectName: "analyticsTitle0"
                 text: "Estado del inventario"
             }
@@ -49,7 +51,9 @@ Rectangle {
                 StatusDonut { width: parent.width }
             }
 
-            SectionTitle {
+            SectionHeading {
+                width: parent.width
+                topPadding: 8
                 objectName: "analyticsTitle1"
                 text: "Alertas por área"
             }
@@ -81,7 +85,9 @@ Rectangle {
                 }
             }
 
-            SectionTitle {
+            SectionHeading {
+                width: parent.width
+                topPadding: 8
                 objectName: "analyticsTitle2"
                 text: "Movimientos registrados (últimos 7 días)"
             }
@@ -102,7 +108,9 @@ Rectangle {
                 }
             }
 
-            SectionTitle {
+            SectionHeading {
+                width: parent.width
+                topPadding: 8
                 objectName: "analyticsTitle3"
                 text: "Top 5 productos por valor en stock"
             }
@@ -110,16 +118,6 @@ Rectangle {
                 TopValueList { width: parent.width }
             }
         }
-    }
-
-    component SectionTitle: AppText {
-        width: content.width
-        topPadding: 8
-        color: AppTheme.textStrong
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15
-        font.weight: Font.Bold
-        wrapMode: Text.Wrap
     }
 
     component ChartCard: Card {
@@ -149,7 +147,6 @@ Rectangle {
         AppText {
             text: parent.label
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -165,7 +162,6 @@ Rectangle {
             visible: vm.statusTotal === 0
             text: "Sin datos"
             color: AppTheme.textFaint
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
         DonutChart {
@@ -216,7 +212,6 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: legendRow.modelData
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
             elide: Text.ElideRight
         }
@@ -227,7 +222,6 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: vm.statusLegend[legendRow.index] ?? ""
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
         }
     }
@@ -242,7 +236,6 @@ Rectangle {
             visible: vm.topItems.count === 0
             text: "Sin datos"
             color: AppTheme.textFaint
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
         Column {
@@ -277,7 +270,6 @@ Rectangle {
                 anchors.rightMargin: 8
                 text: valueRow.nombre
                 color: AppTheme.textStrong
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -289,7 +281,6 @@ Rectangle {
                 anchors.verticalCenter: topName.verticalCenter
                 text: valueRow.valueText
                 color: AppTheme.textHeading
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
         }

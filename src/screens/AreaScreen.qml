@@ -128,7 +128,6 @@ Rectangle {
                 width: parent.width - 40
                 text: row.heading
                 color: AppTheme.textHeading
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
@@ -159,7 +158,6 @@ Rectangle {
         visible: vm.noResults
         text: "Sin resultados"
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }
 }

@@ -29,7 +29,6 @@ Rectangle {
                     width: parent.width
                     text: "Fogarel"
                     color: AppTheme.white
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: AppTheme.appBarTitleSize
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.4
@@ -40,7 +39,6 @@ Rectangle {
                     width: parent.width
                     text: AuthState.sedeLabel
                     color: AppTheme.tint(AppTheme.white, 0.6)
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 11
                     elide: Text.ElideRight
                 }
@@ -91,7 +89,6 @@ Rectangle {
                 width: parent.width
                 text: vm.greeting
                 color: AppTheme.textStrong
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 20
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
@@ -101,7 +98,6 @@ Rectangle {
                 width: parent.width
                 text: "Resumen general del inventario"
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
@@ -137,7 +133,6 @@ Rectangle {
             AppText {
                 text: "Áreas"
                 color: AppTheme.textStrong
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.bold: true
             }
@@ -192,7 +187,6 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: box.value
                 color: box.valueColor
-                font.family: AppTheme.fontFamily
                 font.pixelSize: valueMetrics.advanceWidth <= width || valueMetrics.advanceWidth <= 0
                                 ? 18 : Math.max(11, Math.floor(18 * width / valueMetrics.advanceWidth))
                 font.bold: true
@@ -211,7 +205,6 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: box.label
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 11
                 wrapMode: Text.Wrap
             }

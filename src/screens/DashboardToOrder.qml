@@ -32,7 +32,6 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: "Productos a pedir"
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.bold: true
             elide: Text.ElideRight
@@ -44,7 +43,6 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.toOrderCountText
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
     }
@@ -76,7 +74,6 @@ Column {
         visible: text.length > 0
         text: root.model.toOrderMoreText
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
         font.pixelSize: 13
     }
 
@@ -102,7 +99,6 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: "No hay productos pendientes por pedir"
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
             wrapMode: Text.Wrap
         }

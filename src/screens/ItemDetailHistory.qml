@@ -16,7 +16,6 @@ Column {
         topPadding: 8
         text: root.model.historyTitle
         color: AppTheme.textStrong
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.bold: true
     }
@@ -67,7 +66,6 @@ Column {
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -79,7 +77,6 @@ Column {
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -90,7 +87,6 @@ Column {
                     visible: row.motivo.length > 0
                     text: row.motivo
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     font.italic: true
                     wrapMode: Text.Wrap
@@ -101,7 +97,6 @@ Column {
                     visible: row.empleado.length > 0
                     text: row.empleado
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     elide: Text.ElideRight
                 }
@@ -114,7 +109,6 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.fecha
                 color: AppTheme.textFaint
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
         }
@@ -133,7 +127,6 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.historyEmptyText
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
@@ -144,7 +137,6 @@ Column {
         visible: text.length > 0
         text: root.model.historyMoreText
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
         font.pixelSize: 13
     }
 }

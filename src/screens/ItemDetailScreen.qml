@@ -142,7 +142,6 @@ Rectangle {
                 topPadding: 8
                 text: vm.formTitle
                 color: AppTheme.textStrong
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.bold: true
             }
@@ -151,7 +150,6 @@ Rectangle {
                 width: parent.width
                 text: vm.inicialText
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
             }
@@ -216,7 +214,6 @@ Rectangle {
                 width: parent.width
                 text: tile.label
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }
@@ -225,7 +222,6 @@ Rectangle {
                 width: parent.width
                 text: tile.value
                 color: AppTheme.textStrong
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.bold: true
                 elide: Text.ElideRight
@@ -267,7 +263,6 @@ Rectangle {
                 x: 16
                 y: notes.floated ? 7 : 25
                 color: AppTheme.fieldLabel
-                font.family: AppTheme.fontFamily
                 font.pixelSize: notes.floated ? 12 : 16
             }
             Flickable {

@@ -29,7 +29,6 @@ Card {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.categoria
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 elide: Text.ElideRight
             }
@@ -48,7 +47,6 @@ Card {
             width: parent.width
             text: root.model.stockText
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 30
             font.bold: true
             wrapMode: Text.Wrap
@@ -56,7 +54,6 @@ Card {
         AppText {
             text: "Stock actual"
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
         Item { width: 1; height: 14 }
@@ -86,7 +83,6 @@ Card {
                 anchors.left: parent.left
                 text: root.model.minText
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
             AppText {
@@ -94,7 +90,6 @@ Card {
                 anchors.right: parent.right
                 text: root.model.maxText
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
         }

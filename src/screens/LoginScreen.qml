@@ -84,7 +84,6 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
                 color: AppTheme.white
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 font.letterSpacing: 4
@@ -95,7 +94,6 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
                 color: AppTheme.tint(AppTheme.white, 0.55)
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
             Item { width: 1; height: 28 }
@@ -119,7 +117,6 @@ Rectangle {
                     AppText {
                         text: "SEDE"
                         color: AppTheme.tint(AppTheme.white, 0.5)
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.5
@@ -189,7 +186,6 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"
                 color: AppTheme.tint(AppTheme.white, 0.35)
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 lineHeight: 1.4
             }
@@ -270,7 +266,6 @@ Rectangle {
                     AppText {
                         text: entry.modelData
                         color: AppTheme.white
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         anchors.verticalCenter: parent.verticalCenter
                     }

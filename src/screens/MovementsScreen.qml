@@ -145,7 +145,6 @@ Rectangle {
         visible: vm.isEmpty
         text: "Sin movimientos"
         color: AppTheme.textFaint
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }
 
@@ -175,7 +174,6 @@ Rectangle {
             width: row.width - 40
             text: row.dayText
             color: AppTheme.textHeading
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Bold
             font.letterSpacing: 1.2
@@ -227,7 +225,6 @@ Rectangle {
                         anchors.rightMargin: 8
                         text: row.nombre
                         color: AppTheme.textStrong
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
@@ -240,7 +237,6 @@ Rectangle {
                         anchors.verticalCenter: nameText.verticalCenter
                         text: row.time
                         color: AppTheme.textFaint
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                     }
                 }
@@ -249,7 +245,6 @@ Rectangle {
                     width: parent.width
                     text: row.areaCategoria
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     elide: Text.ElideRight
                 }
@@ -265,7 +260,6 @@ Rectangle {
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -277,7 +271,6 @@ Rectangle {
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -288,7 +281,6 @@ Rectangle {
                     visible: row.motivo.length > 0
                     text: row.motivo
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     font.italic: true
                     wrapMode: Text.Wrap
@@ -308,7 +300,6 @@ Rectangle {
                         elide: Text.ElideRight
                         text: row.empleado
                         color: AppTheme.textMuted
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         anchors.verticalCenter: parent.verticalCenter
                     }

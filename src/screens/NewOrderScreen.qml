@@ -179,7 +179,6 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: tile.nombre
                     color: AppTheme.textStrong
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
@@ -211,7 +210,6 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: AppTheme.textStrong
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.Bold
                     }

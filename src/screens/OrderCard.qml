@@ -92,7 +92,6 @@ Rectangle {
             width: parent.width
             text: card.title
             color: card.cancelled ? AppTheme.textFaint : AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.Bold
             font.strikeout: card.cancelled
@@ -104,7 +103,6 @@ Rectangle {
             width: parent.width
             text: card.summary
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -114,7 +112,6 @@ Rectangle {
             width: parent.width
             text: card.timeLine
             color: AppTheme.textFaint
-            font.family: AppTheme.fontFamily
             font.pixelSize: 11
             elide: Text.ElideRight
         }
@@ -168,7 +165,6 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Entregar"
                         color: AppTheme.ok
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                     }
@@ -212,7 +208,6 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Cancelar"
                         color: AppTheme.textMuted
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 11
                     }
                 }

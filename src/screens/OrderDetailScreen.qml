@@ -83,7 +83,6 @@ Rectangle {
                     width: parent.width
                     text: vm.linkedSummary
                     color: AppTheme.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                 }
@@ -149,14 +148,6 @@ Rectangle {
         }
     }
 
-    component SectionHeading: AppText {
-        color: AppTheme.textStrong
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15
-        font.weight: Font.Bold
-        wrapMode: Text.Wrap
-    }
-
     // "Mesa {mesa}" with the state pill, who took it and when, and when it was delivered or
     // cancelled.
     component HeaderCard: Card {
@@ -185,7 +176,6 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: headerCard.detail.title
                     color: AppTheme.textStrong
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 20
                     font.weight: Font.Bold
                     // The table as typed, whole: a long one wraps.
@@ -205,7 +195,6 @@ Rectangle {
                         anchors.centerIn: parent
                         text: headerCard.detail.pillText
                         color: AppTheme.orderStateColor(headerCard.detail.orderStatus)
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                     }
@@ -235,7 +224,6 @@ Rectangle {
 
     component InfoLine: AppText {
         width: parent ? parent.width : 0
-        font.family: AppTheme.fontFamily
         font.pixelSize: 12
         wrapMode: Text.Wrap
     }
@@ -286,7 +274,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Cancelar pedido"
                 color: AppTheme.textDim
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }

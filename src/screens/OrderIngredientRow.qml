@@ -25,7 +25,6 @@ Item {
         anchors.bottom: parent.bottom
         text: ingredient.nombre
         color: AppTheme.textFaint
-        font.family: AppTheme.fontFamily
         font.pixelSize: 11
         wrapMode: Text.Wrap
     }
@@ -49,7 +48,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: ingredient.nombre
         color: ingredient.linked ? AppTheme.textStrong : AppTheme.textFaint
-        font.family: AppTheme.fontFamily
         font.pixelSize: 13
         wrapMode: Text.Wrap
     }
@@ -61,7 +59,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: ingredient.cantidadText
         color: ingredient.linked ? AppTheme.pedir : AppTheme.disabled
-        font.family: AppTheme.fontFamily
         font.pixelSize: 12
         font.weight: Font.DemiBold
     }

@@ -25,7 +25,6 @@ Card {
             anchors.centerIn: parent
             text: line.cantidadText
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Bold
         }
@@ -43,7 +42,6 @@ Card {
             width: parent.width
             text: line.nombre
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
@@ -54,7 +52,6 @@ Card {
             visible: line.notas.length > 0
             text: line.notas
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.italic: true
             wrapMode: Text.Wrap

@@ -30,7 +30,6 @@ Rectangle {
         visible: vm.empty
         text: vm.emptyText
         color: AppTheme.textMuted
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }
 
@@ -172,7 +171,6 @@ Rectangle {
                 objectName: title.objectName.length > 0 ? title.objectName + "Label" : ""
                 text: title.label
                 color: AppTheme.textHeading
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
@@ -181,7 +179,6 @@ Rectangle {
                 objectName: title.objectName.length > 0 ? title.objectName + "Count" : ""
                 text: title.countText
                 color: AppTheme.textFaint
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
         }
@@ -210,7 +207,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nuevo pedido"
                 color: AppTheme.white
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }

@@ -84,7 +84,6 @@ Rectangle {
                 width: parent.width
                 text: "Agregar producto nuevo"
                 color: AppTheme.textStrong
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
@@ -94,7 +93,6 @@ Rectangle {
                 width: parent.width
                 text: vm.branchLine
                 color: AppTheme.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
             }
@@ -117,7 +115,6 @@ Rectangle {
                         AppText {
                             text: "Área"
                             color: AppTheme.textMuted
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
@@ -151,7 +148,6 @@ Rectangle {
                             visible: vm.categoriesHint.length > 0
                             text: vm.categoriesHint
                             color: AppTheme.textMuted
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -279,7 +275,6 @@ Rectangle {
                     AppText {
                         text: segment.modelData
                         color: segment.selected ? AppTheme.white : AppTheme.textStrong
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         anchors.verticalCenter: parent.verticalCenter

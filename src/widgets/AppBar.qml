@@ -53,7 +53,6 @@ Rectangle {
         text: root.title
         visible: root.title.length > 0
         color: AppTheme.white
-        font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.appBarTitleSize
         font.weight: Font.DemiBold
         font.letterSpacing: 0.4

@@ -70,7 +70,6 @@ FocusScope {
             id: floatingLabel
             text: root.label
             color: root.hasError ? root.errorColor : root.mutedColor
-            font.family: AppTheme.fontFamily
             font.pixelSize: root.floated ? (root.dense ? 10 : 12) : (root.dense ? 14 : 16)
             x: input.x
             y: root.floated ? (root.dense ? 4 : 7) : (box.height - implicitHeight) / 2
@@ -131,7 +130,6 @@ FocusScope {
         anchors.right: parent.right
         text: root.hasError ? root.errorText : root.helperText
         color: root.hasError ? root.errorColor : root.mutedColor
-        font.family: AppTheme.fontFamily
         font.pixelSize: 12
         wrapMode: Text.Wrap
         visible: text.length > 0

@@ -54,7 +54,6 @@ Card {
             width: parent.width
             text: root.label
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.bold: true
             elide: Text.ElideRight
@@ -64,7 +63,6 @@ Card {
             width: parent.width
             text: root.totalCount + " productos"
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
             elide: Text.ElideRight
         }
@@ -128,7 +126,6 @@ Card {
             anchors.centerIn: parent
             text: pill.count + " " + pill.label
             color: pill.pillColor
-            font.family: AppTheme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }

@@ -82,7 +82,6 @@ Popup {
             width: root.availableWidth
             text: "Cancelar pedido"
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 22
             wrapMode: Text.Wrap
         }
@@ -91,7 +90,6 @@ Popup {
             width: root.availableWidth
             text: root.message
             color: AppTheme.dialogText
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
             lineHeight: 1.3
             wrapMode: Text.Wrap

@@ -24,7 +24,6 @@ Rectangle {
         anchors.centerIn: parent
         text: root.label
         color: root.selected ? AppTheme.white : AppTheme.textDim
-        font.family: AppTheme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold
     }

@@ -41,7 +41,6 @@ Card {
             width: parent.width
             text: root.nombre
             color: AppTheme.textStrong
-            font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
             wrapMode: root.singleLine ? Text.NoWrap : Text.Wrap
@@ -52,7 +51,6 @@ Card {
             width: parent.width
             text: root.stockLine
             color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
             font.pixelSize: root.singleLine ? 13 : 12
             wrapMode: root.singleLine ? Text.NoWrap : Text.Wrap
             elide: root.singleLine ? Text.ElideRight : Text.ElideNone

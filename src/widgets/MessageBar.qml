@@ -43,7 +43,6 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         color: AppTheme.hoverSurface
-        font.family: AppTheme.fontFamily
         font.pixelSize: 14
         wrapMode: Text.Wrap
         maximumLineCount: 3

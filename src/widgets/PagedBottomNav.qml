@@ -123,7 +123,6 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             text: cell.modelData.label
                             color: cell.isSelected ? AppTheme.white : AppTheme.mutedOnInk
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 11
                             font.weight: cell.isSelected ? Font.DemiBold : Font.Normal
                             elide: Text.ElideRight

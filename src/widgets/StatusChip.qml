@@ -37,7 +37,6 @@ Rectangle {
             objectName: root.objectName.length > 0 ? root.objectName + "Label" : ""
             text: root.label
             color: root.statusColor
-            font.family: AppTheme.fontFamily
             font.pixelSize: root.compact ? 12 : 13
             font.weight: Font.DemiBold
             anchors.verticalCenter: parent.verticalCenter

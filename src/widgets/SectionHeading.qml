@@ -1,0 +1,10 @@
+import QtQuick
+import Fogarel
+
+// The bold heading over a part of a page ("Platillos", "Estado del inventario").
+AppText {
+    color: AppTheme.textStrong
+    font.pixelSize: 15
+    font.weight: Font.Bold
+    wrapMode: Text.Wrap
+}
