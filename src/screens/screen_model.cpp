@@ -10,7 +10,7 @@ void ScreenModel::setRepository(InventoryRepository *repository)
     if (m_repository)
         connect(m_repository, &InventoryRepository::changed, this, &ScreenModel::sourceChanged);
     Q_EMIT repositoryChanged();
-    recompute();
+    sourceChanged();
 }
 
 void ScreenModel::setAuth(AuthState *auth)
@@ -23,7 +23,7 @@ void ScreenModel::setAuth(AuthState *auth)
     if (m_auth)
         connect(m_auth, &AuthState::changed, this, &ScreenModel::sourceChanged);
     Q_EMIT authChanged();
-    recompute();
+    sourceChanged();
 }
 
 void ScreenModel::setActive(bool active)

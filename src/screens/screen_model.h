@@ -45,7 +45,8 @@ protected:
     [[nodiscard]] RestaurantOrder *orderOfSede(int orderId) const;
 
 private:
-    // A change of the repository or the sign-in: rebuild now when shown, later otherwise.
+    // A change of the repository or the sign-in (or either one replaced): rebuild now when
+    // shown, later otherwise.
     void sourceChanged();
 
     QPointer<InventoryRepository> m_repository;
