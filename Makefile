@@ -52,7 +52,7 @@ soak: test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0:use_tls=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	$(TEST_DIR)/tests/fogarel_soak $(if $(SEED),--seed $(SEED)) $(if $(WALK),--walk $(WALK)) --actions $(ACTIONS)
+	$(TEST_DIR)/tests/fogarel_soak $(if $(SEED),--seed $(SEED)) $(if $(WALK),--walk $(WALK)) $(if $(filter 1,$(DATOS)),--datos) --actions $(ACTIONS)
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOGAREL_BENCH=ON
