@@ -171,7 +171,7 @@ ApplicationWindow {
     MessageBar {
         id: messageBar
         parent: Overlay.overlay
-        bottomMargin: AuthState.isLoggedIn && pages.depth <= 1 ? 74 + 12 : 12
+        bottomMargin: AuthState.isLoggedIn && pages.depth <= 1 ? NavGeometry.barHeight + 12 : 12
     }
     Binding {
         target: Navigator

@@ -38,8 +38,8 @@ Rectangle {
         }
     }
 
-    implicitHeight: 74
-    height: 74
+    implicitHeight: NavGeometry.barHeight
+    height: NavGeometry.barHeight
     color: AppTheme.ink
 
     onCurrentIndexChanged: root.scrollToSelected(true)
@@ -102,8 +102,8 @@ Rectangle {
                     required property var modelData
                     readonly property bool isSelected: cell.index === root.currentIndex
                     objectName: "navCell" + cell.index
-                    width: 84
-                    height: 74
+                    width: NavGeometry.cellWidth
+                    height: NavGeometry.barHeight
 
                     Column {
                         anchors.centerIn: parent
@@ -166,7 +166,7 @@ Rectangle {
         signal tapped()
 
         width: 44
-        height: 74
+        height: NavGeometry.barHeight
         Icon {
             anchors.centerIn: parent
             name: arrow.iconName
