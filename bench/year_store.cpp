@@ -92,7 +92,12 @@ QString makeYearStore(const QString &path, int movements, int orders)
                 return move.lastError().text();
         }
         // The seeded history was written first; it must stay the newest part of the log.
-        q.exec(QStringLiteral("UPDATE movements SET seq = seq + 1000000 WHERE fecha > %1").arg(newest));
+        QSqlQuery lift(db);
+        lift.prepare(QStringLiteral("UPDATE movements SET seq = seq + 1000000 WHERE fecha > ?"));
+        lift.addBindValue(newest);
+        if (!lift.exec())
+            return lift.lastError().text();
+        lift.finish();
 
         QSqlQuery order(db);
         order.prepare(QStringLiteral(
