@@ -80,6 +80,10 @@ private Q_SLOTS:
         QTRY_VERIFY(h.messageShown());
         QVERIFY2(h.messageText().startsWith(u"No se pudo abrir los datos: "_s), qPrintable(h.messageText()));
         QVERIFY(h.messageText().contains(u"no es un archivo común"_s));
+        h.screenshot(u"store-refused-wide"_s);
+        h.resize(420, 760);
+        QVERIFY(h.messageShown());
+        h.screenshot(u"store-refused-narrow"_s);
         QTRY_VERIFY(!h.messageShown());
         QVERIFY(h.find(u"loginScreen"_s));
         QVERIFY(!h.find(u"homeShell"_s));
