@@ -5,13 +5,15 @@
 // "signin" starts the app as "app" does and then, after the login's first frame, signs in as
 // the administrator: it prints the time from the moment the sign-in is granted (the password
 // check done) to the home shell's first frame, next to the login's own first frame, and the
-// peak memory by then.
+// peak memory by then. With a store it also prints how long after that first frame the store
+// had been read and the longest time the window's thread was held meanwhile.
 //
 // FOGAREL_PROBE_DATOS=<file> runs the app on that store, as `fogarel --datos <file>` does.
 
 #include "app_setup.h"
 #include "auth_state.h"
 #include "credential_table.h"
+#include "inventory_repository.h"
 #include "store_setting.h"
 
 #include <QElapsedTimer>
@@ -96,33 +98,61 @@ int main(int argc, char *argv[])
     QElapsedTimer granted;
     double loginMs = 0;
     double checkMs = 0;
+    // With a store: from the login's first frame until the store has been read, the longest
+    // time the window's thread went without running a 5 ms timer (how long the window froze).
+    QElapsedTimer sinceFrame;
+    QElapsedTimer sinceTick;
+    double openMs = 0;
+    double stallMs = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, &app, [&] {
+        stallMs = std::max(stallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.start();
+    });
     if (signIn) {
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
             loginMs = msSinceProcessStart();
-            QTimer::singleShot(300, &app, [&] {
-                auto *auth = engine.singletonInstance<AuthState *>(
-                    qmlTypeId("Fogarel", 1, 0, "AuthState"));
-                // The password check alone, on a state object nobody shows: its cost is taken
-                // off, since the home shell is built in the same call that grants the sign-in.
-                QElapsedTimer check;
-                check.start();
-                AuthState alone(std::make_unique<CredentialTable>(CredentialTable::builtIn()));
-                (void)alone.login(QStringLiteral("velmiro"), QStringLiteral("48213"), 0);
-                checkMs = double(check.nsecsElapsed()) / 1e6;
-                QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-                    const double total = double(granted.nsecsElapsed()) / 1e6;
-                    rusage usage{};
-                    getrusage(RUSAGE_SELF, &usage);
-                    std::printf("login_first_frame_ms=%.1f signin_to_home_ms=%.1f peak_rss_kb=%ld\n",
-                        loginMs, std::max(0.0, total - checkMs), usage.ru_maxrss);
-                    std::fflush(stdout);
-                    QCoreApplication::quit();
-                }, Qt::SingleShotConnection);
-                granted.start();
-                if (!auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"), 0))
-                    QCoreApplication::exit(1);
-                window->requestUpdate();
-            });
+            sinceFrame.start();
+            sinceTick.start();
+            ticks.start();
+            // Signed in 300 ms after the store has been read (no person is faster).
+            const auto whenOpen = [&] {
+                openMs = double(sinceFrame.nsecsElapsed()) / 1e6;
+                ticks.stop();
+                QTimer::singleShot(300, &app, [&] {
+                    auto *auth = engine.singletonInstance<AuthState *>(
+                        qmlTypeId("Fogarel", 1, 0, "AuthState"));
+                    // The password check alone, on a state object nobody shows: its cost is
+                    // taken off, since the home shell is built in the call that grants the sign-in.
+                    QElapsedTimer check;
+                    check.start();
+                    AuthState alone(std::make_unique<CredentialTable>(CredentialTable::builtIn()));
+                    (void)alone.login(QStringLiteral("velmiro"), QStringLiteral("48213"), 0);
+                    checkMs = double(check.nsecsElapsed()) / 1e6;
+                    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+                        const double total = double(granted.nsecsElapsed()) / 1e6;
+                        rusage usage{};
+                        getrusage(RUSAGE_SELF, &usage);
+                        std::printf("login_first_frame_ms=%.1f store_open_ms=%.1f open_stall_ms=%.1f "
+                                    "signin_to_home_ms=%.1f peak_rss_kb=%ld\n",
+                                    loginMs, openMs, stallMs, std::max(0.0, total - checkMs),
+                                    usage.ru_maxrss);
+                        std::fflush(stdout);
+                        QCoreApplication::quit();
+                    }, Qt::SingleShotConnection);
+                    granted.start();
+                    if (!auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"), 0))
+                        QCoreApplication::exit(1);
+                    window->requestUpdate();
+                });
+            };
+            InventoryRepository *repository = AppSetup::repositoryOf(engine);
+            if (repository->isOpening())
+                QObject::connect(repository, &InventoryRepository::opened, &app, whenOpen,
+                                 Qt::SingleShotConnection);
+            else
+                whenOpen();
         }, Qt::SingleShotConnection);
         return app.exec();
     }

@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 void LoginScreenModel::setAuth(AuthState *auth)
 {
     if (m_auth == auth)
@@ -34,7 +36,24 @@ bool LoginScreenModel::submit(const QString &user, const QString &password, int 
     // Nobody signs in to data that could not be opened.
     QQmlEngine *engine = StoreSetting::current().inMemory() ? nullptr : qmlEngine(this);
     if (engine) {
-        const InventoryRepository *repository = AppSetup::repositoryOf(*engine);
+        InventoryRepository *repository = AppSetup::repositoryOf(*engine);
+        if (repository && repository->isOpening()) {
+            // The store is still being read: this sign-in goes on once it is (the latest one,
+            // when the button is pressed again meanwhile).
+            m_waiting = {user, password, sede};
+            if (!m_waitingForStore) {
+                m_waitingForStore = true;
+                ++m_pending;
+                setBusy(true);
+                connect(repository, &InventoryRepository::opened, this, [this] {
+                    m_waitingForStore = false;
+                    attemptEnded();
+                    const Attempt attempt = std::exchange(m_waiting, {});
+                    (void)submit(attempt.user, attempt.password, attempt.sede);
+                }, Qt::SingleShotConnection);
+            }
+            return true;
+        }
         if (repository && !repository->openProblem().isEmpty()) {
             Q_EMIT failed(repository->openProblem());
             return true;

@@ -51,4 +51,13 @@ private:
     QString m_passwordError;
     bool m_busy = false;
     int m_pending = 0; // attempts started and not yet answered
+    // The sign-in that waits for the store to be read.
+    struct Attempt
+    {
+        QString user;
+        QString password;
+        int sede = 0;
+    };
+    Attempt m_waiting;
+    bool m_waitingForStore = false;
 };

@@ -8,11 +8,12 @@
 #include "store_setting.h"
 
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
 InventoryRepository::InventoryRepository(QObject *parent)
-    : InventoryRepository(StoreSetting::current().location, parent)
+    : InventoryRepository(StoreSetting::current().location, Opening::inBackground, parent)
 {
     if (const QString &problem = StoreSetting::current().problem; !problem.isEmpty()) {
         m_items.clear();
@@ -23,26 +24,41 @@ InventoryRepository::InventoryRepository(QObject *parent)
 }
 
 InventoryRepository::InventoryRepository(const QString &storeLocation, QObject *parent)
+    : InventoryRepository(storeLocation, Opening::now, parent)
+{
+}
+
+InventoryRepository::InventoryRepository(const QString &storeLocation, Opening opening, QObject *parent)
     : QObject(parent)
 {
     if (storeLocation.isEmpty()) {
         m_items = buildMockInventory();
         m_menu = buildMockMenu();
     } else {
-        openStore(storeLocation);
+        openStore(storeLocation, opening);
     }
 }
 
-InventoryRepository::~InventoryRepository() = default;
+InventoryRepository::~InventoryRepository()
+{
+    // The reader holds nothing of this object's, but its result is not taken after this.
+    if (m_reader)
+        m_reader->wait();
+}
 
-void InventoryRepository::openStore(const QString &location)
+void InventoryRepository::openStore(const QString &location, Opening opening)
 {
     // Whatever happens, the history is what the store holds: never generated afterwards.
     m_movementsBuilt = true;
     QString problem;
     std::unique_ptr<SqlStore> store = SqlStore::openSqlite(location, &problem);
+    if (!store) {
+        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + problem;
+        return;
+    }
+    m_store = std::move(store);
     StoreContents contents;
-    if (store && store->isEmpty()) {
+    if (m_store->isEmpty()) {
         // A new store starts as an in-memory start would, history included, in one write.
         contents.items = buildMockInventory();
         contents.menu = buildMockMenu();
@@ -50,21 +66,35 @@ void InventoryRepository::openStore(const QString &location)
         for (const auto &item : contents.items)
             items.append(item.get());
         contents.movements = buildMockMovements(items);
-        if (auto failed = store->seed(contents)) {
-            problem = *failed;
-            store.reset();
-        }
-    } else if (store) {
-        if (auto failed = store->load(&contents)) {
-            problem = *failed;
-            store.reset();
-        }
+        const std::optional<QString> failed = m_store->seed(contents);
+        finishOpening(std::move(contents), failed);
+    } else if (opening == Opening::now) {
+        const std::optional<QString> failed = m_store->load(&contents);
+        finishOpening(std::move(contents), failed);
+    } else {
+        // A year of history takes a while to read: off this thread, so the window keeps drawing.
+        auto reading = std::make_shared<std::pair<StoreContents, std::optional<QString>>>();
+        m_opening = true;
+        m_reader.reset(QThread::create([read = m_store->backgroundReader(), reading] {
+            reading->second = read(&reading->first);
+        }));
+        connect(m_reader.get(), &QThread::finished, this, [this, reading] {
+            finishOpening(std::move(reading->first), reading->second);
+            Q_EMIT changed();
+        });
+        m_reader->start();
     }
-    if (!store) {
-        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + problem;
+}
+
+void InventoryRepository::finishOpening(StoreContents contents, const std::optional<QString> &failed)
+{
+    m_opening = false;
+    if (failed) {
+        m_store.reset();
+        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + *failed;
+        Q_EMIT opened();
         return;
     }
-    m_store = std::move(store);
     m_items = std::move(contents.items);
     setHistory(std::move(contents.movements));
     m_menu = std::move(contents.menu);
@@ -75,6 +105,7 @@ void InventoryRepository::openStore(const QString &location)
         m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
     m_nextOrderId = std::max(m_nextOrderId, contents.lastOrderId + 1);
     m_ordersInFile = contents.ordersInFile;
+    Q_EMIT opened();
 }
 
 qint64 InventoryRepository::ordersLeftInStore(InventorySede sede, OrderStatus status) const

@@ -53,6 +53,12 @@ const std::vector<std::vector<const char *>> &schemaSteps()
             " dish_id INTEGER NOT NULL, nombre TEXT NOT NULL, cantidad INTEGER NOT NULL,"
             " notas TEXT NOT NULL, PRIMARY KEY (order_id, pos))",
         },
+        // The history is read whole, in its own order: the indexes by item and by branch only
+        // cost every count two more pages written.
+        {
+            "DROP INDEX movements_by_item",
+            "DROP INDEX movements_by_sede",
+        },
     };
     return steps;
 }
@@ -209,13 +215,14 @@ public:
     [[nodiscard]] const QString &path() const { return m_path; }
     [[nodiscard]] QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
 
-    std::optional<QString> openSqlite()
+    std::optional<QString> openSqlite(bool readOnly = false)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         if (!db.isValid())
             return QStringLiteral("falta el controlador de SQLite de Qt (paquete libqt6sql6-sqlite)");
         db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (!db.open())
             return sqlReason(db.lastError());
         return std::nullopt;
@@ -540,13 +547,29 @@ std::optional<QString> SqlStore::seed(const StoreContents &contents)
 
 std::optional<QString> SqlStore::load(StoreContents *out)
 {
+    return readAll(*m_db, out);
+}
+
+std::function<std::optional<QString>(StoreContents *)> SqlStore::backgroundReader() const
+{
+    return [path = m_db->path()](StoreContents *out) -> std::optional<QString> {
+        // Without a descriptor of its own: the lock stays with the store's connection.
+        Connection reader(path, -1);
+        if (auto failed = reader.openSqlite(true))
+            return failed;
+        return SqlStore::readAll(reader, out);
+    };
+}
+
+std::optional<QString> SqlStore::readAll(Connection &db, StoreContents *out)
+{
     StoreContents read;
     const auto bad = [](const char *table) {
         return QStringLiteral("dato no válido en la tabla %1").arg(QLatin1String(table));
     };
 
     QSqlQuery q;
-    if (auto failed = m_db->run(
+    if (auto failed = db.run(
             QStringLiteral("SELECT id, nombre, categoria, area, sede, unidad, minimo, maximo, precio,"
                            " inicial, entradas, salidas, observaciones FROM items ORDER BY pos"),
             {}, &q))
@@ -566,7 +589,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
     }
     q.finish();
 
-    if (auto failed = m_db->run(
+    if (auto failed = db.run(
             QStringLiteral("SELECT item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
                            " motivo, empleado, fecha FROM movements ORDER BY seq DESC"),
             {}, &q))
@@ -585,7 +608,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
     q.finish();
 
     QHash<int, std::vector<DishIngredient>> recipes;
-    if (auto failed = m_db->run(QStringLiteral("SELECT dish_id, nombre, cantidad, unidad FROM"
+    if (auto failed = db.run(QStringLiteral("SELECT dish_id, nombre, cantidad, unidad FROM"
                                                " dish_ingredients ORDER BY dish_id, pos"),
                                 {}, &q))
         return failed;
@@ -593,7 +616,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
         recipes[q.value(0).toInt()].emplace_back(q.value(1).toString(), q.value(2).toDouble(),
                                                  q.value(3).toString());
     q.finish();
-    if (auto failed = m_db->run(QStringLiteral("SELECT id, nombre FROM dishes ORDER BY pos"), {}, &q))
+    if (auto failed = db.run(QStringLiteral("SELECT id, nombre FROM dishes ORDER BY pos"), {}, &q))
         return failed;
     while (q.next()) {
         const int id = q.value(0).toInt();
@@ -603,7 +626,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
 
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands); how many closed ones stay in the file is counted.
-    if (auto failed = m_db->run(QStringLiteral("SELECT sede, status, COUNT(*) FROM orders"
+    if (auto failed = db.run(QStringLiteral("SELECT sede, status, COUNT(*) FROM orders"
                                                " GROUP BY sede, status"),
                                 {}, &q))
         return failed;
@@ -636,7 +659,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
     };
     std::vector<OrderRow> orderRows;
     for (const auto &[statement, values] : selections) {
-        if (auto failed = m_db->run(statement, values, &q))
+        if (auto failed = db.run(statement, values, &q))
             return failed;
         while (q.next()) {
             OrderRow row{q.value(0).toInt(), pool(q.value(1)), {}, pool(q.value(3)), q.value(4),
@@ -652,7 +675,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
     std::sort(orderRows.begin(), orderRows.end(),
               [](const OrderRow &a, const OrderRow &b) { return a.id > b.id; });
     for (const OrderRow &row : orderRows) {
-        if (auto failed = m_db->run(QStringLiteral("SELECT dish_id, nombre, cantidad, notas FROM"
+        if (auto failed = db.run(QStringLiteral("SELECT dish_id, nombre, cantidad, notas FROM"
                                                    " order_lines WHERE order_id = ? ORDER BY pos"),
                                     {row.id}, &q))
             return failed;
@@ -669,7 +692,7 @@ std::optional<QString> SqlStore::load(StoreContents *out)
             order->m_canceladoEn = timeOf(row.cancelado);
         read.orders.push_back(std::move(order));
     }
-    if (auto failed = m_db->run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM orders"), {}, &q))
+    if (auto failed = db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM orders"), {}, &q))
         return failed;
     read.lastOrderId = q.next() ? q.value(0).toInt() : 0;
     q.finish();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,7 +54,7 @@ public:
     SqlStore &operator=(const SqlStore &) = delete;
 
     // The schema this program writes.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     // How many of the newest delivered (and cancelled) orders of each branch are read.
     static constexpr int kClosedOrdersRead = 200;
 
@@ -66,6 +67,10 @@ public:
     [[nodiscard]] std::optional<QString> seed(const StoreContents &contents);
     // Reads everything back. On failure *out is left empty.
     [[nodiscard]] std::optional<QString> load(StoreContents *out);
+    // What load() does, for another thread: the reader opens the file read-only on a connection
+    // of its own (a connection stays on the thread that made it) while this store keeps its own.
+    // Nothing may be written while it runs.
+    [[nodiscard]] std::function<std::optional<QString>(StoreContents *)> backgroundReader() const;
 
     // A count: the item's new running figures and note, and its movement.
     [[nodiscard]] std::optional<QString> saveCount(const InventoryItem &item, double entradas,
@@ -87,6 +92,8 @@ public:
 private:
     class Connection;
     explicit SqlStore(std::unique_ptr<Connection> connection);
+
+    static std::optional<QString> readAll(Connection &db, StoreContents *out);
 
     // Runs an order's closing `update`, conditional on the order being in preparation; the
     // reason when it was not.

@@ -214,6 +214,34 @@ private Q_SLOTS:
         QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
 
+    // A store of the first schema (with the history's two indexes) is brought up to date when
+    // opened, its data untouched.
+    void olderSchemaIsBroughtUpToDate()
+    {
+        const QString file = path(QStringLiteral("older.db"));
+        FogarelTest::RepositorySnapshot written;
+        {
+            InventoryRepository made(file);
+            mutateEverything(made);
+            written = FogarelTest::snapshotOf(made);
+        }
+        {
+            RawConnection raw(file);
+            QVERIFY(raw.exec(QStringLiteral("CREATE INDEX movements_by_item ON movements (item_id, seq)")));
+            QVERIFY(raw.exec(QStringLiteral("CREATE INDEX movements_by_sede ON movements (sede, seq)")));
+            QVERIFY(raw.exec(QStringLiteral("UPDATE fogarel_meta SET value = '1' WHERE key = 'schema'")));
+        }
+        InventoryRepository upgraded(file);
+        QVERIFY2(upgraded.openProblem().isEmpty(), qPrintable(upgraded.openProblem()));
+        const QString difference = FogarelTest::differenceBetween(written, FogarelTest::snapshotOf(upgraded));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        RawConnection raw(file);
+        QCOMPARE(raw.value(QStringLiteral("SELECT value FROM fogarel_meta WHERE key = 'schema'")).toString(),
+                 QString::number(SqlStore::kSchemaVersion));
+        QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
+                                          " AND name LIKE 'movements_by_%'")).toInt(), 0);
+    }
+
     void failedWriteChangesNothing_data()
     {
         QTest::addColumn<int>("mutation");

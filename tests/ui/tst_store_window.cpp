@@ -67,6 +67,47 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A long history is read off the window's thread; a sign-in pressed meanwhile waits for it
+    // and then shows the store's data, all of it.
+    void signInWaitsForTheStore()
+    {
+        const QString file = m_dir.filePath(u"largo.db"_s);
+        { InventoryRepository seeded(file); QVERIFY(seeded.hasStore()); }
+        qint64 stored = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"grow"_s);
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            const QString columns = u"item_id, nombre, categoria, area, sede, unidad, entradas,"
+                                    " salidas, motivo, empleado, fecha"_s;
+            while (stored < 100000) {
+                QVERIFY(q.exec(u"INSERT INTO movements (%1) SELECT %1 FROM movements"_s.arg(columns)));
+                QVERIFY(q.exec(u"SELECT COUNT(*) FROM movements"_s) && q.next());
+                stored = q.value(0).toLongLong();
+            }
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"grow"_s);
+
+        StoreSetting::setCurrent({file, QString()});
+        AppHarness h;
+        QVERIFY(h.loaded());
+        QVERIFY(h.repository()->isOpening());
+        QVERIFY(h.type(u"loginUser"_s, u"velmiro"_s));
+        QVERIFY(h.type(u"loginPassword"_s, AppHarness::adminPassword()));
+        QVERIFY(h.click(u"loginSubmit"_s));
+        QVERIFY(h.find(u"loginSubmit"_s)->property("busy").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(h.find(u"homeShell"_s), 30000);
+        QVERIFY(!h.repository()->isOpening());
+        QVERIFY(h.repository()->openProblem().isEmpty());
+        const qint64 read = h.repository()->movementsForSede(InventorySede::quintalva).size()
+                            + h.repository()->movementsForSede(InventorySede::mallTorrenzaPlaza).size();
+        QCOMPARE(read, stored);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void unusableStoreKeepsEverybodyOut()
     {
         const QString folder = m_dir.filePath(u"una-carpeta"_s);
