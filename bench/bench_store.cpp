@@ -1,5 +1,6 @@
 #include "analytics_screen.h"
 #include "area_screen.h"
+#include "bench_figures.h"
 #include "credential_table.h"
 #include "dashboard_screen.h"
 #include "item_detail_screen.h"
@@ -21,31 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The median of `runs` timings of `body` in milliseconds; `prepare` runs untimed before each.
-double medianMs(int runs, const std::function<void()> &body, const std::function<void()> &prepare = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char *what, double ms)
-{
-    std::printf("FIGURE %s %.4f\n", what, ms);
-    std::fflush(stdout);
-}
-
-} // namespace
+using BenchFigures::medianMs;
+using BenchFigures::report;
 
 // The durable store: a count and a delivery until committed, next to the physical limit (one
 // bare SQLite commit of one row with the same journal and sync settings in the same folder), and

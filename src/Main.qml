@@ -171,6 +171,7 @@ ApplicationWindow {
     MessageBar {
         id: messageBar
         parent: Overlay.overlay
+        heldText: Navigator.heldMessage
         bottomMargin: AuthState.isLoggedIn && pages.depth <= 1 ? NavGeometry.barHeight + 12 : 12
     }
     Binding {

@@ -19,8 +19,10 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption datos(
         QStringLiteral("datos"),
-        QStringLiteral("Guarda los datos en el archivo SQLite ARCHIVO (se crea si no existe)."),
-        QStringLiteral("ARCHIVO"));
+        QStringLiteral("Guarda los datos en el archivo SQLite DATOS (se crea si no existe) o en la "
+                       "base de un servidor PostgreSQL que comparten varias terminales "
+                       "(DATOS = postgresql://usuario@servidor/base)."),
+        QStringLiteral("DATOS"));
     parser.addOption(datos);
     parser.process(app);
     StoreSetting::setCurrent(StoreSetting::resolve(parser.value(datos), parser.isSet(datos),

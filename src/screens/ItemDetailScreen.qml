@@ -178,6 +178,16 @@ Rectangle {
                 }
             }
 
+            AppText {
+                objectName: "detailCurrentFigures"
+                width: parent.width
+                visible: text.length > 0
+                text: vm.currentFiguresText
+                color: AppTheme.textStrong
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+            }
+
             NotesField {
                 id: notesField
                 objectName: "detailObservaciones"

@@ -1,5 +1,7 @@
 #include "item_detail_screen.h"
 
+#include "sql_store.h"
+
 #include "item_tile.h"
 #include "sound_service.h"
 #include "text_format.h"
@@ -32,6 +34,8 @@ void ItemDetailScreenModel::setItemId(int id)
     if (m_itemId == id)
         return;
     m_itemId = id;
+    m_formVersion.reset();
+    m_currentFigures.clear();
     Q_EMIT itemIdChanged();
     recompute();
 }
@@ -201,8 +205,29 @@ QString ItemDetailScreenModel::save(
     if (admin)
         entradas = TextFormat::parseNumber(entradasText).value_or(it->entradas());
     const QString empleado = auth() ? auth()->userNameText() : QString();
-    if (!repository()->registerMovement(it, entradas, salidas, observaciones, empleado))
-        return repository()->lastError();
+    const int id = it->id();
+    if (!repository()->registerMovement(it, entradas, salidas, observaciones, empleado, m_formVersion)) {
+        const QString error = repository()->lastError();
+        if (error == QString::fromUtf8(SqlStore::kChangedByOther)) {
+            // The form keeps what was typed; the figures saved meanwhile are shown beside it,
+            // and a second save, once they are seen, goes through.
+            if (const InventoryItem *now = repository()->itemById(id)) {
+                m_formVersion = repository()->itemVersion(id);
+                m_currentFigures = admin ? QStringLiteral("Cifras actuales: entradas %1 · salidas %2")
+                                               .arg(TextFormat::exact(now->entradas()),
+                                                    TextFormat::exact(now->salidas()))
+                                         : QStringLiteral("Cifras actuales: salidas %1")
+                                               .arg(TextFormat::exact(now->salidas()));
+                Q_EMIT recomputed();
+            }
+        }
+        return error;
+    }
+    m_formVersion = repository()->itemVersion(id);
+    if (!m_currentFigures.isEmpty()) {
+        m_currentFigures.clear();
+        Q_EMIT recomputed();
+    }
     return admin ? QStringLiteral("Movimiento guardado") : QStringLiteral("Salida registrada");
 }
 
@@ -210,6 +235,9 @@ void ItemDetailScreenModel::recompute()
 {
     // Items are never removed from a repository, so the pointer holds until the next recompute.
     m_item = repository() ? repository()->itemById(m_itemId) : nullptr;
+    // The form is filled from the figures the item has when it is first shown.
+    if (m_item && !m_formVersion)
+        m_formVersion = repository()->itemVersion(m_itemId);
     QList<QVariantMap> rows;
     int total = 0;
     if (item()) {

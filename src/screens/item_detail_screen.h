@@ -45,6 +45,9 @@ class ItemDetailScreenModel : public ScreenModel {
     Q_PROPERTY(QString initialEntradas READ initialEntradas NOTIFY recomputed)
     Q_PROPERTY(QString initialSalidas READ initialSalidas NOTIFY recomputed)
     Q_PROPERTY(QString initialObservaciones READ initialObservaciones NOTIFY recomputed)
+    // After a count refused because another terminal changed the item: its figures now, shown
+    // beside what was typed ("Cifras actuales: …"); empty otherwise.
+    Q_PROPERTY(QString currentFiguresText READ currentFiguresText NOTIFY recomputed)
 
 public:
     static constexpr int kHistoryRows = 8;
@@ -91,6 +94,7 @@ public:
 
     // Clicks and records the count; entries are ignored for a user. Returns the text of the
     // message bar ("" when there is no item).
+    [[nodiscard]] QString currentFiguresText() const { return m_currentFigures; }
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
 
@@ -106,6 +110,9 @@ private:
 
     int m_itemId = -1;
     InventoryItem *m_item = nullptr;
+    // The item's version when the form was filled: a save is refused if it moved since.
+    std::optional<qint64> m_formVersion;
+    QString m_currentFigures;
     KeyedRowsModel *m_history;
     QString m_historyMore;
     bool m_historyEmpty = true;

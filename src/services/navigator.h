@@ -18,6 +18,9 @@ class Navigator : public QObject
     Q_PROPERTY(qreal messageInset READ messageInset WRITE setMessageInset NOTIFY messageInsetChanged)
     // Whether a page is pushed over the home shell (the shell then takes no keys).
     Q_PROPERTY(bool pageOpen READ pageOpen WRITE setPageOpen NOTIFY pageOpenChanged)
+    // A message that stays in the message bar until it is taken back (while the data server
+    // cannot be reached); empty when there is none. Short messages still show over it.
+    Q_PROPERTY(QString heldMessage READ heldMessage WRITE setHeldMessage NOTIFY heldMessageChanged)
 
 public:
     using QObject::QObject;
@@ -40,6 +43,15 @@ public:
         Q_EMIT pageOpenChanged();
     }
 
+    [[nodiscard]] QString heldMessage() const { return m_heldMessage; }
+    void setHeldMessage(const QString &text)
+    {
+        if (m_heldMessage == text)
+            return;
+        m_heldMessage = text;
+        Q_EMIT heldMessageChanged();
+    }
+
     Q_INVOKABLE void showMessage(const QString &text) { Q_EMIT messageRequested(text); }
     // Pushes a page (QML type name in the module, e.g. "ItemDetailScreen") with properties.
     Q_INVOKABLE void push(const QString &page, const QVariantMap &properties = {})
@@ -54,8 +66,10 @@ Q_SIGNALS:
     void popRequested();
     void messageInsetChanged();
     void pageOpenChanged();
+    void heldMessageChanged();
 
 private:
     qreal m_messageInset = 0;
     bool m_pageOpen = false;
+    QString m_heldMessage;
 };

@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -51,7 +52,7 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
     // Whatever happens, the history is what the store holds: never generated afterwards.
     m_movementsBuilt = true;
     QString problem;
-    std::unique_ptr<SqlStore> store = SqlStore::openSqlite(location, &problem);
+    std::unique_ptr<SqlStore> store = SqlStore::open(location, &problem);
     if (!store) {
         m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + problem;
         return;
@@ -105,7 +106,163 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
         m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
     m_nextOrderId = std::max(m_nextOrderId, contents.lastOrderId + 1);
     m_ordersInFile = contents.ordersInFile;
+    for (std::size_t i = 0; i < contents.itemVersions.size() && i < m_items.size(); ++i)
+        m_itemVersions[m_items[i]->id()] = contents.itemVersions[i];
+    m_lastSeq = contents.lastSeq;
+    m_lastOrderSeen = contents.lastOrderId;
+    // What other terminals on the same server commit is read as soon as they say so; several
+    // notices in a row make one reading.
+    if (m_store->isShared()) {
+        m_heartbeat = new QTimer(this);
+        m_heartbeat->setInterval(1000);
+        connect(m_heartbeat, &QTimer::timeout, this, &InventoryRepository::checkConnection);
+        m_heartbeat->start();
+    }
+    m_store->whenOthersChange(this, [this] {
+        if (m_refreshQueued)
+            return;
+        m_refreshQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_refreshQueued = false;
+            refreshFromStore();
+        }, Qt::QueuedConnection);
+    });
     Q_EMIT opened();
+}
+
+void InventoryRepository::checkConnection()
+{
+    if (!m_store || !m_store->isShared())
+        return;
+    if (m_connected) {
+        if (m_store->ping())
+            return;
+        m_connected = false;
+        Q_EMIT connectionChanged();
+    }
+    if (m_store->reconnect())
+        return;
+    m_connected = true;
+    Q_EMIT connectionChanged();
+    refreshFromStore();
+}
+
+bool InventoryRepository::reachable()
+{
+    if (m_connected)
+        return true;
+    saveFailed(QStringLiteral("no hay conexión con el servidor de datos"));
+    return false;
+}
+
+qint64 InventoryRepository::itemVersion(int itemId) const
+{
+    return m_itemVersions.value(itemId, 0);
+}
+
+void InventoryRepository::keepOwn(const SqlStore::Written &written)
+{
+    for (qint64 seq : written.seqs)
+        m_ownSeqs.insert(seq);
+}
+
+bool InventoryRepository::refreshFromStore()
+{
+    // A file has one writer, this one: nothing to read back.
+    if (!m_store || m_opening || !m_store->isShared())
+        return false;
+    QList<int> open;
+    for (const auto &order : m_orders) {
+        if (order->m_status == OrderStatus::enPreparacion)
+            open.append(order->id());
+    }
+    StoreContents read;
+    // A reading that fails is tried again at the next notice or reconnection.
+    if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, open, &read))
+        return false;
+    bool any = false;
+    QHash<int, InventoryItem *> byId;
+    for (const auto &item : m_items)
+        byId.insert(item->id(), item.get());
+    for (std::size_t i = 0; i < read.items.size(); ++i) {
+        std::unique_ptr<InventoryItem> &fresh = read.items[i];
+        const qint64 version = read.itemVersions[i];
+        InventoryItem *held = byId.value(fresh->id());
+        if (!held) {
+            m_nextItemId = std::max(m_nextItemId, fresh->id() + 1);
+            held = fresh.get();
+            m_items.push_back(std::move(fresh));
+            if (m_nameIndexBuilt)
+                indexName(held);
+            any = true;
+        } else if (m_itemVersions.value(held->id()) != version) {
+            held->setEntradas(fresh->entradas());
+            held->setSalidas(fresh->salidas());
+            held->setObservaciones(fresh->observaciones());
+            any = true;
+        }
+        m_itemVersions[held->id()] = version;
+    }
+    // The history in the server's order: this terminal's own movements not yet read back are
+    // the newest here; the others' are merged in among them by their number.
+    std::vector<qint64> own(m_ownSeqs.cbegin(), m_ownSeqs.cend());
+    std::sort(own.begin(), own.end());
+    std::vector<std::pair<qint64, std::unique_ptr<InventoryMovement>>> tail;
+    const std::size_t ownCount = std::min(own.size(), m_movements.size());
+    for (std::size_t i = 0; i < ownCount; ++i) {
+        std::unique_ptr<InventoryMovement> &m = m_movements[m_movements.size() - ownCount + i];
+        tail.emplace_back(own[own.size() - ownCount + i], std::move(m));
+    }
+    m_movements.resize(m_movements.size() - ownCount);
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
+        std::vector<const InventoryMovement *> &ofItem = m_movementsByItem[it->second->itemId()];
+        if (!ofItem.empty() && ofItem.back() == it->second.get())
+            ofItem.pop_back();
+    }
+    for (std::size_t i = read.movements.size(); i-- > 0;) {
+        const qint64 seq = read.movementSeqs[i];
+        if (m_ownSeqs.contains(seq))
+            continue;
+        tail.emplace_back(seq, std::move(read.movements[i]));
+        any = true;
+    }
+    std::stable_sort(tail.begin(), tail.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[seq, movement] : tail)
+        pushMovement(std::move(movement));
+    m_lastSeq = std::max(m_lastSeq, read.lastSeq);
+    for (auto it = m_ownSeqs.begin(); it != m_ownSeqs.end();)
+        it = *it <= m_lastSeq ? m_ownSeqs.erase(it) : std::next(it);
+    for (auto &fresh : read.orders) {
+        m_lastOrderSeen = std::max(m_lastOrderSeen, fresh->id());
+        RestaurantOrder *held = orderById(fresh->id());
+        if (held) {
+            if (held->m_status != fresh->m_status) {
+                held->m_status = fresh->m_status;
+                held->m_entregadoEn = fresh->m_entregadoEn;
+                held->m_canceladoEn = fresh->m_canceladoEn;
+                any = true;
+            }
+            continue;
+        }
+        m_nextOrderId = std::max(m_nextOrderId, fresh->id() + 1);
+        // Newest first.
+        const auto at = std::find_if(m_orders.begin(), m_orders.end(), [&](const auto &order) {
+            return order->id() < fresh->id();
+        });
+        m_orders.insert(at, std::move(fresh));
+        any = true;
+    }
+    std::array<std::array<qint64, 3>, 2> left = read.ordersInFile;
+    for (const auto &order : m_orders)
+        --left[std::size_t(order->sede())][std::size_t(order->m_status)];
+    if (left != m_ordersInFile) {
+        m_ordersInFile = left;
+        any = true;
+    }
+    if (any)
+        Q_EMIT changed();
+    return true;
 }
 
 qint64 InventoryRepository::ordersLeftInStore(InventorySede sede, OrderStatus status) const
@@ -245,16 +402,32 @@ QStringList InventoryRepository::employeesForSede(InventorySede sede)
 
 bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<double> entradas,
                                            double salidas, const QString &observaciones,
-                                           const QString &empleado)
+                                           const QString &empleado,
+                                           std::optional<qint64> readAtVersion)
 {
     Q_ASSERT(item);
     ensureMovements();
     auto movement = std::make_unique<InventoryMovement>(*item, entradas.value_or(0.0), salidas,
                                                         observaciones, empleado, Clock::now());
+    if (m_store && !reachable())
+        return false;
     if (m_store) {
+        SqlStore::Written written;
+        const qint64 version = readAtVersion.value_or(itemVersion(item->id()));
         if (auto failed = m_store->saveCount(*item, entradas.value_or(item->entradas()), salidas,
-                                             observaciones, *movement))
-            return saveFailed(*failed);
+                                             observaciones, *movement, version, &written)) {
+            if (*failed == QString::fromUtf8(SqlStore::kChangedByOther)) {
+                // Whatever the other terminal saved is read now, to be shown beside the form.
+                m_lastError = *failed;
+                refreshFromStore();
+                return false;
+            }
+            saveFailed(*failed);
+            checkConnection();
+            return false;
+        }
+        m_itemVersions[item->id()] = version + 1;
+        keepOwn(written);
     }
     if (entradas)
         item->setEntradas(*entradas);
@@ -272,20 +445,36 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
                                             std::optional<double> precioUnitario,
                                             const QString &empleado)
 {
-    auto owned = std::make_unique<InventoryItem>(m_nextItemId, nombre, categoria, area, sede,
-                                                 unidad, minimo, maximo, precioUnitario,
-                                                 inventarioInicial);
-    InventoryItem *item = owned.get();
-    auto entry = std::make_unique<InventoryMovement>(*item, inventarioInicial, 0.0,
-                                                     QStringLiteral("Alta de producto"), empleado,
-                                                     Clock::now());
+    const auto make = [&](int id) {
+        return std::make_unique<InventoryItem>(id, nombre, categoria, area, sede, unidad, minimo,
+                                               maximo, precioUnitario, inventarioInicial);
+    };
+    std::unique_ptr<InventoryItem> owned = make(m_nextItemId);
+    const QDateTime now = Clock::now();
+    const auto entryOf = [&](const InventoryItem &item) {
+        return std::make_unique<InventoryMovement>(item, inventarioInicial, 0.0,
+                                                   QStringLiteral("Alta de producto"), empleado, now);
+    };
+    std::unique_ptr<InventoryMovement> entry = entryOf(*owned);
+    if (m_store && !reachable())
+        return nullptr;
     if (m_store) {
-        if (auto failed = m_store->addItem(*item, *entry)) {
+        SqlStore::Written written;
+        if (auto failed = m_store->addItem(*owned, *entry, &written)) {
             saveFailed(*failed);
+            checkConnection();
             return nullptr;
         }
+        // Another terminal may have taken the id meanwhile: the store gave the next free one.
+        if (written.id != owned->id()) {
+            owned = make(written.id);
+            entry = entryOf(*owned);
+        }
+        m_itemVersions[written.id] = 0;
+        keepOwn(written);
     }
-    ++m_nextItemId;
+    InventoryItem *item = owned.get();
+    m_nextItemId = item->id() + 1;
     m_items.push_back(std::move(owned));
     if (m_nameIndexBuilt)
         indexName(item);

@@ -51,15 +51,22 @@ RestaurantOrder *InventoryRepository::createOrder(const QString &tomadoPor,
                                                   const QList<OrderLine> &lineas,
                                                   const QString &mesa, InventorySede sede)
 {
-    auto owned = std::make_unique<RestaurantOrder>(m_nextOrderId, mesa, sede, lineas, tomadoPor,
-                                                   Clock::now());
+    const QDateTime now = Clock::now();
+    auto owned = std::make_unique<RestaurantOrder>(m_nextOrderId, mesa, sede, lineas, tomadoPor, now);
+    if (m_store && !reachable())
+        return nullptr;
     if (m_store) {
-        if (auto failed = m_store->addOrder(*owned)) {
+        SqlStore::Written written;
+        if (auto failed = m_store->addOrder(*owned, &written)) {
             saveFailed(*failed);
+            checkConnection();
             return nullptr;
         }
+        // Another terminal may have taken the id meanwhile: the store gave the next free one.
+        if (written.id != owned->id())
+            owned = std::make_unique<RestaurantOrder>(written.id, mesa, sede, lineas, tomadoPor, now);
     }
-    ++m_nextOrderId;
+    m_nextOrderId = owned->id() + 1;
     RestaurantOrder *order = owned.get();
     m_orders.insert(m_orders.begin(), std::move(owned));
     Q_EMIT changed();
@@ -72,8 +79,14 @@ bool InventoryRepository::cancelOrder(RestaurantOrder *order)
         return false;
     const QDateTime when = Clock::now();
     if (m_store) {
-        if (auto failed = m_store->cancelOrder(order->id(), when))
-            return saveFailed(*failed);
+        if (!reachable())
+            return false;
+        if (auto failed = m_store->cancelOrder(order->id(), when)) {
+            saveFailed(*failed);
+            checkConnection();
+            refreshFromStore();
+            return false;
+        }
     }
     order->m_status = OrderStatus::cancelado;
     order->m_canceladoEn = when;
@@ -106,8 +119,19 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
         std::vector<const InventoryMovement *> written;
         for (const auto &m : movements)
             written.push_back(m.get());
-        if (auto failed = m_store->deliverOrder(order->id(), when, deductions, written))
-            return saveFailed(*failed);
+        if (!reachable())
+            return false;
+        SqlStore::Written stored;
+        if (auto failed = m_store->deliverOrder(order->id(), when, deductions, written, &stored)) {
+            // Closed on another terminal meanwhile: this one learns it now.
+            saveFailed(*failed);
+            checkConnection();
+            refreshFromStore();
+            return false;
+        }
+        keepOwn(stored);
+        for (const SqlStore::Deduction &d : deductions)
+            ++m_itemVersions[d.itemId];
     }
     qsizetype next = 0;
     for (const IngredientMatch &match : matches) {

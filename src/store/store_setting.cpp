@@ -1,5 +1,7 @@
 #include "store_setting.h"
 
+#include "server_address.h"
+
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -62,5 +64,10 @@ QString StoreSetting::windowTitle()
     const Choice &choice = current();
     if (choice.location.isEmpty())
         return name;
+    if (ServerAddress::isServerAddress(choice.location)) {
+        QString problem;
+        const std::optional<ServerAddress> address = ServerAddress::parse(choice.location, &problem);
+        return address ? name + QStringLiteral(" — ") + address->displayName() : name;
+    }
     return name + QStringLiteral(" — ") + QFileInfo(choice.location).fileName();
 }

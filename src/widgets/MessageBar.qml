@@ -8,11 +8,15 @@ Rectangle {
     objectName: "messageBar"
 
     property int bottomMargin: 12
-    property alias text: label.text
-    readonly property bool shown: hideTimer.running
+    // Shown for as long as it is set, under any short message.
+    property string heldText
+    readonly property alias text: label.text
+    readonly property bool shown: hideTimer.running || root.heldText.length > 0
+
+    property string shortText
 
     function show(message: string) {
-        label.text = message
+        root.shortText = message
         hideTimer.restart()
     }
 
@@ -24,7 +28,7 @@ Rectangle {
     radius: 8
     color: AppTheme.snackbar
     visible: opacity > 0
-    opacity: hideTimer.running ? 1 : 0
+    opacity: root.shown ? 1 : 0
     z: 1000
 
     Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -37,6 +41,7 @@ Rectangle {
     AppText {
         id: label
         objectName: "messageBarText"
+        text: hideTimer.running || root.heldText.length === 0 ? root.shortText : root.heldText
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.right: parent.right

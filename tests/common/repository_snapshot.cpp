@@ -1,5 +1,7 @@
 #include "repository_snapshot.h"
 
+#include <QTest>
+
 #include "inventory_repository.h"
 
 #include <algorithm>
@@ -116,3 +118,30 @@ QString differenceBetween(const RepositorySnapshot &expected, const RepositorySn
 }
 
 } // namespace FogarelTest
+
+void FogarelTest::mutateEverything(InventoryRepository &repo)
+{
+    InventoryItem *res = repo.itemById(11);
+    QVERIFY(repo.registerMovement(res, 12.5, 3.25, QStringLiteral("Conteo, \"noche\"\n🔥 ñandú"),
+                                  QStringLiteral("velmiro")));
+    QVERIFY(repo.registerMovement(repo.itemById(12), std::nullopt, -0.0, QStringLiteral("=1+2"),
+                                  QStringLiteral("prueba2")));
+    QVERIFY(repo.registerMovement(repo.itemById(13), 0.1 + 0.2, 1e-7, QString(), QString()));
+    InventoryItem *added = repo.addItem(InventorySede::mallTorrenzaPlaza, InventoryArea::barra,
+                                        QStringLiteral("Licores"), QStringLiteral("Mezcal 'Añejo'"),
+                                        QStringLiteral("ML"), 1.5, 30, 7.75, std::nullopt,
+                                        QStringLiteral("velmiro"));
+    QVERIFY(added);
+    QCOMPARE(added->id(), 900000);
+    const QList<OrderLine> lines{{1, QStringLiteral("Dish one"), 2, QStringLiteral("sin sal, \"bien\" cocido")},
+                                 {2, QStringLiteral("Dish two"), 1, QString()}};
+    RestaurantOrder *toDeliver = repo.createOrder(QStringLiteral("velmiro"), lines,
+                                                  QStringLiteral("Terraza 2"), InventorySede::quintalva);
+    RestaurantOrder *toCancel = repo.createOrder(QStringLiteral("prueba2"), lines.mid(1),
+                                                 QStringLiteral("4"), InventorySede::quintalva);
+    repo.createOrder(QStringLiteral("velmiro"), lines.mid(0, 1), QStringLiteral("Barra"),
+                     InventorySede::mallTorrenzaPlaza);
+    QVERIFY(toDeliver && toCancel);
+    QVERIFY(repo.markDelivered(toDeliver, QStringLiteral("velmiro")));
+    QVERIFY(repo.cancelOrder(toCancel));
+}

@@ -22,4 +22,9 @@ using RepositorySnapshot = QList<QStringList>;
 [[nodiscard]] QString differenceBetween(
     const RepositorySnapshot &expected, const RepositorySnapshot &found);
 
+// Something of everything the repository can change (counts, a new product, orders delivered
+// and cancelled), with texts and figures that are hard to keep (quotes, line breaks, emoji,
+// −0.0, a leading "=").
+void mutateEverything(InventoryRepository &repository);
+
 } // namespace FogarelTest

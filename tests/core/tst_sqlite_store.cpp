@@ -85,34 +85,6 @@ void compareRepositories(InventoryRepository &a, InventoryRepository &b)
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-// Something of everything the repository can change, with texts that are hard to keep.
-void mutateEverything(InventoryRepository &repo)
-{
-    InventoryItem *res = repo.itemById(11);
-    QVERIFY(repo.registerMovement(res, 12.5, 3.25, QStringLiteral("Conteo, \"noche\"\n🔥 ñandú"),
-                                  QStringLiteral("velmiro")));
-    QVERIFY(repo.registerMovement(repo.itemById(12), std::nullopt, -0.0, QStringLiteral("=1+2"),
-                                  QStringLiteral("prueba2")));
-    QVERIFY(repo.registerMovement(repo.itemById(13), 0.1 + 0.2, 1e-7, QString(), QString()));
-    InventoryItem *added = repo.addItem(InventorySede::mallTorrenzaPlaza, InventoryArea::barra,
-                                        QStringLiteral("Licores"), QStringLiteral("Mezcal 'Añejo'"),
-                                        QStringLiteral("ML"), 1.5, 30, 7.75, std::nullopt,
-                                        QStringLiteral("velmiro"));
-    QVERIFY(added);
-    QCOMPARE(added->id(), 900000);
-    const QList<OrderLine> lines{{1, QStringLiteral("Dish one"), 2, QStringLiteral("sin sal, \"bien\" cocido")},
-                                 {2, QStringLiteral("Dish two"), 1, QString()}};
-    RestaurantOrder *toDeliver = repo.createOrder(QStringLiteral("velmiro"), lines,
-                                                  QStringLiteral("Terraza 2"), InventorySede::quintalva);
-    RestaurantOrder *toCancel = repo.createOrder(QStringLiteral("prueba2"), lines.mid(1),
-                                                 QStringLiteral("4"), InventorySede::quintalva);
-    repo.createOrder(QStringLiteral("velmiro"), lines.mid(0, 1), QStringLiteral("Barra"),
-                     InventorySede::mallTorrenzaPlaza);
-    QVERIFY(toDeliver && toCancel);
-    QVERIFY(repo.markDelivered(toDeliver, QStringLiteral("velmiro")));
-    QVERIFY(repo.cancelOrder(toCancel));
-}
-
 // The repository's observable state, to tell that a failed write changed nothing.
 QString fingerprint(InventoryRepository &repo)
 {
@@ -159,7 +131,7 @@ private Q_SLOTS:
             QCOMPARE(first.allItems().size(), 674);
             QVERIFY(first.movementsBuilt());
             Clock::setNowForTesting(changedAt);
-            mutateEverything(first);
+            FogarelTest::mutateEverything(first);
         }
         // Reopened later: what was stored, not a new seed.
         Clock::setNowForTesting(QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
@@ -171,7 +143,7 @@ private Q_SLOTS:
         InventoryRepository memory;
         QVERIFY(!memory.movementsForSede(InventorySede::quintalva).isEmpty());
         Clock::setNowForTesting(changedAt);
-        mutateEverything(memory);
+        FogarelTest::mutateEverything(memory);
         compareRepositories(memory, reopened);
 
         // Figures bit for bit and texts as typed.
@@ -222,7 +194,7 @@ private Q_SLOTS:
         FogarelTest::RepositorySnapshot written;
         {
             InventoryRepository made(file);
-            mutateEverything(made);
+            FogarelTest::mutateEverything(made);
             written = FogarelTest::snapshotOf(made);
         }
         {

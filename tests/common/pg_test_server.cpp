@@ -1,0 +1,128 @@
+#include "pg_test_server.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("fogarel_admin");
+
+} // namespace
+
+PgTestServer::PgTestServer(bool durable)
+    : m_dir(QDir::tempPath() + QStringLiteral("/fogarel-pg-XXXXXX"))
+    , m_durable(durable)
+{
+    const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &version : versions) {
+        const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
+        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable())
+            m_bin = bin;
+    }
+    if (m_bin.isEmpty()) {
+        m_problem = QStringLiteral("PostgreSQL's server is not installed (scripts/setup installs it)");
+        return;
+    }
+    if (!m_dir.isValid()) {
+        m_problem = QStringLiteral("no temporary folder");
+        return;
+    }
+    // The server refuses to run as root.
+    if (::geteuid() == 0) {
+        const passwd *postgres = ::getpwnam("postgres");
+        if (!postgres || ::chown(QFile::encodeName(m_dir.path()).constData(), postgres->pw_uid,
+                                 postgres->pw_gid) != 0) {
+            m_problem = QStringLiteral("no postgres user to run the server as");
+            return;
+        }
+        m_asPostgres = true;
+    }
+    QString output;
+    if (!run(m_bin + QStringLiteral("/initdb"),
+             {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-U"), kAdmin,
+              QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+              QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
+             &output)) {
+        m_problem = QStringLiteral("initdb failed: ") + output;
+        return;
+    }
+    if (!start())
+        return;
+    if (!admin(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE fogarel LOGIN")))
+        m_problem = QStringLiteral("could not create the role");
+}
+
+PgTestServer::~PgTestServer()
+{
+    if (m_running)
+        run(m_bin + QStringLiteral("/pg_ctl"),
+            {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+             QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+bool PgTestServer::run(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (m_asPostgres)
+        process.start(QStringLiteral("runuser"),
+                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
+                          + arguments);
+    else
+        process.start(program, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PgTestServer::start()
+{
+    QString output;
+    m_running = run(m_bin + QStringLiteral("/pg_ctl"),
+                    {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                     m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-o"),
+                     QStringLiteral("-k %1 -c listen_addresses='' -p 5432%2")
+                         .arg(m_dir.path(), m_durable ? QString() : QStringLiteral(" -c fsync=off")),
+                     QStringLiteral("start")},
+                    &output);
+    if (!m_running)
+        m_problem = QStringLiteral("pg_ctl start failed: ") + output;
+    return m_running;
+}
+
+bool PgTestServer::stop()
+{
+    const bool stopped = run(m_bin + QStringLiteral("/pg_ctl"),
+                             {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
+                              QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                              QStringLiteral("stop")});
+    if (stopped)
+        m_running = false;
+    return stopped;
+}
+
+bool PgTestServer::admin(const QString &base, const QString &statement)
+{
+    QString output;
+    const bool ok = run(m_bin + QStringLiteral("/psql"),
+                        {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QStringLiteral("5432"),
+                         QStringLiteral("-U"), kAdmin, QStringLiteral("-d"), base, QStringLiteral("-v"),
+                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-q"), QStringLiteral("-c"), statement},
+                        &output);
+    if (!ok)
+        qWarning("psql: %s", qPrintable(output));
+    return ok;
+}
+
+QString PgTestServer::newBase(const QString &name)
+{
+    if (!m_problem.isEmpty()
+        || !admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 OWNER fogarel").arg(name)))
+        return {};
+    return QStringLiteral("postgresql:///%1?host=%2&port=5432&user=fogarel").arg(name, m_dir.path());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A throw-away PostgreSQL server for the tests: its own cluster in a temporary folder, reached
+// only through a socket in that folder, with trust for local connections. As root (as CI runs)
+// the server runs as the system's `postgres` user. The program connects as `fogarel`, a role
+// with no rights beyond owning its bases, as a terminal would.
+class PgTestServer
+{
+public:
+    // `durable`: every commit waits for the disk, as a real server does (the benchmarks); the
+    // tests' server does not.
+    explicit PgTestServer(bool durable = false);
+    ~PgTestServer();
+    PgTestServer(const PgTestServer &) = delete;
+    PgTestServer &operator=(const PgTestServer &) = delete;
+
+    // Empty when the server runs; otherwise why it does not.
+    [[nodiscard]] const QString &problem() const { return m_problem; }
+
+    // A new empty base owned by `fogarel`; its URI, or empty on failure.
+    [[nodiscard]] QString newBase(const QString &name);
+    // Runs one statement as the server's administrator on `base`.
+    bool admin(const QString &base, const QString &statement);
+
+    // Stops the server at once (clients are cut off) and starts it again.
+    bool stop();
+    bool start();
+
+private:
+    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+
+    QTemporaryDir m_dir;
+    QString m_bin;
+    QString m_problem;
+    bool m_asPostgres = false;
+    bool m_running = false;
+    bool m_durable = false;
+};

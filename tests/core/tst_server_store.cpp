@@ -1,0 +1,300 @@
+#include "test_main.h"
+
+#include "inventory_repository.h"
+#include "pg_test_server.h"
+#include "repository_snapshot.h"
+#include "sql_store.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The store on a PostgreSQL server shared by several terminals: each repository here is one
+// terminal, on a real throw-away server started for this suite.
+class TestServerStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PgTestServer> m_server;
+    int m_bases = 0;
+
+    QString freshBase()
+    {
+        const QString uri = m_server->newBase(u"base_%1"_s.arg(++m_bases));
+        [&] { QVERIFY2(!uri.isEmpty(), "could not create a base"); }();
+        return uri;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<PgTestServer>();
+        QVERIFY2(m_server->problem().isEmpty(), qPrintable(m_server->problem()));
+    }
+
+    // Everything written comes back exactly, and the seed is applied once.
+    void roundTrip()
+    {
+        const QString uri = freshBase();
+        FogarelTest::RepositorySnapshot written;
+        {
+            InventoryRepository first(uri);
+            QVERIFY2(first.openProblem().isEmpty(), qPrintable(first.openProblem()));
+            QVERIFY(first.hasStore());
+            FogarelTest::mutateEverything(first);
+            written = FogarelTest::snapshotOf(first);
+        }
+        InventoryRepository again(uri);
+        QVERIFY2(again.openProblem().isEmpty(), qPrintable(again.openProblem()));
+        const QString difference = FogarelTest::differenceBetween(written, FogarelTest::snapshotOf(again));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Two terminals starting together on an empty base: it is filled once.
+    void emptyBaseIsSeededOnce()
+    {
+        const QString uri = freshBase();
+        qsizetype otherItems = -1;
+        QString otherProblem;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            InventoryRepository repo(uri);
+            otherProblem = repo.openProblem();
+            otherItems = repo.allItems().size();
+        }));
+        other->start();
+        InventoryRepository here(uri);
+        QVERIFY(other->wait(60000));
+        QVERIFY2(here.openProblem().isEmpty(), qPrintable(here.openProblem()));
+        QVERIFY2(otherProblem.isEmpty(), qPrintable(otherProblem));
+        QCOMPARE(here.allItems().size(), 674);
+        QCOMPARE(otherItems, 674);
+        InventoryRepository third(uri);
+        QCOMPARE(third.allItems().size(), 674);
+        QCOMPARE(third.movementsForSede(InventorySede::quintalva).size(),
+                 here.movementsForSede(InventorySede::quintalva).size());
+    }
+
+    void refusedAddresses_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("password in the address") << u"&password=secreto"_s << u"la contraseña no va en la dirección"_s;
+        QTest::newRow("unknown setting") << u"&options=-c%20x"_s << u"ajuste desconocido"_s;
+        QTest::newRow("setting that adds settings") << u"&sslmode=disable%20host=otro"_s << u"no es válido"_s;
+    }
+
+    void refusedAddresses()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, expected);
+        const QString uri = freshBase();
+        InventoryRepository repo(uri + suffix);
+        QVERIFY2(repo.openProblem().contains(expected), qPrintable(repo.openProblem()));
+        QVERIFY(!repo.hasStore());
+        QVERIFY(repo.allItems().isEmpty());
+    }
+
+    void foreignOrNewerBaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("foreign tables") << u"CREATE TABLE clientes (id INTEGER)"_s << u"otros datos"_s;
+        QTest::newRow("newer schema") << u"UPDATE fogarel_meta SET value = '99' WHERE key = 'schema'"_s
+                                      << u"versión más nueva"_s;
+    }
+
+    void foreignOrNewerBaseIsRefused()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, expected);
+        const QString uri = freshBase();
+        const QString base = u"base_%1"_s.arg(m_bases);
+        if (statement.startsWith(u"UPDATE"_s)) {
+            InventoryRepository made(uri);
+            QVERIFY(made.hasStore());
+        }
+        QVERIFY(m_server->admin(base, statement));
+        InventoryRepository repo(uri);
+        QVERIFY2(repo.openProblem().contains(expected), qPrintable(repo.openProblem()));
+        QVERIFY(!repo.hasStore());
+    }
+
+    // What one terminal saves is shown on the other without any action there.
+    void changesReachTheOtherTerminal()
+    {
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY(a.hasStore() && b.hasStore());
+        int changes = 0;
+        connect(&b, &InventoryRepository::changed, this, [&] { ++changes; });
+
+        QVERIFY(a.registerMovement(a.itemById(11), 40, 12.5, u"conteo de la noche"_s, u"velmiro"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(b.itemById(11)->salidas(), 12.5, 1000);
+        QCOMPARE(b.itemById(11)->entradas(), 40.0);
+        QCOMPARE(b.itemById(11)->observaciones(), u"conteo de la noche"_s);
+        QCOMPARE(b.movementsForItem(11).first()->motivo(), u"conteo de la noche"_s);
+        QCOMPARE(changes, 1);
+
+        InventoryItem *added = a.addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s,
+                                         u"Picaña"_s, u"KG"_s, 1, 5, 3, 10.0, u"velmiro"_s);
+        QVERIFY(added);
+        QTRY_VERIFY_WITH_TIMEOUT(b.itemById(added->id()), 1000);
+        QCOMPARE(b.itemById(added->id())->nombre(), u"Picaña"_s);
+        // Ids never collide: the next product on the other terminal takes the next id.
+        InventoryItem *second = b.addItem(InventorySede::quintalva, InventoryArea::barra, u"Vinos"_s,
+                                          u"Malbec"_s, u"UN"_s, 1, 5, 3, std::nullopt, u"velmiro"_s);
+        QVERIFY(second);
+        QCOMPARE(second->id(), added->id() + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(a.itemById(second->id()), 1000);
+
+        const QList<OrderLine> lines{{1, u"Plato"_s, 2, u"sin sal"_s}};
+        RestaurantOrder *order = a.createOrder(u"velmiro"_s, lines, u"Terraza"_s, InventorySede::quintalva);
+        QVERIFY(order);
+        QTRY_VERIFY_WITH_TIMEOUT(b.orderById(order->id()), 1000);
+        RestaurantOrder *seen = b.orderById(order->id());
+        QCOMPARE(seen->lineas().first().notas, u"sin sal"_s);
+        QCOMPARE(b.ordersForSede(InventorySede::quintalva).first(), seen);
+
+        const int sedeMovements = int(a.movementsForSede(InventorySede::quintalva).size());
+        QVERIFY(a.markDelivered(order, u"velmiro"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(seen->status(), OrderStatus::entregado, 1000);
+        QTRY_COMPARE(int(b.movementsForSede(InventorySede::quintalva).size()),
+                     int(a.movementsForSede(InventorySede::quintalva).size()));
+        QVERIFY(a.movementsForSede(InventorySede::quintalva).size() > sedeMovements);
+        const QString difference = FogarelTest::differenceBetween(FogarelTest::snapshotOf(a),
+                                                                  FogarelTest::snapshotOf(b));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Counts of two terminals interleaved before either hears of the other's: both end with
+    // the history in the server's order.
+    void historyInTheServersOrder()
+    {
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY(a.registerMovement(a.itemById(20), 1, 1, u"a1"_s, u"velmiro"_s));
+        QVERIFY(b.registerMovement(b.itemById(21), 2, 2, u"b1"_s, u"prueba2"_s));
+        QVERIFY(a.registerMovement(a.itemById(20), 3, 3, u"a2"_s, u"velmiro"_s));
+        QVERIFY(b.registerMovement(b.itemById(20), 4, 4, u"b2"_s, u"prueba2"_s, a.itemVersion(20)));
+        InventoryRepository reader(uri);
+        const FogarelTest::RepositorySnapshot server = FogarelTest::snapshotOf(reader);
+        QTRY_VERIFY_WITH_TIMEOUT(FogarelTest::differenceBetween(server, FogarelTest::snapshotOf(a)).isEmpty(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(FogarelTest::differenceBetween(server, FogarelTest::snapshotOf(b)).isEmpty(), 1000);
+        QCOMPARE(a.movementsForItem(20).first()->motivo(), u"b2"_s);
+        QCOMPARE(b.movementsForItem(20).at(1)->motivo(), u"a2"_s);
+    }
+
+    // A count over figures another terminal changed after they were read is refused; the
+    // other's figures stay, and are read.
+    void countOverAnotherCountIsRefused()
+    {
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        const qint64 readAt = b.itemVersion(12);
+        QVERIFY(a.registerMovement(a.itemById(12), 20, 5, u"primero"_s, u"velmiro"_s));
+        // b saves before it has heard of a's count.
+        QVERIFY(!b.registerMovement(b.itemById(12), 30, 9, u"segundo"_s, u"prueba2"_s, readAt));
+        QCOMPARE(b.lastError(), u"Otro usuario cambió este producto; revisa las cifras"_s);
+        QCOMPARE(b.itemById(12)->salidas(), 5.0);
+        QCOMPARE(b.itemById(12)->observaciones(), u"primero"_s);
+        InventoryRepository reader(uri);
+        QCOMPARE(reader.itemById(12)->salidas(), 5.0);
+        QCOMPARE(reader.movementsForItem(12).first()->motivo(), u"primero"_s);
+        // Read again, the count goes through.
+        QVERIFY(b.registerMovement(b.itemById(12), 30, 9, u"segundo"_s, u"prueba2"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(a.itemById(12)->salidas(), 9.0, 1000);
+    }
+
+    // One order delivered on one terminal and cancelled or delivered on the other at once:
+    // answered once, deducted once.
+    void closingAnOrderTwiceIsAnsweredOnce_data()
+    {
+        QTest::addColumn<bool>("secondDelivers");
+        QTest::newRow("delivered and cancelled") << false;
+        QTest::newRow("delivered twice") << true;
+    }
+
+    void closingAnOrderTwiceIsAnsweredOnce()
+    {
+        QFETCH(bool, secondDelivers);
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        RestaurantOrder *order = a.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, u"7"_s,
+                                               InventorySede::quintalva);
+        QVERIFY(order);
+        QTRY_VERIFY_WITH_TIMEOUT(b.orderById(order->id()), 1000);
+        RestaurantOrder *there = b.orderById(order->id());
+        // a delivers; b acts on the same order before it hears of it.
+        QVERIFY(a.markDelivered(order, u"velmiro"_s));
+        const bool second = secondDelivers ? b.markDelivered(there, u"prueba2"_s) : b.cancelOrder(there);
+        QVERIFY(!second);
+        QVERIFY2(b.lastError().contains(u"Este pedido ya fue entregado"_s), qPrintable(b.lastError()));
+        QCOMPARE(there->status(), OrderStatus::entregado);
+        InventoryRepository reader(uri);
+        const QString difference = FogarelTest::differenceBetween(FogarelTest::snapshotOf(a),
+                                                                  FogarelTest::snapshotOf(reader));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The server stopped and started again: saves are refused meanwhile, the terminal connects
+    // again by itself and shows what another terminal saved while it was away.
+    void serverLostAndBack()
+    {
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        QVERIFY(a.isConnected());
+        const FogarelTest::RepositorySnapshot before = FogarelTest::snapshotOf(a);
+        QVERIFY(m_server->stop());
+        QVERIFY(!a.registerMovement(a.itemById(14), 1, 2, u"sin servidor"_s, u"velmiro"_s));
+        QVERIFY2(a.lastError().startsWith(u"No se pudo guardar: "_s), qPrintable(a.lastError()));
+        QVERIFY(!a.isConnected());
+        QVERIFY(!a.addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s, u"Arrachera"_s,
+                           u"KG"_s, 1, 5, 3, std::nullopt, u"velmiro"_s));
+        QVERIFY(!a.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, u"1"_s, InventorySede::quintalva));
+        const QString difference = FogarelTest::differenceBetween(before, FogarelTest::snapshotOf(a));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY(m_server->start());
+        {
+            // Another terminal saves before this one is back.
+            InventoryRepository other(uri);
+            QVERIFY(other.registerMovement(other.itemById(14), 8, 2.5, u"mientras tanto"_s, u"prueba2"_s));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.itemById(14)->salidas(), 2.5, 1000);
+        QCOMPARE(a.movementsForItem(14).first()->motivo(), u"mientras tanto"_s);
+        QVERIFY(a.registerMovement(a.itemById(14), 9, 3, u"de vuelta"_s, u"velmiro"_s));
+    }
+
+    // Once the base is made, a terminal needs no more than the rights the README grants.
+    void terminalRoleWithLeastRights()
+    {
+        const QString uri = freshBase();
+        const QString base = u"base_%1"_s.arg(m_bases);
+        { InventoryRepository owner(uri); QVERIFY(owner.hasStore()); }
+        QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_terminal LOGIN"_s));
+        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, dishes, dish_ingredients TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines"
+                                      " TO fogarel_terminal"_s));
+        InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
+        QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));
+        QVERIFY2(terminal.registerMovement(terminal.itemById(11), 3, 1, QString(), u"velmiro"_s),
+                 qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.addItem(InventorySede::quintalva, InventoryArea::barra, u"Vinos"_s, u"Rioja"_s,
+                                  u"UN"_s, 1, 5, 2, 3.5, u"velmiro"_s),
+                 qPrintable(terminal.lastError()));
+        RestaurantOrder *order = terminal.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, u"2"_s,
+                                                      InventorySede::quintalva);
+        QVERIFY2(order, qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.markDelivered(order, u"velmiro"_s), qPrintable(terminal.lastError()));
+    }
+};
+
+FOGAREL_TEST_MAIN(TestServerStore)
+#include "tst_server_store.moc"
