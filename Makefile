@@ -43,7 +43,8 @@ test-repeat: test-build
 	done; echo "test-repeat: $(N) of $(N) runs passed"
 
 # A long seeded random exploration of the app (the test build, with its sanitizers): a fresh
-# seed unless SEED is given (WALK=… replays one walk of a failure report); prints
+# seed unless SEED is given (WALK=… replays one walk of a failure report; DATOS=1 keeps each walk
+# in an SQLite file, SERVIDOR=1 has two windows take turns on a throw-away PostgreSQL server); prints
 # "N actions, 0 failures" or the first failure.
 ACTIONS ?= 50000
 SEED ?=
@@ -52,7 +53,7 @@ soak: test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0:use_tls=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	$(TEST_DIR)/tests/fogarel_soak $(if $(SEED),--seed $(SEED)) $(if $(WALK),--walk $(WALK)) $(if $(filter 1,$(DATOS)),--datos) --actions $(ACTIONS)
+	$(TEST_DIR)/tests/fogarel_soak $(if $(SEED),--seed $(SEED)) $(if $(WALK),--walk $(WALK)) $(if $(filter 1,$(DATOS)),--datos) $(if $(filter 1,$(SERVIDOR)),--servidor) --actions $(ACTIONS)
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOGAREL_BENCH=ON

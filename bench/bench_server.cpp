@@ -23,7 +23,7 @@ using BenchFigures::report;
 namespace {
 
 // A plain Qt connection to the base an URI of the test server names.
-QSqlDatabase connect(const QString &uri, const QString &name)
+QSqlDatabase openBase(const QString &uri, const QString &name)
 {
     const QUrl url(uri);
     const QUrlQuery query(url);
@@ -34,6 +34,17 @@ QSqlDatabase connect(const QString &uri, const QString &name)
     db.setDatabaseName(url.path().mid(1));
     db.open();
     return db;
+}
+
+// Runs the event loop until `done` holds (at most five seconds), waking as soon as an event
+// arrives.
+bool waitFor(const bool &done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done && limit.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    return done;
 }
 
 } // namespace
@@ -62,11 +73,12 @@ private Q_SLOTS:
     void commits()
     {
         const QString uri = m_server->newBase(u"commits"_s);
-        QVERIFY(!uri.isEmpty());
+        const QString bareUri = m_server->newBase(u"bare"_s);
+        QVERIFY(!uri.isEmpty() && !bareUri.isEmpty());
         constexpr int runs = 150;
         double bare = 0;
         {
-            QSqlDatabase db = connect(uri, u"bare"_s);
+            QSqlDatabase db = openBase(bareUri, u"bare"_s);
             QVERIFY(db.isOpen());
             QSqlQuery q(db);
             QVERIFY(q.exec(u"CREATE TABLE t (a INTEGER, b TEXT)"_s));
@@ -104,8 +116,8 @@ private Q_SLOTS:
         constexpr int runs = 60;
         double bare = 0;
         {
-            QSqlDatabase sender = connect(uri, u"sender"_s);
-            QSqlDatabase listener = connect(uri, u"listener"_s);
+            QSqlDatabase sender = openBase(uri, u"sender"_s);
+            QSqlDatabase listener = openBase(uri, u"listener"_s);
             QVERIFY(sender.isOpen() && listener.isOpen());
             bool heard = false;
             QObject::connect(listener.driver(), &QSqlDriver::notification, this,
@@ -115,7 +127,7 @@ private Q_SLOTS:
             bare = medianMs(runs, [&] {
                 heard = false;
                 notify.exec(u"NOTIFY eco"_s);
-                QTRY_VERIFY_WITH_TIMEOUT(heard, 5000);
+                QVERIFY(waitFor(heard));
             });
             notify.finish();
             listener.close();
@@ -138,9 +150,7 @@ private Q_SLOTS:
         connect(&office, &InventoryRepository::changed, this, [&] { current = true; });
         InventoryItem *item = kitchen.itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
         int n = 0;
-        const double shownMs = medianMs(runs, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(current, 5000);
-        }, [&] {
+        const double shownMs = medianMs(runs, [&] { QVERIFY(waitFor(current)); }, [&] {
             current = false;
             QVERIFY(kitchen.registerMovement(item, std::nullopt, (n++ % 2) * 3.0, QString(), u"velmiro"_s));
         });

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <cerrno>
 #include <cmath>
@@ -290,7 +291,8 @@ public:
     // Runs one statement with its values bound in order; the query for reading its rows. A
     // statement that is only written is prepared once and kept for the next time.
     std::optional<QString> run(const QString &statement, const QVariantList &values = {},
-                               QSqlQuery *result = nullptr, int *affected = nullptr)
+                               QSqlQuery *result = nullptr, int *affected = nullptr,
+                               const std::function<void(const QSqlQuery &)> &eachRow = {})
     {
         QSqlQuery fresh;
         QSqlQuery *query = nullptr;
@@ -337,6 +339,11 @@ public:
         const std::optional<QString> failed = ok ? std::nullopt : std::optional(sqlReason(query->lastError()));
         if (affected)
             *affected = ok ? query->numRowsAffected() : 0;
+        // A kept statement's own rows (a write's RETURNING), read before it is put away.
+        if (ok && eachRow) {
+            while (query->next())
+                eachRow(*query);
+        }
         if (result)
             *result = std::move(fresh);
         else
@@ -355,11 +362,11 @@ public:
                                                          : QStringLiteral("BEGIN")))
             return failed;
         std::optional<QString> failed = body();
-        // Every terminal on the server hears of it once it is committed.
-        if (!failed && m_engine == Engine::postgres)
-            failed = run(QStringLiteral("NOTIFY %1").arg(kChannel));
+        // Every terminal on the server hears of it once it is committed (one round trip for
+        // both).
         if (!failed)
-            failed = run(QStringLiteral("COMMIT"));
+            failed = run(m_engine == Engine::postgres ? QStringLiteral("NOTIFY %1; COMMIT").arg(kChannel)
+                                                      : QStringLiteral("COMMIT"));
         if (failed)
             (void)run(QStringLiteral("ROLLBACK"));
         return failed;
@@ -745,13 +752,20 @@ QString badRow(const char *table)
 
 } // namespace
 
-std::optional<QString> SqlStore::readItems(Connection &db, StoreContents &read)
+std::optional<QString> SqlStore::readItems(Connection &db, StoreContents &read,
+                                           std::optional<qint64> changedAfterSeq)
 {
+    const QString columns = QStringLiteral("SELECT id, nombre, categoria, area, sede, unidad, minimo,"
+                                           " maximo, precio, inicial, entradas, salidas, observaciones,"
+                                           " version FROM items ");
     QSqlQuery q;
-    if (auto failed = db.run(
-            QStringLiteral("SELECT id, nombre, categoria, area, sede, unidad, minimo, maximo, precio,"
-                           " inicial, entradas, salidas, observaciones, version FROM items ORDER BY pos"),
-            {}, &q))
+    // Every change to an item writes its movement: the items changed since a point of the
+    // history are those its later movements name.
+    if (auto failed = changedAfterSeq
+                          ? db.run(columns + QStringLiteral("WHERE id IN (SELECT item_id FROM movements"
+                                                            " WHERE seq > ?) ORDER BY pos"),
+                                   {*changedAfterSeq}, &q)
+                          : db.run(columns + QStringLiteral("ORDER BY pos"), {}, &q))
         return failed;
     while (q.next()) {
         InventoryArea area{};
@@ -918,8 +932,23 @@ std::optional<QString> SqlStore::readAll(Connection &db, StoreContents *out)
 std::optional<QString> SqlStore::readChanges(qint64 afterSeq, int afterOrderId,
                                              const QList<int> &openOrders, StoreContents *out)
 {
+    if (m_db->engine() != Engine::postgres)
+        return readChangesInSnapshot(afterSeq, afterOrderId, openOrders, out);
+    // One snapshot of the base for all of it: a change committed between two of the readings
+    // would otherwise be half seen (its movement without its item) and never read again.
+    if (auto failed = m_db->run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")))
+        return failed;
+    std::optional<QString> failed = readChangesInSnapshot(afterSeq, afterOrderId, openOrders, out);
+    if (auto ended = m_db->run(failed ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT")); ended && !failed)
+        failed = ended;
+    return failed;
+}
+
+std::optional<QString> SqlStore::readChangesInSnapshot(qint64 afterSeq, int afterOrderId,
+                                                       const QList<int> &openOrders, StoreContents *out)
+{
     StoreContents read;
-    if (auto failed = readItems(*m_db, read))
+    if (auto failed = readItems(*m_db, read, afterSeq))
         return failed;
     if (auto failed = readMovements(*m_db, afterSeq, read))
         return failed;
@@ -951,13 +980,8 @@ std::optional<QString> SqlStore::insertMovements(const QString &rows, const QVar
     if (m_db->engine() == Engine::sqlite)
         return m_db->run(insert, values);
     // On a server the numbers are kept: the history read back from others skips these.
-    QSqlQuery q;
-    if (auto failed = m_db->run(insert + QStringLiteral(" RETURNING seq"), values, &q))
-        return failed;
-    while (q.next())
-        written->seqs.push_back(q.value(0).toLongLong());
-    q.finish();
-    return std::nullopt;
+    return m_db->run(insert + QStringLiteral(" RETURNING seq"), values, nullptr, nullptr,
+                     [written](const QSqlQuery &row) { written->seqs.push_back(row.value(0).toLongLong()); });
 }
 
 namespace {
@@ -971,6 +995,33 @@ std::optional<QString> SqlStore::saveCount(const InventoryItem &item, double ent
                                            const InventoryMovement &movement,
                                            qint64 expectedVersion, Written *written)
 {
+    if (m_db->engine() == Engine::postgres) {
+        // On a server a count is one statement (so one round trip and its commit): the item's
+        // row changes only at the version read, the movement is written only if it did, and
+        // the other terminals are told in the same breath.
+        QVariantList values{entradas, salidas, text(observaciones), item.id(), expectedVersion};
+        values << movementValues(movement);
+        bool stored = false;
+        if (auto failed = m_db->run(
+                QStringLiteral(
+                    "WITH changed AS (UPDATE items SET entradas = ?, salidas = ?, observaciones = ?,"
+                    " version = version + 1 WHERE id = ? AND version = ? RETURNING id),"
+                    " heard AS (SELECT pg_notify('%1', '') FROM changed)"
+                    " INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
+                    " salidas, motivo, empleado, fecha) SELECT CAST(? AS INTEGER), CAST(? AS TEXT),"
+                    " CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS TEXT),"
+                    " CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT),"
+                    " CAST(? AS TEXT), CAST(? AS BIGINT) FROM changed, heard RETURNING seq")
+                    .arg(kChannel),
+                values, nullptr, nullptr, [&](const QSqlQuery &row) {
+                    written->seqs.push_back(row.value(0).toLongLong());
+                    stored = true;
+                }))
+            return failed;
+        if (!stored)
+            return QString::fromUtf8(kChangedByOther);
+        return std::nullopt;
+    }
     return m_db->write([&]() -> std::optional<QString> {
         int changed = 0;
         if (auto failed = m_db->run(
@@ -980,7 +1031,7 @@ std::optional<QString> SqlStore::saveCount(const InventoryItem &item, double ent
                 &changed))
             return failed;
         if (changed != 1)
-            return QString(kChangedByOther);
+            return QString::fromUtf8(kChangedByOther);
         return insertMovements(kOneMovement, movementValues(movement), written);
     });
 }

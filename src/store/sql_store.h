@@ -89,8 +89,8 @@ public:
     [[nodiscard]] std::optional<QString> seed(StoreContents &contents);
     // Reads everything back. On failure *out is left empty.
     [[nodiscard]] std::optional<QString> load(StoreContents *out);
-    // What another terminal may have changed: every item with its version, the history after
-    // `afterSeq`, the orders after `afterOrderId` and those of `openOrders` no longer in
+    // What another terminal may have changed, as one snapshot of the base: the items changed
+    // after `afterSeq` with their versions, the history after it, the orders after `afterOrderId` and those of `openOrders` no longer in
     // preparation, and the counts of orders.
     [[nodiscard]] std::optional<QString> readChanges(qint64 afterSeq, int afterOrderId,
                                                      const QList<int> &openOrders, StoreContents *out);
@@ -137,7 +137,11 @@ private:
     explicit SqlStore(std::unique_ptr<Connection> connection);
 
     static std::optional<QString> readAll(Connection &db, StoreContents *out);
-    static std::optional<QString> readItems(Connection &db, StoreContents &read);
+    // Every item, or only those changed after a point of the history.
+    static std::optional<QString> readItems(Connection &db, StoreContents &read,
+                                            std::optional<qint64> changedAfterSeq = std::nullopt);
+    std::optional<QString> readChangesInSnapshot(qint64 afterSeq, int afterOrderId,
+                                                 const QList<int> &openOrders, StoreContents *out);
     static std::optional<QString> readMovements(Connection &db, qint64 afterSeq, StoreContents &read);
     static std::optional<QString> readOrders(Connection &db,
                                              const std::vector<std::pair<QString, QVariantList>> &selections,
