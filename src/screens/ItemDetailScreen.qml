@@ -21,7 +21,23 @@ Rectangle {
         if (message.length > 0)
             Navigator.showMessage(message)
         focusSink.forceActiveFocus()
+        if (vm.currentFiguresText.length > 0) {
+            // Refused over figures saved elsewhere: those figures are brought into view (the
+            // view ends above the message bar), next to what was typed.
+            root.formTopInView = NaN
+            Qt.callLater(root.showCurrentFigures)
+            return
+        }
         holdForm.restart()
+    }
+
+    function showCurrentFigures() {
+        // The line has just appeared: the column places it now, not at the next frame.
+        content.forceLayout()
+        const bottom = currentFigures.mapToItem(flick.contentItem, 0, currentFigures.height).y
+        const maxY = Math.max(0, flick.contentHeight - flick.height)
+        const wanted = bottom + 12 - flick.height
+        flick.contentY = Math.max(0, Math.min(maxY, Math.max(flick.contentY, wanted)))
     }
 
     function keepForm() {
@@ -179,6 +195,7 @@ Rectangle {
             }
 
             AppText {
+                id: currentFigures
                 objectName: "detailCurrentFigures"
                 width: parent.width
                 visible: text.length > 0

@@ -110,6 +110,15 @@ private Q_SLOTS:
         QVERIFY(bar.shown(u"detailCurrentFigures"_s));
         QVERIFY2(bar.text(u"detailCurrentFigures"_s).contains(u"salidas 4"_s),
                  qPrintable(bar.text(u"detailCurrentFigures"_s)));
+        // Brought into view, above the message bar.
+        QVERIFY(bar.messageShown());
+        QTRY_VERIFY(AppHarness::visibleRect(bar.find(u"detailCurrentFigures"_s)).height()
+                    >= bar.find(u"detailCurrentFigures"_s)->height() - 0.5);
+        QVERIFY(bar.messageShown());
+        bar.screenshot(u"count-refused-wide"_s);
+        bar.resize(420, 760);
+        QVERIFY(bar.shown(u"detailCurrentFigures"_s));
+        bar.screenshot(u"count-refused-narrow"_s);
         QCOMPARE(kitchen.repository()->itemById(itemId)->salidas(), 4.0);
         // Seen: the second save goes through, and the note goes away.
         QTRY_VERIFY(!bar.messageShown());
@@ -136,7 +145,9 @@ private Q_SLOTS:
         QCOMPARE(saveOutputs(h, u"5"_s), u"No se pudo guardar: no hay conexión con el servidor de datos"_s);
         QCOMPARE(h.text(u"detailSalidas"_s), u"5"_s);
         QCOMPARE(h.repository()->itemById(itemId)->salidas(), before);
-        h.screenshot(u"server-lost"_s);
+        h.screenshot(u"server-lost-wide"_s);
+        h.resize(420, 760);
+        h.screenshot(u"server-lost-narrow"_s);
         QVERIFY(m_server->start());
         QTRY_COMPARE_WITH_TIMEOUT(h.messageText(), u"Conexión restablecida con el servidor de datos"_s, 8000);
         QTRY_VERIFY(!h.messageShown());
