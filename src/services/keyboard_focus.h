@@ -31,8 +31,14 @@ public:
     // `item` itself when there is none.
     [[nodiscard]] static QQuickItem *nextInChain(QQuickItem *item, bool forward);
 
-    // Whether the item and all its parents are visible.
-    [[nodiscard]] static bool isShown(const QQuickItem *item);
+    // Whether an item that is visible but fully transparent counts as shown. For the keyboard
+    // it does (a page fading in or out still holds its controls); for what a person can see
+    // and click it does not.
+    enum class Transparent { shown, hidden };
+
+    // Whether the item and all its parents are visible (and, with Transparent::hidden, none of
+    // them has an opacity of 0).
+    [[nodiscard]] static bool isShown(const QQuickItem *item, Transparent transparent = Transparent::shown);
     Q_INVOKABLE static bool isShownItem(QQuickItem *item) { return isShown(item); }
     // Whether `item` is `scope` or lies inside it.
     Q_INVOKABLE static bool isInside(QQuickItem *item, QQuickItem *scope);

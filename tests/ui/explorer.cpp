@@ -30,15 +30,6 @@ const QStringList &hostileInputs()
     return inputs;
 }
 
-bool shownInWindow(const QQuickItem *item)
-{
-    for (const QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
-
 // QObject::inherits, asked once per class and name: the scene holds thousands of items and is
 // walked several times a step. `className` must be a string literal.
 bool isA(const QQuickItem *item, const char *className)
@@ -58,42 +49,16 @@ bool takesClicks(const QQuickItem *item)
         || isA(item, "QQuickMouseArea");
 }
 
-QQuickItem *rootOf(QQuickWindow *window)
-{
-    QQuickItem *root = window->contentItem();
-    while (root && root->parentItem())
-        root = root->parentItem();
-    return root;
-}
-
-void walk(QQuickItem *item, const std::function<void(QQuickItem *)> &visit)
-{
-    if (!item)
-        return;
-    visit(item);
-    const auto children = item->childItems();
-    for (QQuickItem *child : children)
-        walk(child, visit);
-}
-
 // The item to restrict actions to while a modal popup is open (its overlay), else nullptr.
-QQuickItem *openModalPopup(QQuickWindow *window)
+QQuickItem *openModalPopup(const AppHarness &h)
 {
     QQuickItem *found = nullptr;
-    walk(rootOf(window), [&](QQuickItem *item) {
-        if (!found && isA(item, "QQuickPopupItem") && shownInWindow(item))
+    h.walk([&](QQuickItem *item) {
+        if (isA(item, "QQuickPopupItem") && AppHarness::isShown(item))
             found = item;
+        return !found;
     });
     return found;
-}
-
-bool isInside(const QQuickItem *item, const QQuickItem *scope)
-{
-    for (const QQuickItem *i = item; i; i = i->parentItem()) {
-        if (i == scope)
-            return true;
-    }
-    return false;
 }
 
 // A name for the log: the item's objectName, or its class and the nearest named ancestor.
@@ -132,15 +97,17 @@ Explorer::Explorer(AppHarness &harness, quint64 seed)
 QList<QQuickItem *> Explorer::clickable() const
 {
     QList<QQuickItem *> out;
-    QQuickItem *popup = openModalPopup(m_h.window());
-    walk(rootOf(m_h.window()), [&](QQuickItem *item) {
+    QQuickItem *popup = openModalPopup(m_h);
+    m_h.walk([&](QQuickItem *item) {
         if (!takesClicks(item))
-            return;
-        if (!item->isEnabled() || !shownInWindow(item) || (popup && !isInside(item, popup)))
-            return;
+            return true;
+        if (!item->isEnabled() || !AppHarness::isShown(item)
+            || (popup && !KeyboardFocus::isInside(item, popup)))
+            return true;
         const QRectF rect = AppHarness::visibleRect(item);
         if (rect.width() >= 2 && rect.height() >= 2)
             out.append(item);
+        return true;
     });
     return out;
 }
@@ -148,16 +115,17 @@ QList<QQuickItem *> Explorer::clickable() const
 QList<QQuickItem *> Explorer::textFields() const
 {
     QList<QQuickItem *> out;
-    QQuickItem *popup = openModalPopup(m_h.window());
-    walk(rootOf(m_h.window()), [&](QQuickItem *item) {
+    QQuickItem *popup = openModalPopup(m_h);
+    m_h.walk([&](QQuickItem *item) {
         if (!isA(item, "QQuickTextInput") && !isA(item, "QQuickTextEdit"))
-            return;
-        if (item->property("readOnly").toBool() || !item->isEnabled() || !shownInWindow(item)
-            || (popup && !isInside(item, popup)))
-            return;
+            return true;
+        if (item->property("readOnly").toBool() || !item->isEnabled() || !AppHarness::isShown(item)
+            || (popup && !KeyboardFocus::isInside(item, popup)))
+            return true;
         const QRectF rect = AppHarness::visibleRect(item);
         if (rect.width() >= 2 && rect.height() >= 2)
             out.append(item);
+        return true;
     });
     return out;
 }
@@ -246,8 +214,8 @@ QString Explorer::resizeWindow()
 
 QString Explorer::signIn()
 {
-    if (!m_h.shown(u"loginScreen"_s)) {
-        if (m_h.shown(u"signOutButton"_s)) {
+    if (!m_h.isShown(u"loginScreen"_s)) {
+        if (m_h.isShown(u"signOutButton"_s)) {
             m_h.click(u"signOutButton"_s);
             return u"sign out"_s;
         }
@@ -427,19 +395,19 @@ QString Explorer::check()
     }
 
     // What the shown screen counts agrees with the repository.
-    if (signedSede && m_h.shown(u"dashboardScreen"_s) && m_h.shown(u"statProductosValue"_s)) {
+    if (signedSede && m_h.isShown(u"dashboardScreen"_s) && m_h.isShown(u"statProductosValue"_s)) {
         const QString shown = m_h.text(u"statProductosValue"_s);
         const QString wanted = QString::number(repo->itemsForSede(*signedSede).size());
         if (shown != wanted)
             return u"the dashboard shows %1 products instead of %2"_s.arg(shown, wanted);
     }
-    if (signedSede && m_h.shown(u"ordersScreen"_s)) {
+    if (signedSede && m_h.isShown(u"ordersScreen"_s)) {
         // What a person sees is the list after it has laid itself out: a list applies its
         // model's changes there (before the next frame), so the sections are read after it.
         (void)QQuickTest::qWaitForPolish(m_h.window(), 1000);
         for (const OrderStatus status : kAllOrderStatuses) {
             QQuickItem *count = m_h.find(u"ordersSection%1Count"_s.arg(int(status)));
-            if (!count || !AppHarness::shown(count))
+            if (!count || !AppHarness::isShown(count))
                 continue;
             qsizetype n = 0;
             for (const RestaurantOrder *order : repo->ordersForSede(*signedSede))
@@ -449,7 +417,7 @@ QString Explorer::check()
         }
     }
     for (QQuickItem *area : m_h.findAll(u"areaScreen"_s)) {
-        if (!signedSede || !AppHarness::shown(area))
+        if (!signedSede || !AppHarness::isShown(area))
             continue;
         QObject *vm = qvariant_cast<QObject *>(area->property("viewModel"));
         if (!vm || !vm->property("searchText").toString().isEmpty() || vm->property("statusFilter").toInt() != -1)
@@ -464,7 +432,7 @@ QString Explorer::check()
              u"detailStock"_s, u"detailDiferenciaValue"_s, u"detailPedidoValue"_s, u"detailPrecioValue"_s,
              u"detailValorValue"_s }) {
         QQuickItem *item = m_h.find(name);
-        if (!item || !AppHarness::shown(item))
+        if (!item || !AppHarness::isShown(item))
             continue;
         const QString text = item->property("text").toString().toLower();
         if (text.contains(u"∞"_s) || text.contains(u"inf"_s) || text.contains(u"nan"_s))

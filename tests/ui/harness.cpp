@@ -3,6 +3,7 @@
 #include "app_setup.h"
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "keyboard_focus.h"
 #include "quick_credentials.h"
 
 #include <QAbstractAnimation>
@@ -59,37 +60,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         recorded().append(message);
     if (previousHandler)
         previousHandler(type, context, message);
-}
-
-// Every item of the window's scene, in tree order, until `visit` returns false.
-template <typename Visit>
-void walkScene(const QQuickWindow *window, const Visit &visit)
-{
-    if (!window)
-        return;
-    QQuickItem *root = window->contentItem();
-    while (root && root->parentItem())
-        root = root->parentItem();
-    QList<QQuickItem *> pending { root };
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeLast();
-        if (!item)
-            continue;
-        if (!visit(item))
-            return;
-        const auto children = item->childItems();
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            pending.append(*it);
-    }
-}
-
-bool effectivelyVisible(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    }
-    return true;
 }
 
 // FOGAREL_TEST_ANIMATION_SPEED=1 runs a suite at a person's pace.
@@ -221,15 +191,40 @@ InventoryRepository *AppHarness::repository()
         qmlTypeId("Fogarel", 1, 0, "InventoryRepository"));
 }
 
+void AppHarness::walk(const std::function<bool(QQuickItem *)> &visit) const
+{
+    if (!m_window)
+        return;
+    QQuickItem *root = m_window->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    QList<QQuickItem *> pending { root };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item)
+            continue;
+        if (!visit(item))
+            return;
+        const auto children = item->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(*it);
+    }
+}
+
+bool AppHarness::isShown(const QQuickItem *item)
+{
+    return KeyboardFocus::isShown(item, KeyboardFocus::Transparent::hidden);
+}
+
 QList<QQuickItem *> AppHarness::findAll(const QString &objectName) const
 {
     QList<QQuickItem *> out;
-    walkScene(m_window, [&](QQuickItem *item) {
+    walk([&](QQuickItem *item) {
         if (item->objectName() == objectName)
             out.append(item);
         return true;
     });
-    std::stable_partition(out.begin(), out.end(), effectivelyVisible);
+    std::stable_partition(out.begin(), out.end(), [](const QQuickItem *item) { return isShown(item); });
     return out;
 }
 
@@ -238,10 +233,10 @@ QQuickItem *AppHarness::find(const QString &objectName) const
     // One pass: the first shown match, else the first match.
     QQuickItem *shownMatch = nullptr;
     QQuickItem *firstHidden = nullptr;
-    walkScene(m_window, [&](QQuickItem *item) {
+    walk([&](QQuickItem *item) {
         if (item->objectName() != objectName)
             return true;
-        if (effectivelyVisible(item)) {
+        if (isShown(item)) {
             shownMatch = item;
             return false;
         }
@@ -258,7 +253,7 @@ QQuickItem *AppHarness::waitFor(const QString &objectName, int ms) const
     const bool seen = QTest::qWaitFor(
         [&] {
             found = find(objectName);
-            return found && effectivelyVisible(found);
+            return found && isShown(found);
         },
         ms);
     return seen ? found : nullptr;
@@ -292,8 +287,40 @@ bool AppHarness::openItemDetail(int itemId, int areaTab, const QString &search)
     click(tile);
     if (!waitFor(QStringLiteral("itemDetailScreen")))
         return false;
-    QQuickItem *stack = find(QStringLiteral("pageStack"));
-    return QTest::qWaitFor([&] { return !stack->property("busy").toBool(); });
+    return waitStill();
+}
+
+bool AppHarness::waitStill(int ms) const
+{
+    const QQuickItem *stack = find(QStringLiteral("pageStack"));
+    return stack && QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }, ms);
+}
+
+void AppHarness::reveal(QQuickItem *item)
+{
+    Q_ASSERT(item);
+    KeyboardFocus::ensureVisible(item);
+    // The moved content is laid out and drawn in the next frame.
+    QTest::qWait(50);
+}
+
+bool AppHarness::reveal(const QString &objectName)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    reveal(item);
+    return true;
+}
+
+bool AppHarness::clickInView(const QString &objectName)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    reveal(item);
+    click(item);
+    return true;
 }
 
 void AppHarness::resize(int width, int height)
@@ -363,22 +390,16 @@ QQuickItem *AppHarness::focused() const
     return m_window ? m_window->activeFocusItem() : nullptr;
 }
 
-bool AppHarness::focusIsIn(const QQuickItem *item) const
+bool AppHarness::focusIsIn(QQuickItem *item) const
 {
-    if (!item)
-        return false;
-    for (QQuickItem *i = focused(); i; i = i->parentItem()) {
-        if (i == item)
-            return true;
-    }
-    return false;
+    return item && KeyboardFocus::isInside(focused(), item);
 }
 
 bool AppHarness::tabTo(const QString &objectName, int limit, bool forward)
 {
     for (int i = 0; i < limit; ++i) {
         for (QQuickItem *target : findAll(objectName)) {
-            if (shown(target) && focusIsIn(target))
+            if (isShown(target) && focusIsIn(target))
                 return true;
         }
         pressKey(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
@@ -442,15 +463,6 @@ void AppHarness::screenshot(const QString &name)
     m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-bool AppHarness::shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
-
 bool AppHarness::openTab(int index)
 {
     const auto current = [this] {
@@ -464,9 +476,7 @@ bool AppHarness::openTab(int index)
         QQuickItem *strip = find(QStringLiteral("navStrip"));
         if (!cell || !strip)
             return false;
-        const QRectF cellRect = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
-        const QRectF stripRect = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
-        if (stripRect.contains(cellRect.center())) {
+        if (sceneRect(strip).contains(sceneRect(cell).center())) {
             click(cell);
             break;
         }

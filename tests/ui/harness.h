@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AuthState;
@@ -52,14 +53,29 @@ public:
     [[nodiscard]] QList<QQuickItem *> findAll(const QString &objectName) const;
     // Waits up to `ms` for a visible item with this objectName.
     [[nodiscard]] QQuickItem *waitFor(const QString &objectName, int ms = 3000) const;
-    // Whether the item and all its parents are visible and not fully transparent.
-    [[nodiscard]] static bool shown(QQuickItem *item);
-    [[nodiscard]] bool shown(const QString &objectName) const { return shown(find(objectName)); }
+    // Whether a person sees the item: it and all its parents are visible and none is fully
+    // transparent (the app's own check, KeyboardFocus::isShown, with transparency counted).
+    [[nodiscard]] static bool isShown(const QQuickItem *item);
+    [[nodiscard]] bool isShown(const QString &objectName) const { return isShown(find(objectName)); }
+
+    // Every item of the window's scene (popups included), parents before their children and
+    // children in order, until `visit` returns false.
+    void walk(const std::function<bool(QQuickItem *)> &visit) const;
 
     // The item's rectangle in the window, and the part of it that its clipping parents and the
     // window let through.
     [[nodiscard]] static QRectF sceneRect(const QQuickItem *item);
     [[nodiscard]] static QRectF visibleRect(const QQuickItem *item);
+
+    // Scrolls every Flickable around the item just enough that it is in view, as the app does
+    // for a focused control (KeyboardFocus::ensureVisible), and waits for the scene to follow.
+    void reveal(QQuickItem *item);
+    bool reveal(const QString &objectName);
+    // Reveals the item with this objectName, then clicks it; false when there is none.
+    bool clickInView(const QString &objectName);
+    // Waits until the page stack has finished pushing or popping (it takes no input while a page
+    // slides); false when it is still moving after `ms`.
+    bool waitStill(int ms = 5000) const;
 
     // Opens an item's detail page from its tile on an area tab (after typing `search` into the
     // area's search, when given) and waits until the page stack is still.
@@ -81,7 +97,7 @@ public:
     // The item with the keyboard focus (nullptr when none).
     [[nodiscard]] QQuickItem *focused() const;
     // Whether the focused item is `item` or lies inside it.
-    [[nodiscard]] bool focusIsIn(const QQuickItem *item) const;
+    [[nodiscard]] bool focusIsIn(QQuickItem *item) const;
     // Presses Tab (Shift+Tab when !forward) until the focus is in the item with this objectName;
     // false after `limit` presses.
     bool tabTo(const QString &objectName, int limit = 60, bool forward = true);

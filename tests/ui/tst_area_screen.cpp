@@ -107,14 +107,11 @@ private Q_SLOTS:
         QVERIFY(tile);
         h.click(tile);
         QVERIFY(h.waitFor(u"itemDetailScreen"_s));
-        QTRY_VERIFY(!h.find(u"pageStack"_s)->property("busy").toBool());
+        QVERIFY(h.waitStill());
         QQuickItem *entradas = h.find(u"detailEntradas"_s);
         h.clear(entradas);
         h.type(entradas, QString::number(item->maximo() + item->salidas() + 10));
-        QQuickItem *flick = h.find(u"detailScroll"_s);
-        flick->setProperty(
-            "contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
-        QVERIFY(h.click(u"detailSave"_s));
+        QVERIFY(h.clickInView(u"detailSave"_s));
         QTRY_VERIFY(h.messageShown());
         QCOMPARE(h.messageText(), u"Movimiento guardado"_s);
         QCOMPARE(item->status(), StockStatus::ok);

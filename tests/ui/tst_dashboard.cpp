@@ -26,16 +26,6 @@ class TestDashboard : public QObject {
         repo->addItem(InventorySede::quintalva, InventoryArea::barra, u"Nuevos"_s, nombre, u"UND"_s,
             10, 12.5, 10, std::nullopt, u"velmiro"_s);
     }
-    static void reveal(AppHarness &h, QQuickItem *target)
-    {
-        QQuickItem *flick = h.find(u"dashboardScroll"_s);
-        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
-        const double y = target->mapToItem(content, QPointF(0, 0)).y();
-        const double maxY
-            = qMax(0.0, flick->property("contentHeight").toDouble() - flick->height());
-        flick->setProperty("contentY", qBound(0.0, y - 80, maxY));
-        QTest::qWait(20);
-    }
 
 private Q_SLOTS:
     void figuresByRole_data()
@@ -72,7 +62,7 @@ private Q_SLOTS:
 
         // A card opens its area's tab.
         QQuickItem *card = h.find(u"areaCard_1"_s);
-        reveal(h, card);
+        h.reveal(card);
         h.click(card);
         QTRY_COMPARE(h.find(u"homeTabs"_s)->property("currentIndex").toInt(), 3);
         QCOMPARE(h.text(u"appBarTitle"_s), u"Barra"_s);
@@ -110,7 +100,7 @@ private Q_SLOTS:
 
         // A row opens the product's detail page.
         QQuickItem *row = h.find(u"toOrderRow0"_s);
-        reveal(h, row);
+        h.reveal(row);
         h.screenshot(u"dashboard-to-order"_s);
         h.click(row);
         QVERIFY(h.waitFor(u"itemDetailScreen"_s));

@@ -17,32 +17,10 @@ class TestItemDetail : public QObject {
     // Opens the first product of "Cocina" from its tile; returns it.
     static InventoryItem *openFirstCocinaItem(AppHarness &h)
     {
-        if (!h.click(u"navCell2"_s))
-            return nullptr;
+        constexpr int kCocinaTab = 2;
         InventoryItem *item
             = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
-        QQuickItem *tile = h.waitFor(u"itemTile_%1"_s.arg(item->id()));
-        if (!tile)
-            return nullptr;
-        h.click(tile);
-        if (!h.waitFor(u"itemDetailScreen"_s))
-            return nullptr;
-        // The page stack takes no input while it slides the page in.
-        QQuickItem *stack = h.find(u"pageStack"_s);
-        return QTest::qWaitFor([&] { return !stack->property("busy").toBool(); }) ? item : nullptr;
-    }
-
-    // Scrolls the page so that the item is in view.
-    static void reveal(AppHarness &h, const QString &objectName)
-    {
-        QQuickItem *flick = h.find(u"detailScroll"_s);
-        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
-        QQuickItem *target = h.find(objectName);
-        const double y = target->mapToItem(content, QPointF(0, 0)).y();
-        const double maxY
-            = qMax(0.0, flick->property("contentHeight").toDouble() - flick->height());
-        flick->setProperty("contentY", qBound(0.0, y - 80, maxY));
-        QTest::qWait(20);
+        return h.openItemDetail(item->id(), kCocinaTab) ? item : nullptr;
     }
 
     static bool hasFocus(AppHarness &h, const QString &field)
@@ -69,7 +47,7 @@ private Q_SLOTS:
         h.screenshot(u"detail-admin-wide"_s);
 
         const int before = int(h.repository()->movementsForItem(item->id()).size());
-        reveal(h, u"detailSave"_s);
+        QVERIFY(h.reveal(u"detailSave"_s));
         h.clear(h.find(u"detailEntradas"_s));
         QVERIFY(h.type(u"detailEntradas"_s, u"2,5"_s));
         h.clear(h.find(u"detailObservaciones"_s));
@@ -133,7 +111,7 @@ private Q_SLOTS:
         // A text that is not a number keeps the outputs; the movement is still recorded.
         const double entradas = item->entradas();
         const double salidas = item->salidas();
-        reveal(h, u"detailSave"_s);
+        QVERIFY(h.reveal(u"detailSave"_s));
         h.clear(h.find(u"detailSalidas"_s));
         QVERIFY(h.type(u"detailSalidas"_s, u"muchas"_s));
         QVERIFY(h.click(u"detailSave"_s));

@@ -28,7 +28,7 @@ int currentTab(AppHarness &h)
 bool keyTab(AppHarness &h, int index)
 {
     h.pressKey(Qt::Key(Qt::Key_1 + index), Qt::ControlModifier);
-    return QTest::qWaitFor([&] { return currentTab(h) == index && h.focused() && AppHarness::shown(h.focused()); });
+    return QTest::qWaitFor([&] { return currentTab(h) == index && h.focused() && AppHarness::isShown(h.focused()); });
 }
 
 // The page pushed last (item detail, new order, order detail), once it has arrived.
@@ -52,7 +52,7 @@ bool signInByKeyboard(AppHarness &h, const QString &user, const QString &passwor
 bool focusedIsInView(AppHarness &h)
 {
     QQuickItem *item = h.focused();
-    if (!item || !AppHarness::shown(item))
+    if (!item || !AppHarness::isShown(item))
         return false;
     const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(noted);
 
         h.pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!h.shown(u"itemDetailScreen"_s));
+        QTRY_VERIFY(!h.isShown(u"itemDetailScreen"_s));
         QTRY_VERIFY(h.focusIsIn(h.find(u"areaList"_s)));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTRY_COMPARE(h.text(u"dishQty_%1"_s.arg(dish->id())), u"2"_s);
         QVERIFY(h.tabTo(u"newOrderConfirm"_s));
         h.pressKey(Qt::Key_Return);
-        QTRY_VERIFY(!h.shown(u"newOrderScreen"_s));
+        QTRY_VERIFY(!h.isShown(u"newOrderScreen"_s));
         const auto orders = h.repository()->ordersForSede(InventorySede::quintalva);
         QCOMPARE(orders.size(), before + 1);
         RestaurantOrder *created = nullptr;
@@ -191,7 +191,7 @@ private Q_SLOTS:
                 h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
             }
             h.pressKey(Qt::Key_Return);
-            QTRY_VERIFY(!h.shown(u"confirmDialogBack"_s));
+            QTRY_VERIFY(!h.isShown(u"confirmDialogBack"_s));
             QCOMPARE(created->status(), OrderStatus::enPreparacion);
         }
         QVERIFY(h.tabTo(u"orderDetailCancel"_s));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         h.pressKey(Qt::Key_Space);
         QTRY_COMPARE(created->status(), OrderStatus::cancelado);
         h.pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!h.shown(u"orderDetailScreen"_s));
+        QTRY_VERIFY(!h.isShown(u"orderDetailScreen"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -283,11 +283,10 @@ private Q_SLOTS:
         // A second tap while a page slides in opens nothing more, and the focus ends in the page.
         const auto items = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina);
         h.click(h.waitFor(u"itemTile_%1"_s.arg(items.at(0)->id())));
-        if (QQuickItem *second = h.find(u"itemTile_%1"_s.arg(items.at(1)->id())); second && AppHarness::shown(second))
+        if (QQuickItem *second = h.find(u"itemTile_%1"_s.arg(items.at(1)->id())); second && AppHarness::isShown(second))
             h.click(second);
-        QQuickItem *stack = h.find(u"pageStack"_s);
-        QTRY_VERIFY(!stack->property("busy").toBool());
-        QCOMPARE(stack->property("depth").toInt(), 2);
+        QVERIFY(h.waitStill());
+        QCOMPARE(h.find(u"pageStack"_s)->property("depth").toInt(), 2);
         QTRY_VERIFY(h.focusIsIn(h.find(u"itemDetailScreen"_s)));
 
         // Under a page, the tab shortcuts change nothing behind it.
@@ -295,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(currentTab(h), kCocinaTab);
         QVERIFY(h.focusIsIn(h.find(u"itemDetailScreen"_s)));
         h.pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!h.shown(u"itemDetailScreen"_s));
+        QTRY_VERIFY(!h.isShown(u"itemDetailScreen"_s));
         QTRY_VERIFY(focusShown());
 
         // A dish taken off the order takes its notes field, and the typing there, with it.
@@ -309,7 +308,7 @@ private Q_SLOTS:
         h.type(notes, u"sin sal"_s);
         QVERIFY(h.focusIsIn(notes));
         QVERIFY(h.click(u"dishRemove_%1"_s.arg(dish)));
-        QTRY_VERIFY(!h.find(u"dishNotes_%1"_s.arg(dish)) || !AppHarness::shown(h.find(u"dishNotes_%1"_s.arg(dish))));
+        QTRY_VERIFY(!h.find(u"dishNotes_%1"_s.arg(dish)) || !AppHarness::isShown(h.find(u"dishNotes_%1"_s.arg(dish))));
         QVERIFY(focusShown());
         QVERIFY(h.focusIsIn(h.find(u"dishAdd_%1"_s.arg(dish))));
         FOGAREL_VERIFY_NO_WARNINGS(h);

@@ -2,7 +2,6 @@
 #include "clock.h"
 #include "harness.h"
 #include "inventory_repository.h"
-#include "keyboard_focus.h"
 
 #include <QTest>
 
@@ -24,7 +23,7 @@ bool barLeavesFree(AppHarness &h, const QString &objectName, QString *why)
 {
     QQuickItem *bar = h.find(u"messageBar"_s);
     QQuickItem *item = h.find(objectName);
-    if (!bar || !item || !AppHarness::shown(item)) {
+    if (!bar || !item || !AppHarness::isShown(item)) {
         *why = objectName + u" not shown"_s;
         return false;
     }
@@ -78,7 +77,7 @@ private Q_SLOTS:
 
         // Back on the home shell: right above the bottom bar, the floating button above it.
         h.pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!h.shown(u"newOrderScreen"_s));
+        QTRY_VERIFY(!h.isShown(u"newOrderScreen"_s));
         QVERIFY(h.messageShown());
         QTRY_VERIFY2(barLeavesFree(h, u"newOrderButton"_s, &why), qPrintable(why));
         QTRY_VERIFY2(barLeavesFree(h, u"bottomNav"_s, &why), qPrintable(why));
@@ -87,8 +86,7 @@ private Q_SLOTS:
         InventoryItem *item = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
         QVERIFY(h.openItemDetail(item->id(), kCocinaTab, item->nombre().left(30)));
         QQuickItem *save = h.find(u"detailSave"_s);
-        KeyboardFocus::ensureVisible(save);
-        QTest::qWait(50);
+        h.reveal(save);
         h.click(save);
         QTRY_VERIFY(h.messageShown());
         AppHarness::waitAnimation(400);
@@ -119,7 +117,7 @@ private Q_SLOTS:
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = [&]() -> QQuickItem * {
             for (QQuickItem *c : h.findAll(u"movementCard"_s)) {
-                if (!AppHarness::shown(c))
+                if (!AppHarness::isShown(c))
                     continue;
                 for (QQuickItem *n : c->findChildren<QQuickItem *>(u"movementName"_s))
                     if (n->property("text").toString() == name)
@@ -130,7 +128,7 @@ private Q_SLOTS:
         const QRectF cardRect = AppHarness::sceneRect(card);
         for (const char *part : { "movementName", "movementTime", "movementIn", "movementOut", "movementReason", "movementArea" }) {
             for (QQuickItem *t : card->findChildren<QQuickItem *>(QString::fromLatin1(part))) {
-                if (!AppHarness::shown(t))
+                if (!AppHarness::isShown(t))
                     continue;
                 QVERIFY2(inside(cardRect, AppHarness::sceneRect(t)), qPrintable(QString::fromLatin1(part) + rectText(AppHarness::sceneRect(t)) + u" out of "_s + rectText(cardRect)));
             }

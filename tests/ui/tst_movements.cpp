@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "harness.h"
 #include "inventory_repository.h"
+#include "keyboard_focus.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -9,15 +10,6 @@
 namespace {
 
 constexpr int kMovementsTab = 6;
-
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible())
-            return false;
-    }
-    return true;
-}
 
 // The shown items with this objectName, top to bottom (list delegates are not kept in row
 // order among the scene's children).
@@ -29,7 +21,7 @@ QList<QQuickItem *> shownInOrder(AppHarness &h, const QString &name)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<QQuickItem *> out;
     for (QQuickItem *item : h.findAll(name)) {
-        if (shown(item))
+        if (KeyboardFocus::isShown(item))
             out.append(item);
     }
     std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {

@@ -35,21 +35,6 @@ void tap(AppHarness &h, const QString &name, int times = 1)
     }
 }
 
-// Scrolls the page so that the item is inside the view, then clicks it.
-void clickInPage(AppHarness &h, const QString &name)
-{
-    QQuickItem *item = h.find(name);
-    QVERIFY2(item, qPrintable(name));
-    QQuickItem *flick = h.find(u"orderDetailScroll"_s);
-    const qreal y
-        = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
-    const qreal maxY
-        = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
-    flick->setProperty("contentY", std::min(maxY, std::max<qreal>(0, y - 40)));
-    QTest::qWait(50);
-    h.click(item);
-}
-
 } // namespace
 
 // The new-order page through the real window: from "Nuevo pedido" to the created order.
@@ -81,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 1);
         // The page closes; the message stays over the orders screen.
         QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
-        QVERIFY(h.shown(u"ordersScreen"_s));
+        QVERIFY(h.isShown(u"ordersScreen"_s));
         QVERIFY(h.messageShown());
         QCOMPARE(h.messageText(), u"Pedido de mesa Terraza 2 registrado — en preparación"_s);
         const QList<RestaurantOrder *> orders = repo->ordersForSede(InventorySede::quintalva);
@@ -96,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(o->lineas().at(1).nombre, u"SOPA DE PIEDRA"_s);
         QCOMPARE(o->lineas().at(1).notas, QString());
         const QString card = u"orderCard_%1"_s.arg(o->id());
-        QTRY_VERIFY(h.shown(card));
+        QTRY_VERIFY(h.isShown(card));
         QCOMPARE(h.text(u"ordersSection0Count"_s), u"· 1"_s);
         QCOMPARE(h.text(card + u"Summary"_s), u"2x TACOS DE COCHINITA, 1x SOPA DE PIEDRA"_s);
         h.screenshot(u"new-order-done"_s);
@@ -110,7 +95,7 @@ private Q_SLOTS:
         AppHarness::waitAnimation(400);
         QCOMPARE(h.text(u"orderDetailLinkedSummary"_s),
             u"9 de 15 ingredientes vinculados a inventario"_s);
-        clickInPage(h, u"orderDetailDeliver"_s);
+        QVERIFY(h.clickInView(u"orderDetailDeliver"_s));
         QCOMPARE(o->status(), OrderStatus::entregado);
         QCOMPARE(h.messageText(), u"Pedido entregado — inventario actualizado"_s);
         QCOMPARE(repo->itemById(137)->salidas(), cochinita + 240);
@@ -127,15 +112,15 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 9); // one movement per linked ingredient
 
         // The page stays, showing the new state; the list behind it already moved the card.
-        QVERIFY(h.shown(u"orderDetailScreen"_s));
+        QVERIFY(h.isShown(u"orderDetailScreen"_s));
         QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Entregado"_s);
-        QVERIFY(!h.shown(u"orderDetailDeliver"_s));
-        QVERIFY(!h.shown(u"orderDetailCancel"_s));
+        QVERIFY(!h.isShown(u"orderDetailDeliver"_s));
+        QVERIFY(!h.isShown(u"orderDetailCancel"_s));
         h.click(h.find(u"appBarBack"_s));
         QTRY_VERIFY(!h.find(u"orderDetailScreen"_s));
-        QVERIFY(h.shown(u"ordersSection1"_s));
-        QVERIFY(!h.shown(u"ordersSection0"_s));
-        QVERIFY(h.shown(card + u"Chevron"_s));
+        QVERIFY(h.isShown(u"ordersSection1"_s));
+        QVERIFY(!h.isShown(u"ordersSection0"_s));
+        QVERIFY(h.isShown(card + u"Chevron"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -169,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(changed.count(), 0);
         AppHarness::waitAnimation(300);
-        QVERIFY(h.shown(u"newOrderScreen"_s));
+        QVERIFY(h.isShown(u"newOrderScreen"_s));
         QVERIFY(h.repository()->ordersForSede(InventorySede::quintalva).isEmpty());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -206,7 +191,7 @@ private Q_SLOTS:
         h.type(u"dishNotes_2"_s, u"extra guacamole"_s);
         QCOMPARE(vm->notes(2), u"extra guacamole"_s);
         tap(h, u"dishRemove_2"_s);
-        QTRY_VERIFY(!h.shown(u"dishNotes_2"_s));
+        QTRY_VERIFY(!h.isShown(u"dishNotes_2"_s));
         QCOMPARE(h.find(u"dishTile_2"_s)
                      ->property("border")
                      .value<QObject *>()
@@ -226,9 +211,9 @@ private Q_SLOTS:
         AppHarness h;
         NewOrderScreenModel *vm = openNewOrder(h);
         QVERIFY(vm);
-        QVERIFY(!h.shown(u"newOrderSearchClear"_s));
+        QVERIFY(!h.isShown(u"newOrderSearchClear"_s));
         h.type(u"newOrderSearch"_s, u"   "_s);
-        QVERIFY(h.shown(u"newOrderSearchClear"_s)); // spaces count for the close button…
+        QVERIFY(h.isShown(u"newOrderSearchClear"_s)); // spaces count for the close button…
         QCOMPARE(vm->dishes()->count(), 29); // …but filter nothing
 
         h.clear(h.find(u"newOrderSearchInput"_s));
@@ -238,13 +223,13 @@ private Q_SLOTS:
         h.clear(h.find(u"newOrderSearchInput"_s));
         h.type(u"newOrderSearch"_s, u"TACOS"_s);
         QTRY_COMPARE(vm->dishes()->count(), 6);
-        QTRY_VERIFY(!h.shown(u"dishTile_26"_s));
+        QTRY_VERIFY(!h.isShown(u"dishTile_26"_s));
         QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido (1)"_s);
         h.screenshot(u"new-order-search"_s);
 
         h.click(h.find(u"newOrderSearchClear"_s));
         QCOMPARE(h.text(u"newOrderSearchInput"_s), QString());
-        QVERIFY(!h.shown(u"newOrderSearchClear"_s));
+        QVERIFY(!h.isShown(u"newOrderSearchClear"_s));
         QCOMPARE(vm->dishes()->count(), 29);
 
         // The hidden dish is part of the order.
@@ -270,7 +255,7 @@ private Q_SLOTS:
         h.click(h.find(u"appBarBack"_s));
         QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
         QCOMPARE(changed.count(), 0);
-        QVERIFY(h.shown(u"ordersEmpty"_s));
+        QVERIFY(h.isShown(u"ordersEmpty"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

@@ -29,16 +29,6 @@ InventoryItem *pricedCocinaItem(AppHarness &h)
     return nullptr;
 }
 
-// Scrolls the page's flickable so that the item with this objectName is in view.
-void reveal(AppHarness &h, const QString &scroll, const QString &objectName)
-{
-    QQuickItem *flick = h.find(scroll);
-    QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
-    const double y = h.find(objectName)->mapToItem(content, QPointF(0, 0)).y();
-    const double maxY = qMax(0.0, flick->property("contentHeight").toDouble() - flick->height());
-    flick->setProperty("contentY", qBound(0.0, y - 80, maxY));
-}
-
 QByteArray differs(double actual, double expected)
 {
     return QByteArray::number(actual, 'g', 17) + " is not " + QByteArray::number(expected, 'g', 17);
@@ -67,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"detailSalidas"_s), u"0.125"_s);
 
         // Saved only to add a note.
-        reveal(h, u"detailScroll"_s, u"detailSave"_s);
+        QVERIFY(h.reveal(u"detailSave"_s));
         QVERIFY(h.type(u"detailObservaciones"_s, u"solo una nota"_s));
         QVERIFY(h.click(u"detailSave"_s));
         QTRY_VERIFY(h.messageShown());
@@ -101,7 +91,7 @@ private Q_SLOTS:
         const double salidas = item->salidas();
         QVERIFY(h.openItemDetail(item->id(), kCocinaTab));
 
-        reveal(h, u"detailScroll"_s, u"detailSave"_s);
+        QVERIFY(h.reveal(u"detailSave"_s));
         h.clear(h.find(field));
         QVERIFY(h.type(field, text));
         QVERIFY(h.click(u"detailSave"_s));
@@ -115,8 +105,8 @@ private Q_SLOTS:
 
         // The branch's "Valor stock" on the dashboard is a finite sum.
         QVERIFY(h.click(u"appBarBack"_s));
-        QQuickItem *stack = h.find(u"pageStack"_s);
-        QTRY_VERIFY(!h.find(u"itemDetailScreen"_s) && !stack->property("busy").toBool());
+        QTRY_VERIFY(!h.find(u"itemDetailScreen"_s));
+        QVERIFY(h.waitStill());
         QVERIFY(h.openTab(kDashboardTab));
         const std::optional<double> total = h.repository()->totalValue(InventorySede::quintalva);
         QVERIFY(total && std::isfinite(*total));
@@ -155,7 +145,7 @@ private Q_SLOTS:
         h.clear(h.find(field));
         QVERIFY(h.type(field, text));
         const qsizetype before = h.repository()->allItems().size();
-        reveal(h, u"stockScroll"_s, u"stockSubmit"_s);
+        QVERIFY(h.reveal(u"stockSubmit"_s));
         QVERIFY(h.click(u"stockSubmit"_s));
 
         QCOMPARE(h.text(field + u"Message"_s), message);

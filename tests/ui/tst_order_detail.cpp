@@ -37,31 +37,16 @@ OrderDetailScreenModel *openDetail(AppHarness &h, const RestaurantOrder *order)
     return page ? page->findChild<OrderDetailScreenModel *>() : nullptr;
 }
 
-// Scrolls the page so that the item is inside the view, then clicks it.
-void clickInPage(AppHarness &h, const QString &name)
-{
-    QQuickItem *item = h.find(name);
-    QVERIFY2(item, qPrintable(name));
-    QQuickItem *flick = h.find(u"orderDetailScroll"_s);
-    const qreal y
-        = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
-    const qreal maxY
-        = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
-    flick->setProperty("contentY", std::min(maxY, std::max<qreal>(0, y - 40)));
-    QTest::qWait(50);
-    h.click(item);
-}
-
 // Waits until the dialog has finished closing (its fade-out included).
 void waitDialogClosed(AppHarness &h)
 {
-    QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
+    QTRY_VERIFY(!h.isShown(u"confirmDialog"_s));
     AppHarness::waitAnimation(300);
 }
 
 void openCancelDialog(AppHarness &h)
 {
-    clickInPage(h, u"orderDetailCancel"_s);
+    QVERIFY(h.clickInView(u"orderDetailCancel"_s));
     QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
     AppHarness::waitAnimation(300); // the dialog opens with an animation
 }
@@ -102,8 +87,8 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"orderDetailTitle"_s), u"Mesa 12"_s);
         QCOMPARE(h.text(u"orderDetailPill"_s), u"En preparación"_s);
         QCOMPARE(h.text(u"orderDetailTaken"_s), u"Tomado por velmiro · "_s + detailTime);
-        QVERIFY(!h.shown(u"orderDetailDelivered"_s));
-        QVERIFY(!h.shown(u"orderDetailCancelled"_s));
+        QVERIFY(!h.isShown(u"orderDetailDelivered"_s));
+        QVERIFY(!h.isShown(u"orderDetailCancelled"_s));
         QCOMPARE(h.text(u"orderDetailIngredientHeading"_s),
             u"Ingredientes que se descontarán al entregar"_s);
         QCOMPARE(h.text(u"orderDetailLinkedSummary"_s),
@@ -112,35 +97,35 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"orderLineName_0"_s), u"TACOS DE COCHINITA"_s);
         QCOMPARE(h.text(u"orderLineNotes_0"_s), u"sin cebolla"_s);
         QVERIFY(h.find(u"orderLineNotes_0"_s)->property("font").value<QFont>().italic());
-        QVERIFY(!h.shown(u"orderLineNotes_1"_s));
+        QVERIFY(!h.isShown(u"orderLineNotes_1"_s));
         // Linked rows first, then the sub-heading and the unlinked rows.
         QCOMPARE(h.text(u"ingredientName_1"_s), u"COCHINITA PIBIL"_s);
         QCOMPARE(h.text(u"ingredientAmount_1"_s), u"-240 GR"_s);
-        QVERIFY(h.shown(u"orderDetailUnlinkedHeading"_s));
+        QVERIFY(h.isShown(u"orderDetailUnlinkedHeading"_s));
         QCOMPARE(
             h.find(u"orderDetailUnlinkedHeading"_s)->parentItem()->property("index").toInt(), 9);
         QCOMPARE(h.text(u"orderDetailUnlinkedHeading"_s),
             u"Sin vínculo directo en inventario (preparaciones/sub-recetas)"_s);
         QCOMPARE(h.text(u"ingredientName_10"_s), u"BASE SOPA DE PIEDRA"_s);
         QCOMPARE(h.text(u"ingredientAmount_10"_s), u"-400 LT"_s);
-        QVERIFY(h.shown(u"orderDetailDeliver"_s));
-        QVERIFY(h.shown(u"orderDetailCancel"_s));
+        QVERIFY(h.isShown(u"orderDetailDeliver"_s));
+        QVERIFY(h.isShown(u"orderDetailCancel"_s));
         h.screenshot(u"detail-wide"_s);
         h.resize(420, 760);
         h.screenshot(u"detail-narrow"_s);
 
         // Delivered at the same minute: the header shows when, the buttons go.
-        clickInPage(h, u"orderDetailDeliver"_s);
+        QVERIFY(h.clickInView(u"orderDetailDeliver"_s));
         QCOMPARE(o->status(), OrderStatus::entregado);
         QCOMPARE(o->entregadoEn()->time(), when.time());
         QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Entregado"_s);
-        QVERIFY(h.shown(u"orderDetailDelivered"_s));
+        QVERIFY(h.isShown(u"orderDetailDelivered"_s));
         QCOMPARE(h.text(u"orderDetailDelivered"_s), u"Entregado "_s + detailTime);
         QCOMPARE(h.text(u"orderDetailIngredientHeading"_s),
             u"Ingredientes descontados del inventario"_s);
         QCOMPARE(h.text(u"ingredientAmount_1"_s), u"-240 GR"_s); // computed anew, same figures
-        QVERIFY(!h.shown(u"orderDetailDeliver"_s));
-        QVERIFY(!h.shown(u"orderDetailCancel"_s));
+        QVERIFY(!h.isShown(u"orderDetailDeliver"_s));
+        QVERIFY(!h.isShown(u"orderDetailCancel"_s));
         h.screenshot(u"detail-delivered"_s);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -166,8 +151,8 @@ private Q_SLOTS:
         waitDialogClosed(h);
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         QCOMPARE(clicks.count(), 0);
-        QVERIFY(h.shown(u"orderDetailScreen"_s)); // the back key closed only the dialog
-        QVERIFY(h.shown(u"orderDetailCancel"_s));
+        QVERIFY(h.isShown(u"orderDetailScreen"_s)); // the back key closed only the dialog
+        QVERIFY(h.isShown(u"orderDetailCancel"_s));
 
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(21, 40)));
         openCancelDialog(h);
@@ -175,14 +160,14 @@ private Q_SLOTS:
         QTRY_COMPARE(o->status(), OrderStatus::cancelado);
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(h.messageText(), u"Pedido de mesa 12 cancelado"_s);
-        QVERIFY(h.shown(u"orderDetailScreen"_s));
+        QVERIFY(h.isShown(u"orderDetailScreen"_s));
         QTRY_COMPARE(h.text(u"orderDetailPill"_s), u"Cancelado"_s);
         QCOMPARE(h.text(u"orderDetailCancelled"_s), u"Cancelado 05/03 · 21:40"_s);
         QCOMPARE(h.text(u"orderDetailIngredientHeading"_s),
             u"Ingredientes que se habrían descontado (pedido cancelado)"_s);
         QCOMPARE(h.text(u"ingredientAmount_1"_s), u"-240 GR"_s);
-        QVERIFY(!h.shown(u"orderDetailDeliver"_s));
-        QVERIFY(!h.shown(u"orderDetailCancel"_s));
+        QVERIFY(!h.isShown(u"orderDetailDeliver"_s));
+        QVERIFY(!h.isShown(u"orderDetailCancel"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -211,14 +196,14 @@ private Q_SLOTS:
         else
             h.pressKey(Qt::Key_Return);
         QTRY_COMPARE(o->status(), OrderStatus::entregado);
-        QTRY_VERIFY(!h.shown(button));
+        QTRY_VERIFY(!h.isShown(button));
         QQuickItem *focus = h.focused();
         QVERIFY(focus);
-        QVERIFY(h.shown(focus));
+        QVERIFY(h.isShown(focus));
         QVERIFY(h.focusIsIn(h.find(u"orderDetailScreen"_s)));
 
         h.pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!h.shown(u"orderDetailScreen"_s));
+        QTRY_VERIFY(!h.isShown(u"orderDetailScreen"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -239,7 +224,7 @@ private Q_SLOTS:
         AppHarness::waitAnimation(300);
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         QVERIFY(!h.messageShown());
-        QVERIFY(h.shown(u"orderCard_%1Cancel"_s.arg(o->id())));
+        QVERIFY(h.isShown(u"orderCard_%1Cancel"_s.arg(o->id())));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

@@ -54,10 +54,10 @@ private Q_SLOTS:
         AppHarness h;
         QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
         QVERIFY(openOrders(h));
-        QVERIFY(h.shown(u"ordersEmpty"_s));
+        QVERIFY(h.isShown(u"ordersEmpty"_s));
         QCOMPARE(h.text(u"ordersEmpty"_s), u"Aún no hay pedidos registrados"_s);
-        QVERIFY(h.shown(u"newOrderButton"_s));
-        QVERIFY(!h.shown(u"ordersSection0"_s));
+        QVERIFY(h.isShown(u"newOrderButton"_s));
+        QVERIFY(!h.isShown(u"ordersSection0"_s));
         h.screenshot(u"orders-empty"_s);
 
         // Only cancelled orders: only their section.
@@ -65,19 +65,19 @@ private Q_SLOTS:
         Clock::setNowForTesting(QDateTime(QDate(2026, 1, 1), QTime(0, 5)));
         RestaurantOrder *cancelled = order(repo, u"Terraza 2"_s, { { 13, 2 }, { 26, 1 } });
         repo->cancelOrder(cancelled);
-        QTRY_VERIFY(h.shown(u"ordersSection2"_s));
-        QVERIFY(!h.shown(u"ordersEmpty"_s));
-        QVERIFY(!h.shown(u"ordersSection0"_s));
-        QVERIFY(!h.shown(u"ordersSection1"_s));
+        QTRY_VERIFY(h.isShown(u"ordersSection2"_s));
+        QVERIFY(!h.isShown(u"ordersEmpty"_s));
+        QVERIFY(!h.isShown(u"ordersSection0"_s));
+        QVERIFY(!h.isShown(u"ordersSection1"_s));
         QCOMPARE(h.text(u"ordersSection2Label"_s), u"Cancelados"_s);
         QCOMPARE(h.text(u"ordersSection2Count"_s), u"· 1"_s);
         QCOMPARE(h.text(cardName(cancelled, "Title")), u"Mesa Terraza 2"_s);
         QVERIFY(h.find(cardName(cancelled, "Title"))->property("font").value<QFont>().strikeOut());
         QCOMPARE(h.text(cardName(cancelled, "Summary")), u"2x TACOS DORADOS, 1x CHURROS"_s);
         QCOMPARE(h.text(cardName(cancelled, "Time")), u"1/1 · 00:05 · velmiro"_s);
-        QVERIFY(h.shown(cardName(cancelled, "Chevron")));
-        QVERIFY(!h.shown(cardName(cancelled, "Deliver")));
-        QVERIFY(!h.shown(cardName(cancelled, "Cancel")));
+        QVERIFY(h.isShown(cardName(cancelled, "Chevron")));
+        QVERIFY(!h.isShown(cardName(cancelled, "Deliver")));
+        QVERIFY(!h.isShown(cardName(cancelled, "Cancel")));
 
         // Orders in preparation come first, newest on top, with their two buttons.
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(9, 7)));
@@ -86,7 +86,7 @@ private Q_SLOTS:
             open.append(order(repo, QString::number(i), { { 4, 1 } }));
         RestaurantOrder *longOne = order(repo, u"Barra"_s,
             { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 } });
-        QTRY_VERIFY(h.shown(u"ordersSection0"_s));
+        QTRY_VERIFY(h.isShown(u"ordersSection0"_s));
         QCOMPARE(h.text(u"ordersSection0Label"_s), u"En preparación"_s);
         QCOMPARE(h.text(u"ordersSection0Count"_s), u"· 8"_s);
         QCOMPARE(ordersModel(h)->rows()->get(1).value(u"key"_s).toString(),
@@ -96,9 +96,9 @@ private Q_SLOTS:
         QQuickItem *summary = h.find(cardName(longOne, "Summary"));
         QVERIFY(summary->property("truncated").toBool());
         QCOMPARE(summary->property("lineCount").toInt(), 1);
-        QVERIFY(h.shown(cardName(longOne, "Deliver")));
-        QVERIFY(h.shown(cardName(longOne, "Cancel")));
-        QVERIFY(!h.shown(cardName(longOne, "Chevron")));
+        QVERIFY(h.isShown(cardName(longOne, "Deliver")));
+        QVERIFY(h.isShown(cardName(longOne, "Cancel")));
+        QVERIFY(!h.isShown(cardName(longOne, "Chevron")));
         h.screenshot(u"orders-wide"_s);
 
         // Scrolled to the end, the floating button leaves the last card free, wide and narrow.
@@ -108,7 +108,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             QTest::qWait(100);
             QQuickItem *last = h.find(cardName(cancelled));
-            QVERIFY(AppHarness::shown(last));
+            QVERIFY(AppHarness::isShown(last));
             QQuickItem *fab = h.find(u"newOrderButton"_s);
             const qreal lastBottom = last->mapToScene(QPointF(0, last->height())).y();
             const qreal fabTop = fab->mapToScene(QPointF(0, 0)).y();
@@ -128,7 +128,7 @@ private Q_SLOTS:
         RestaurantOrder *tacos = order(repo, u"Terraza 2"_s, { { 6, 2 } });
         const double salidas = repo->itemById(137)->salidas();
         QSignalSpy clicks(ordersModel(h), &OrdersScreenModel::clickPlayed);
-        QTRY_VERIFY(h.shown(cardName(tacos, "Deliver")));
+        QTRY_VERIFY(h.isShown(cardName(tacos, "Deliver")));
         h.click(h.find(cardName(tacos, "Deliver")));
 
         // No dialog: delivered at once, moved under "Entregados", stock deducted.
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(repo->itemById(137)->salidas(), salidas + 240);
         QCOMPARE(
             repo->movementsForSede(InventorySede::quintalva).first()->empleado(), u"prueba2"_s);
-        QTRY_VERIFY(h.shown(u"ordersSection1"_s));
+        QTRY_VERIFY(h.isShown(u"ordersSection1"_s));
         QCOMPARE(h.text(u"ordersSection0Count"_s), u"· 1"_s);
         QCOMPARE(h.text(u"ordersSection1Count"_s), u"· 1"_s);
         const KeyedRowsModel *rows = ordersModel(h)->rows();
@@ -147,8 +147,8 @@ private Q_SLOTS:
             rows->indexOfKey(u"order:%1"_s.arg(older->id())) < rows->indexOfKey(u"section:1"_s));
         QVERIFY(
             rows->indexOfKey(u"order:%1"_s.arg(tacos->id())) > rows->indexOfKey(u"section:1"_s));
-        QTRY_VERIFY(h.shown(cardName(tacos, "Chevron")));
-        QVERIFY(!h.shown(cardName(tacos, "Deliver")));
+        QTRY_VERIFY(h.isShown(cardName(tacos, "Chevron")));
+        QVERIFY(!h.isShown(cardName(tacos, "Deliver")));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -169,13 +169,13 @@ private Q_SLOTS:
         QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
         QVERIFY(openOrders(h));
         RestaurantOrder *o = order(h.repository(), u"Terraza 2"_s, { { 4, 1 } });
-        QTRY_VERIFY(h.shown(cardName(o, "Cancel")));
+        QTRY_VERIFY(h.isShown(cardName(o, "Cancel")));
         OrdersScreenModel *vm = ordersModel(h);
         QSignalSpy clicks(vm, &OrdersScreenModel::clickPlayed);
         QSignalSpy messages(vm, &OrdersScreenModel::messageRequested);
         bool dialogShownAtAnswer = true;
         connect(vm, &OrdersScreenModel::clickPlayed, this,
-            [&] { dialogShownAtAnswer = h.shown(u"confirmDialog"_s); });
+            [&] { dialogShownAtAnswer = h.isShown(u"confirmDialog"_s); });
 
         h.click(h.find(cardName(o, "Cancel")));
         QVERIFY(h.waitFor(u"confirmDialog"_s));
@@ -196,7 +196,7 @@ private Q_SLOTS:
             h.pressKey(Qt::Key_Escape);
         else
             h.click(h.find(u"confirmDialogConfirm"_s));
-        QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
+        QTRY_VERIFY(!h.isShown(u"confirmDialog"_s));
         QTest::qWait(100);
 
         if (cancels) {
@@ -205,14 +205,14 @@ private Q_SLOTS:
             QVERIFY(!dialogShownAtAnswer); // gone before the order was cancelled
             QCOMPARE(messages.count(), 1);
             QCOMPARE(h.messageText(), u"Pedido de mesa Terraza 2 cancelado"_s);
-            QTRY_VERIFY(h.shown(u"ordersSection2"_s));
-            QVERIFY(!h.shown(u"ordersSection0"_s));
+            QTRY_VERIFY(h.isShown(u"ordersSection2"_s));
+            QVERIFY(!h.isShown(u"ordersSection0"_s));
         } else {
             QCOMPARE(o->status(), OrderStatus::enPreparacion);
             QCOMPARE(clicks.count(), 0);
             QCOMPARE(messages.count(), 0);
             QVERIFY(!h.messageShown());
-            QVERIFY(h.shown(cardName(o, "Cancel")));
+            QVERIFY(h.isShown(cardName(o, "Cancel")));
         }
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
         QVERIFY(openOrders(h));
         RestaurantOrder *o = order(h.repository(), u"9"_s, { { 4, 1 } });
-        QTRY_VERIFY(h.shown(cardName(o, "Cancel")));
+        QTRY_VERIFY(h.isShown(cardName(o, "Cancel")));
         QQuickItem *tabs = h.find(u"homeTabs"_s);
         const int ordersTab = tabs->property("currentIndex").toInt();
 
@@ -242,8 +242,8 @@ private Q_SLOTS:
         h.pressKey(Qt::Key_1, Qt::ControlModifier);
         QTRY_COMPARE(o->status(), OrderStatus::cancelado);
         QCOMPARE(tabs->property("currentIndex").toInt(), ordersTab);
-        QTRY_VERIFY(h.shown(u"ordersSection2"_s));
-        QVERIFY(!h.shown(u"ordersSection0"_s));
+        QTRY_VERIFY(h.isShown(u"ordersSection2"_s));
+        QVERIFY(!h.isShown(u"ordersSection0"_s));
         QCOMPARE(h.text(u"ordersSection2Count"_s), u"· 1"_s);
 
         // Once it is gone the keys switch tabs again.
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(openOrders(h));
         InventoryRepository *repo = h.repository();
         RestaurantOrder *o = order(repo, u"5"_s, { { 4, 1 } });
-        QTRY_VERIFY(h.shown(cardName(o, "Cancel")));
+        QTRY_VERIFY(h.isShown(cardName(o, "Cancel")));
         OrdersScreenModel *vm = ordersModel(h);
         QSignalSpy messages(vm, &OrdersScreenModel::messageRequested);
 
@@ -269,14 +269,14 @@ private Q_SLOTS:
         AppHarness::waitAnimation(300);
         repo->markDelivered(o, u"otro"_s);
         h.click(h.find(u"confirmDialogConfirm"_s));
-        QTRY_VERIFY(!h.shown(u"confirmDialog"_s));
+        QTRY_VERIFY(!h.isShown(u"confirmDialog"_s));
         AppHarness::waitAnimation(300); // the fade-out ends
         QCOMPARE(o->status(), OrderStatus::entregado);
         QCOMPARE(messages.count(), 0);
 
         // The card goes away (sign-out) right after the confirming press: nothing happens.
         RestaurantOrder *second = order(repo, u"6"_s, { { 4, 1 } });
-        QTRY_VERIFY(h.shown(cardName(second, "Cancel")));
+        QTRY_VERIFY(h.isShown(cardName(second, "Cancel")));
         h.click(h.find(cardName(second, "Cancel")));
         QVERIFY(h.waitFor(u"confirmDialogConfirm"_s));
         AppHarness::waitAnimation(300);
@@ -284,7 +284,7 @@ private Q_SLOTS:
         h.auth()->logout();
         QVERIFY(h.waitFor(u"loginScreen"_s));
         AppHarness::waitAnimation(400);
-        QVERIFY(!h.shown(u"confirmDialog"_s));
+        QVERIFY(!h.isShown(u"confirmDialog"_s));
         QCOMPARE(second->status(), OrderStatus::enPreparacion);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
@@ -295,13 +295,13 @@ private Q_SLOTS:
         QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
         QVERIFY(openOrders(h));
         RestaurantOrder *o = order(h.repository(), u"Terraza 2"_s, { { 4, 1 } });
-        QTRY_VERIFY(h.shown(cardName(o)));
+        QTRY_VERIFY(h.isShown(cardName(o)));
         h.auth()->logout();
         QVERIFY(h.waitFor(u"loginScreen"_s));
         QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword(), 1));
         QVERIFY(openOrders(h));
-        QVERIFY(h.shown(u"ordersEmpty"_s));
-        QVERIFY(!h.find(cardName(o)) || !h.shown(cardName(o)));
+        QVERIFY(h.isShown(u"ordersEmpty"_s));
+        QVERIFY(!h.find(cardName(o)) || !h.isShown(cardName(o)));
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(h.text("detailStock").contains(kUnit));
         QVERIFY2(richTexts(h).isEmpty(), qPrintable(richTexts(h).join('\n')));
         QVERIFY(h.click("appBarBack"));
-        QTRY_VERIFY(!h.shown("itemDetailScreen"));
+        QTRY_VERIFY(!h.isShown("itemDetailScreen"));
 
         // The movement card.
         QVERIFY(h.openTab(kMovementsTab));

@@ -107,7 +107,7 @@ private Q_SLOTS:
 
         QCOMPARE(saveOutputs(bar, u"6"_s), u"Otro usuario cambió este producto; revisa las cifras"_s);
         QCOMPARE(bar.text(u"detailSalidas"_s), u"6"_s);
-        QVERIFY(bar.shown(u"detailCurrentFigures"_s));
+        QVERIFY(bar.isShown(u"detailCurrentFigures"_s));
         QVERIFY2(bar.text(u"detailCurrentFigures"_s).contains(u"salidas 4"_s),
                  qPrintable(bar.text(u"detailCurrentFigures"_s)));
         // Brought into view, above the message bar.
@@ -117,13 +117,13 @@ private Q_SLOTS:
         QVERIFY(bar.messageShown());
         bar.screenshot(u"count-refused-wide"_s);
         bar.resize(420, 760);
-        QVERIFY(bar.shown(u"detailCurrentFigures"_s));
+        QVERIFY(bar.isShown(u"detailCurrentFigures"_s));
         bar.screenshot(u"count-refused-narrow"_s);
         QCOMPARE(kitchen.repository()->itemById(itemId)->salidas(), 4.0);
         // Seen: the second save goes through, and the note goes away.
         QTRY_VERIFY(!bar.messageShown());
         QCOMPARE(saveOutputs(bar, u"6"_s), u"Movimiento guardado"_s);
-        QVERIFY(!bar.shown(u"detailCurrentFigures"_s));
+        QVERIFY(!bar.isShown(u"detailCurrentFigures"_s));
         QTRY_COMPARE_WITH_TIMEOUT(kitchen.repository()->itemById(itemId)->salidas(), 6.0, 1000);
         FOGAREL_VERIFY_NO_WARNINGS(bar);
         FOGAREL_VERIFY_NO_WARNINGS(kitchen);

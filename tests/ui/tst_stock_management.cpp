@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "harness.h"
 #include "inventory_repository.h"
+#include "keyboard_focus.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -30,12 +31,9 @@ QString topText(AppHarness &h, const QString &name)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QQuickItem *best = nullptr;
     for (QQuickItem *item : h.findAll(name)) {
-        if (!item->isVisible() || !item->window())
+        if (!item->window() || !KeyboardFocus::isShown(item))
             continue;
-        bool shown = true;
-        for (QQuickItem *i = item; i; i = i->parentItem())
-            shown = shown && i->isVisible();
-        if (shown && (!best || item->mapToScene({0, 0}).y() < best->mapToScene({0, 0}).y()))
+        if ((!best || item->mapToScene({0, 0}).y() < best->mapToScene({0, 0}).y()))
             best = item;
     }
     return best ? best->property("text").toString() : QString();
