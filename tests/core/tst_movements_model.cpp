@@ -2,7 +2,7 @@
 #include "auth_state.h"
 #include "clock.h"
 #include "credential_table.h"
-#include "quick_credentials.h"
+#include "signed_in.h"
 #include "inventory_repository.h"
 #include "movements_screen.h"
 
@@ -78,10 +78,8 @@ class TestMovementsModel : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_auth = std::make_unique<AuthState>(
-            FogarelTest::quickAccounts());
-        QVERIFY(m_auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"),
-                              InventorySede::quintalva));
+        m_auth = FogarelTest::signedIn(QStringLiteral("velmiro"), InventorySede::quintalva);
+        QVERIFY(m_auth);
     }
     void init() { Clock::setNowForTesting(kNow); }
     void cleanup() { Clock::setNowForTesting(std::nullopt); }

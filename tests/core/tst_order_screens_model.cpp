@@ -2,7 +2,7 @@
 #include "auth_state.h"
 #include "clock.h"
 #include "credential_table.h"
-#include "quick_credentials.h"
+#include "signed_in.h"
 #include "inventory_repository.h"
 #include "new_order_screen.h"
 #include "order_detail_screen.h"
@@ -59,9 +59,8 @@ private Q_SLOTS:
     void init()
     {
         m_repo = std::make_unique<InventoryRepository>();
-        m_auth = std::make_unique<AuthState>(
-            FogarelTest::quickAccounts());
-        QVERIFY(m_auth->login(u"velmiro"_s, u"48213"_s, InventorySede::quintalva));
+        m_auth = FogarelTest::signedIn(u"velmiro"_s, InventorySede::quintalva);
+        QVERIFY(m_auth);
     }
     void cleanup()
     {
@@ -119,7 +118,7 @@ private Q_SLOTS:
             u"Se cancelará el pedido de la mesa 1. Esta acción no se puede deshacer."_s);
 
         // The other branch sees only its own order.
-        QVERIFY(m_auth->login(u"velmiro"_s, u"48213"_s, InventorySede::mallTorrenzaPlaza));
+        QVERIFY(FogarelTest::signIn(*m_auth, u"velmiro"_s, InventorySede::mallTorrenzaPlaza));
         QCOMPARE(outline(model), (QStringList { u"En preparación · 1"_s, u"Mesa Otra"_s }));
     }
 

@@ -2,6 +2,7 @@
 #include "auth_state.h"
 #include "credential_table.h"
 #include "quick_credentials.h"
+#include "signed_in.h"
 #include "inventory_repository.h"
 #include "stock_management_screen.h"
 #include "analytics_screen.h"
@@ -37,10 +38,8 @@ class TestStockManagementModel : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_auth = std::make_unique<AuthState>(
-            FogarelTest::quickAccounts());
-        QVERIFY(m_auth->login(QStringLiteral("velmiro"), QStringLiteral("48213"),
-                              InventorySede::quintalva));
+        m_auth = FogarelTest::signedIn(QStringLiteral("velmiro"), InventorySede::quintalva);
+        QVERIFY(m_auth);
     }
 
     void fieldChecks_data()
