@@ -88,7 +88,6 @@ Rectangle {
         id: list
         objectName: "areaList"
         keyboardRows: true
-        selectable: index => vm.rows.get(index).kind === "item"
         Accessible.role: Accessible.List
         Accessible.name: "Productos de " + vm.title
         anchors.top: chips.bottom
@@ -98,15 +97,15 @@ Rectangle {
         anchors.bottom: parent.bottom
         clip: true
         visible: !vm.noResults
-        model: vm.rows
+        rows: vm.rows
         bottomMargin: 16
         boundsBehavior: Flickable.StopAtBounds
 
         delegate: Item {
             id: row
 
-            required property string kind
-            required property string heading
+            required property bool heading
+            required property string categoria
             required property int itemId
             required property string nombre
             required property string stockLine
@@ -117,16 +116,16 @@ Rectangle {
             }
 
             width: ListView.view.width
-            height: row.kind === "heading" ? headingText.implicitHeight + 22 : tile.implicitHeight + 8
+            height: row.heading ? headingText.implicitHeight + 22 : tile.implicitHeight + 8
 
             AppText {
                 id: headingText
-                objectName: row.kind === "heading" ? "areaHeading_" + row.heading : ""
-                visible: row.kind === "heading"
+                objectName: row.heading ? "areaHeading_" + row.categoria : ""
+                visible: row.heading
                 x: 20
                 y: 14
                 width: parent.width - 40
-                text: row.heading
+                text: row.categoria
                 color: AppTheme.textHeading
                 font.pixelSize: 12
                 font.weight: Font.Bold
@@ -136,8 +135,8 @@ Rectangle {
 
             ItemTile {
                 id: tile
-                objectName: row.kind === "item" ? "itemTile_" + row.itemId : ""
-                visible: row.kind === "item"
+                objectName: row.heading ? "" : "itemTile_" + row.itemId
+                visible: !row.heading
                 x: 16
                 y: 4
                 width: parent.width - 32

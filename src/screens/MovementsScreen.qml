@@ -132,7 +132,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         clip: true
         visible: !vm.isEmpty
-        model: vm.rows
+        rows: vm.rows
         bottomMargin: 16
         delegate: MovementRow {
             width: ListView.view.width
@@ -152,7 +152,7 @@ Rectangle {
     component MovementRow: Item {
         id: row
 
-        required property bool header
+        required property bool heading
         required property string dayText
         required property string nombre
         required property string time
@@ -163,12 +163,12 @@ Rectangle {
         required property string empleado
         required property string icon
 
-        height: row.header ? heading.implicitHeight + 22 : card.height + 8
+        height: row.heading ? dayHeading.implicitHeight + 22 : card.height + 8
 
         AppText {
-            id: heading
+            id: dayHeading
             objectName: "movementsDay"
-            visible: row.header
+            visible: row.heading
             x: 20
             y: 14
             width: row.width - 40
@@ -183,10 +183,10 @@ Rectangle {
         Card {
             id: card
             objectName: "movementCard"
-            visible: !row.header
+            visible: !row.heading
             x: 16
             width: row.width - 32
-            height: row.header ? 0 : Math.max(38, details.implicitHeight) + 24
+            height: row.heading ? 0 : Math.max(38, details.implicitHeight) + 24
 
             Rectangle {
                 id: badge

@@ -7,12 +7,10 @@ Item {
     id: ingredient
 
     required property int index
-    required property string kind
+    required property bool heading
+    required property bool linked
     required property string nombre
     required property string cantidadText
-
-    readonly property bool linked: ingredient.kind === "linked"
-    readonly property bool heading: ingredient.kind === "heading"
 
     objectName: "ingredientRow_" + ingredient.index
     height: ingredient.heading ? headingText.implicitHeight + 6 : Math.max(20, rowName.implicitHeight)

@@ -37,7 +37,6 @@ Rectangle {
         id: list
         objectName: "ordersList"
         keyboardRows: true
-        selectable: index => vm.rows.get(index).kind !== "section"
         Accessible.role: Accessible.List
         Accessible.name: "Pedidos"
         anchors.top: bar.bottom
@@ -47,7 +46,7 @@ Rectangle {
         visible: !vm.empty
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: vm.rows
+        rows: vm.rows
         header: Item {
             width: 1
             height: 4
@@ -66,7 +65,7 @@ Rectangle {
             id: row
 
             required property int index
-            required property string kind
+            required property bool heading
             required property string label
             required property string countText
             required property int orderId
@@ -79,8 +78,6 @@ Rectangle {
             required property string stateIcon
             required property string cancelPrompt
 
-            readonly property bool isSection: row.kind === "section"
-
             // Enter on the current card does what its part under the keyboard does: open
             // it, deliver it or ask to cancel it; Left/Right move between those parts.
             function activate() {
@@ -91,24 +88,24 @@ Rectangle {
             }
 
             width: ListView.view ? ListView.view.width : 0
-            height: row.isSection ? sectionTitle.height : card.height + 10
+            height: row.heading ? sectionTitle.height : card.height + 10
 
             SectionTitle {
                 id: sectionTitle
-                visible: row.isSection
+                visible: row.heading
                 x: 20
                 width: row.width - 40
                 label: row.label
                 countText: row.countText
-                objectName: row.isSection ? "ordersSection" + row.orderStatus : ""
+                objectName: row.heading ? "ordersSection" + row.orderStatus : ""
             }
 
             OrderCard {
                 id: card
-                visible: !row.isSection
+                visible: !row.heading
                 x: 16
                 width: row.width - 32
-                objectName: row.isSection ? "" : "orderCard_" + row.orderId
+                objectName: row.heading ? "" : "orderCard_" + row.orderId
                 orderId: row.orderId
                 cancelled: row.cancelled
                 title: row.title

@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QByteArray> kRoles { "kind", "heading", "itemId", "nombre", "stockLine", "status" };
+const QList<QByteArray> kRoles { "categoria", "itemId", "nombre", "stockLine", "status" };
 // What a heading row shows in the item roles and an item row in the heading one.
-const QVariantMap kDefaults { { QStringLiteral("heading"), QString() },
+const QVariantMap kDefaults { { QStringLiteral("categoria"), QString() },
     { QStringLiteral("itemId"), -1 }, { QStringLiteral("nombre"), QString() },
     { QStringLiteral("stockLine"), QString() }, { QStringLiteral("status"), -1 } };
 
@@ -110,10 +110,10 @@ void AreaScreenModel::recompute()
     for (const auto &items : group(kept)) {
         const QString &categoria = items.first()->categoria();
         rows.append({ { u"key"_s, QStringLiteral("h:") + categoria },
-            { u"kind"_s, QStringLiteral("heading") }, { u"heading"_s, categoria } });
+            { u"heading"_s, true }, { u"categoria"_s, categoria } });
         for (const InventoryItem *item : items) {
             rows.append({ { u"key"_s, QStringLiteral("i:") + QString::number(item->id()) },
-                { u"kind"_s, QStringLiteral("item") }, { u"itemId"_s, item->id() },
+                { u"itemId"_s, item->id() },
                 { u"nombre"_s, item->nombre() },
                 { u"stockLine"_s, ItemTileText::stockLine(*item) },
                 { u"status"_s, int(item->status()) } });

@@ -31,7 +31,8 @@ class AreaScreenModel : public ScreenModel {
     Q_PROPERTY(int itemCount READ itemCount NOTIFY noResultsChanged)
 
 public:
-    // Roles of `rows`: kind ("heading" or "item"), heading, itemId, nombre, stockLine, status.
+    // Roles of `rows`: heading (a category's heading row, or one of its items), categoria (of a
+    // heading), itemId, nombre, stockLine, status (of an item).
     explicit AreaScreenModel(QObject *parent = nullptr);
 
     [[nodiscard]] int area() const { return m_area; }

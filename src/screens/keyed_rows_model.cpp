@@ -8,6 +8,7 @@
 
 namespace {
 const QString kKey = QStringLiteral("key");
+const QString kHeading = QStringLiteral("heading");
 } // namespace
 
 KeyedRowsModel::KeyedRowsModel(
@@ -16,10 +17,13 @@ KeyedRowsModel::KeyedRowsModel(
     , m_defaults(std::move(defaults))
 {
     m_roles.append(QByteArrayLiteral("key"));
+    m_roles.append(QByteArrayLiteral("heading"));
     for (const QByteArray &role : roles) {
-        if (role != "key")
+        if (role != "key" && role != "heading")
             m_roles.append(role);
     }
+    if (!m_defaults.contains(kHeading))
+        m_defaults.insert(kHeading, false);
 }
 
 int KeyedRowsModel::rowCount(const QModelIndex &parent) const
@@ -31,7 +35,7 @@ QVariant KeyedRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const int roleIndex = role - Qt::UserRole;
+    const int roleIndex = role - KeyRole;
     if (roleIndex < 0 || roleIndex >= m_roles.size())
         return {};
     return m_rows.at(index.row()).value(QString::fromLatin1(m_roles.at(roleIndex)));
@@ -41,7 +45,7 @@ QHash<int, QByteArray> KeyedRowsModel::roleNames() const
 {
     QHash<int, QByteArray> names;
     for (qsizetype i = 0; i < m_roles.size(); ++i)
-        names.insert(Qt::UserRole + int(i), m_roles.at(i));
+        names.insert(KeyRole + int(i), m_roles.at(i));
     return names;
 }
 
@@ -57,6 +61,11 @@ int KeyedRowsModel::indexOfKey(const QString &key) const
             return int(i);
     }
     return -1;
+}
+
+bool KeyedRowsModel::isHeading(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).value(kHeading).toBool();
 }
 
 QVariantMap KeyedRowsModel::completed(const QVariantMap &row) const
@@ -85,7 +94,7 @@ void KeyedRowsModel::update(int row, const QVariantMap &values)
         const QVariant b = values.value(name);
         // Equal numbers of another type (1 and 1.0) still count as a change for the view.
         if (a != b || a.metaType() != b.metaType())
-            changed.append(Qt::UserRole + int(i));
+            changed.append(KeyRole + int(i));
     }
     current = values;
     if (!changed.isEmpty())

@@ -8,11 +8,13 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The list model behind every list of the screens: each row is a map from role name to value,
-// and its "key" entry identifies it. The owner hands sync() the complete new list on every
-// recompute; the model turns it into removals, the fewest moves (rows outside the longest run
-// that keeps its order), insertions and in-place updates of the changed roles only, never a
-// reset, so a view keeps its delegates and its scroll position.
+// The list model behind every list of the screens: each row is a map from role name to value.
+// Every model has two roles of its own: "key" identifies a row, and "heading" (false unless the
+// row sets it) marks a row that heads the rows after it, which a list shows but never makes its
+// current row. The owner hands sync() the complete new list on every recompute; the model turns
+// it into removals, the fewest moves (rows outside the longest run that keeps its order),
+// insertions and in-place updates of the changed roles only, never a reset, so a view keeps its
+// delegates and its scroll position.
 class KeyedRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +23,11 @@ class KeyedRowsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    // `roles` are the role names besides "key"; `defaults` fills the roles a row leaves out.
+    // The roles every model has; the roles given to the constructor follow from FirstOwnRole on.
+    enum Role { KeyRole = Qt::UserRole, HeadingRole, FirstOwnRole };
+
+    // `roles` are the role names besides "key" and "heading"; `defaults` fills the roles a row
+    // leaves out.
     explicit KeyedRowsModel(
         const QList<QByteArray> &roles, QVariantMap defaults = {}, QObject *parent = nullptr);
 
@@ -35,6 +41,8 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap get(int row) const;
     // Position of the row with this key, or -1.
     Q_INVOKABLE [[nodiscard]] int indexOfKey(const QString &key) const;
+    // Whether the row at `row` is a heading (false when out of range).
+    Q_INVOKABLE [[nodiscard]] bool isHeading(int row) const;
     // The value of a role (by name) in a row, for C++ callers and tests.
     [[nodiscard]] QVariant value(int row, const QByteArray &role) const;
 
@@ -50,7 +58,7 @@ private:
     void move(int from, int to);
     void insert(int at, const QList<QVariantMap> &rows);
 
-    QList<QByteArray> m_roles; // index i is role Qt::UserRole + i; "key" first
+    QList<QByteArray> m_roles; // index i is role KeyRole + i; "key" and "heading" first
     QVariantMap m_defaults;
     QList<QVariantMap> m_rows;
     QStringList m_keys; // the "key" of each row, for the diff

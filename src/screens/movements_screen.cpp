@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QByteArray> kRoles{"header", "dayText", "nombre", "time", "areaCategoria",
+const QList<QByteArray> kRoles{"dayText", "nombre", "time", "areaCategoria",
                                "entradasText", "salidasText", "motivo", "empleado", "icon"};
-// A day's header row leaves the movement roles empty.
+// A day's heading row leaves the movement roles empty.
 const QVariantMap kDefaults{{QStringLiteral("nombre"), QString()},
                             {QStringLiteral("time"), QString()},
                             {QStringLiteral("areaCategoria"), QString()},
@@ -30,10 +30,10 @@ const std::array<const char *, 12> kMonths{"enero", "febrero", "marzo", "abril",
                                            "julio", "agosto", "septiembre", "octubre",
                                            "noviembre", "diciembre"};
 
-// Arrow down for stock coming in, up for stock going out, both ways otherwise.
-QVariantMap headerRow(const QString &day)
+// The heading row over a day's movements.
+QVariantMap headingRow(const QString &day)
 {
-    return {{u"key"_s, QStringLiteral("day:") + day}, {u"header"_s, true}, {u"dayText"_s, day}};
+    return {{u"key"_s, QStringLiteral("day:") + day}, {u"heading"_s, true}, {u"dayText"_s, day}};
 }
 
 QVariantMap movementRow(const InventoryMovement &m, const QString &day)
@@ -43,7 +43,6 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day)
         + TextFormat::two(local.time().minute());
     // Movements are records compared by identity: the address is the row's key.
     return {{u"key"_s, QStringLiteral("m:") + QString::number(quintptr(&m), 16)},
-            {u"header"_s, false},
             {u"dayText"_s, day},
             {u"nombre"_s, m.nombre()},
             {u"time"_s, time},
@@ -183,11 +182,11 @@ void MovementsScreenModel::recompute()
 
     QList<QVariantMap> rows;
     for (const QString &day : std::as_const(days)) {
-        rows.append(headerRow(day));
+        rows.append(headingRow(day));
         rows.append(groups.value(day));
     }
     if (left > 0)
-        rows.append({{u"key"_s, u"older"_s}, {u"header"_s, true},
+        rows.append({{u"key"_s, u"older"_s}, {u"heading"_s, true},
                      {u"dayText"_s, QStringLiteral("%1 movimientos anteriores: busca o filtra para verlos")
                                          .arg(left)}});
     m_rows->sync(rows);

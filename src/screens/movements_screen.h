@@ -14,7 +14,7 @@
 
 // Logic of the movement history: the signed-in branch's movements, narrowed by area, employee
 // and a product-name search, grouped under day headings ("Hoy", "Ayer", "7 de marzo"). The
-// list is one row per heading and one per movement (role `header` tells them apart); it is
+// list is one row per heading and one per movement (the heading role tells them apart); it is
 // recomputed after every change of the repository or the sign-in state.
 class MovementsScreenModel : public ScreenModel
 {

@@ -8,7 +8,8 @@
 OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
     : ScreenModel(parent)
     , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
-    , m_ingredients(new KeyedRowsModel({ "kind", "nombre", "cantidadText" }, {}, this))
+    , m_ingredients(new KeyedRowsModel({ "linked", "nombre", "cantidadText" },
+          { { QStringLiteral("linked"), false } }, this))
 {
 }
 
@@ -117,8 +118,7 @@ void OrderDetailScreenModel::recompute()
             QVariantMap row { { QStringLiteral("key"),
                                   (linked ? QStringLiteral("linked:") : QStringLiteral("unlinked:"))
                                       + nombre },
-                { QStringLiteral("kind"),
-                    linked ? QStringLiteral("linked") : QStringLiteral("unlinked") },
+                { QStringLiteral("linked"), linked },
                 { QStringLiteral("nombre"), nombre },
                 { QStringLiteral("cantidadText"),
                     QStringLiteral("-") + TextFormat::fmt(match.cantidad) + QStringLiteral(" ")
@@ -128,7 +128,7 @@ void OrderDetailScreenModel::recompute()
         const qsizetype linkedCount = ingredientRows.size();
         if (!unlinked.isEmpty()) {
             ingredientRows.append({ { QStringLiteral("key"), QStringLiteral("heading") },
-                { QStringLiteral("kind"), QStringLiteral("heading") },
+                { QStringLiteral("heading"), true },
                 { QStringLiteral("nombre"), unlinkedHeading() },
                 { QStringLiteral("cantidadText"), QString() } });
             ingredientRows.append(unlinked);

@@ -55,7 +55,8 @@ public:
     // One row per order line: cantidadText ("2x"), nombre, notas.
     [[nodiscard]] KeyedRowsModel *lines() const { return m_lines; }
     // The linked entries, then (when there are unlinked ones) a "heading" row and the unlinked
-    // entries. Rows: kind ("linked", "heading", "unlinked"), nombre, cantidadText.
+    // entries. Rows: heading (the sub-heading over the unlinked ones), linked, nombre,
+    // cantidadText.
     [[nodiscard]] KeyedRowsModel *ingredients() const { return m_ingredients; }
 
     // Clicks, delivers the order and announces it (only while it is in preparation).

@@ -25,7 +25,7 @@ QString sectionLabel(OrderStatus status)
 OrdersScreenModel::OrdersScreenModel(QObject *parent)
     : ScreenModel(parent)
     , m_rows(new KeyedRowsModel(
-          { "kind", "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
+          { "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
               "inPreparation", "cancelled", "stateIcon", "cancelPrompt" },
           { { QStringLiteral("label"), QString() }, { QStringLiteral("countText"), QString() },
               { QStringLiteral("orderId"), -1 }, { QStringLiteral("orderStatus"), 0 },
@@ -139,13 +139,12 @@ void OrdersScreenModel::recompute()
             ? QStringLiteral("· %1 · los %2 más recientes").arg(total).arg(group.size())
             : QStringLiteral("· %1").arg(total);
         rows.append({ { QStringLiteral("key"), QStringLiteral("section:%1").arg(int(status)) },
-            { QStringLiteral("kind"), QStringLiteral("section") },
+            { QStringLiteral("heading"), true },
             { QStringLiteral("label"), sectionLabel(status) },
             { QStringLiteral("countText"), countText },
             { QStringLiteral("orderStatus"), int(status) } });
         for (const RestaurantOrder *order : std::as_const(group)) {
             rows.append({ { QStringLiteral("key"), QStringLiteral("order:%1").arg(order->id()) },
-                { QStringLiteral("kind"), QStringLiteral("order") },
                 { QStringLiteral("orderId"), order->id() },
                 { QStringLiteral("orderStatus"), int(status) },
                 { QStringLiteral("title"), QStringLiteral("Mesa ") + order->mesa() },

@@ -1,21 +1,26 @@
 import QtQuick
 import Fogarel
 
-// The scrolling list of the screens.
+// The scrolling list of the screens, showing a view model's `rows`.
 //
 // Delegates are made only for the rows in view, each at once: a view that made the rows beyond
 // its edge ahead of time (asynchronously) would keep waiting for a row that the list may remove
 // meanwhile, and then cancel a delegate that no longer exists when it is cleared.
 //
 // With `keyboardRows` the list is one stop of the tab chain: Up/Down (and Home/End) move between
-// the rows that `selectable(index)` accepts, Left/Right go to `keyStep(delta)` of the current
-// delegate when it has one, and Enter/Space call its `activate()`. A delegate shows its focus
-// ring while it is the current item of the focused list.
+// the rows that are not headings (KeyedRowsModel's "heading" role), Left/Right go to
+// `keyStep(delta)` of the current delegate when it has one, and Enter/Space call its
+// `activate()`. A delegate shows its focus ring while it is the current item of the focused list.
 ListView {
     id: list
 
     property bool keyboardRows: false
-    property var selectable: index => true
+    property KeyedRowsModel rows
+
+    // Whether the row can be the current one: any row but a heading.
+    function selectable(index: int): bool {
+        return list.rows !== null && !list.rows.isHeading(index)
+    }
 
     function selectableFrom(index: int, delta: int): int {
         for (let i = index; i >= 0 && i < list.count; i += delta) {
@@ -37,6 +42,7 @@ ListView {
         list.moveTo(list.selectableFrom(from, delta))
     }
 
+    model: list.rows
     cacheBuffer: 0
     boundsBehavior: Flickable.StopAtBounds
     activeFocusOnTab: list.keyboardRows && list.count > 0

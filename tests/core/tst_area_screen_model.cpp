@@ -24,7 +24,7 @@ class TestAreaScreenModel : public QObject {
     {
         QStringList out;
         for (int i = 0; i < model.rows()->count(); ++i) {
-            if (model.rows()->value(i, "kind") == u"item"_s)
+            if (!model.rows()->isHeading(i))
                 out.append(model.rows()->value(i, "nombre").toString());
         }
         return out;
@@ -33,8 +33,8 @@ class TestAreaScreenModel : public QObject {
     {
         QStringList out;
         for (int i = 0; i < model.rows()->count(); ++i) {
-            if (model.rows()->value(i, "kind") == u"heading"_s)
-                out.append(model.rows()->value(i, "heading").toString());
+            if (model.rows()->isHeading(i))
+                out.append(model.rows()->value(i, "categoria").toString());
         }
         return out;
     }
@@ -279,7 +279,8 @@ private Q_SLOTS:
         QCOMPARE(headings(model), groups + QStringList { u"Especias nuevas"_s });
         // The new General product closes the General group: the next row is the next heading.
         const int at = rowOf(model, general->id());
-        QCOMPARE(model.rows()->value(at + 1, "heading").toString(), groups.at(1));
+        QVERIFY(model.rows()->isHeading(at + 1));
+        QCOMPARE(model.rows()->value(at + 1, "categoria").toString(), groups.at(1));
         QCOMPARE(rowOf(model, fresh->id()), model.rows()->count() - 1);
         QCOMPARE(model.itemCount(), 161);
     }

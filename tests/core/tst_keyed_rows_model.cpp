@@ -23,7 +23,7 @@ QString keysOf(const KeyedRowsModel &model)
 {
     QString keys;
     for (int i = 0; i < model.rowCount(); ++i)
-        keys += model.data(model.index(i), Qt::UserRole).toString();
+        keys += model.data(model.index(i), KeyedRowsModel::KeyRole).toString();
     return keys;
 }
 
@@ -109,8 +109,9 @@ private Q_SLOTS:
         model.sync(keyedRows(u"abc"_s));
         QCOMPARE(model.get(0).value(u"other"_s).toString(), u"-"_s); // filled from the defaults
         QCOMPARE(model.get(7), QVariantMap());
-        QCOMPARE(model.roleNames().value(Qt::UserRole), QByteArray("key"));
-        QCOMPARE(model.roleNames().value(Qt::UserRole + 1), QByteArray("value"));
+        QCOMPARE(model.roleNames().value(KeyedRowsModel::KeyRole), QByteArray("key"));
+        QCOMPARE(model.roleNames().value(KeyedRowsModel::HeadingRole), QByteArray("heading"));
+        QCOMPARE(model.roleNames().value(KeyedRowsModel::FirstOwnRole), QByteArray("value"));
 
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -120,8 +121,8 @@ private Q_SLOTS:
         QCOMPARE(removed.count(), 0);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
-        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int> { Qt::UserRole + 1 });
-        QCOMPARE(model.data(model.index(1), Qt::UserRole + 1).toString(), u"B"_s);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int> { KeyedRowsModel::FirstOwnRole });
+        QCOMPARE(model.data(model.index(1), KeyedRowsModel::FirstOwnRole).toString(), u"B"_s);
         QCOMPARE(model.value(1, "value").toString(), u"B"_s);
         QCOMPARE(model.indexOfKey(u"c"_s), 2);
         QCOMPARE(model.indexOfKey(u"zz"_s), -1);
@@ -134,6 +135,42 @@ private Q_SLOTS:
         model.sync(next);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(model.value(0, "other").metaType(), QMetaType::fromType<double>());
+    }
+
+    // A row is a heading only when it says so; the role is every model's, whatever its own roles.
+    void headingRows_data()
+    {
+        QTest::addColumn<QVariant>("heading"); // the row's "heading" entry, invalid for none
+        QTest::addColumn<bool>("isHeading");
+        QTest::newRow("left out") << QVariant() << false;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("true") << QVariant(true) << true;
+    }
+    void headingRows()
+    {
+        QFETCH(QVariant, heading);
+        QFETCH(bool, isHeading);
+        KeyedRowsModel model({ "value", "heading" });
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.roleNames().size(), 3); // "heading" named again is still the one role
+        QList<QVariantMap> rows = keyedRows(u"ab"_s);
+        if (heading.isValid())
+            rows[0][u"heading"_s] = heading;
+        model.sync(rows);
+        QCOMPARE(model.isHeading(0), isHeading);
+        QCOMPARE(model.data(model.index(0), KeyedRowsModel::HeadingRole).toBool(), isHeading);
+        QVERIFY(!model.isHeading(1));
+        QVERIFY(!model.isHeading(-1));
+        QVERIFY(!model.isHeading(2));
+
+        // Turning the row into a heading (or back) changes that role alone.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        rows[0][u"heading"_s] = !isHeading;
+        model.sync(rows);
+        QCOMPARE(model.isHeading(0), !isHeading);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int> { KeyedRowsModel::HeadingRole });
     }
 
     void movedRowsKeepTheirNewValues()

@@ -16,7 +16,7 @@ const QDateTime kNow(QDate(2026, 3, 9), QTime(10, 30));
 
 struct Row
 {
-    bool header;
+    bool heading;
     QString day;
     QString nombre;
     QString areaCategoria;
@@ -32,7 +32,7 @@ QList<Row> rowsOf(const MovementsScreenModel &model)
     QList<Row> out;
     const KeyedRowsModel *rows = model.rows();
     for (int i = 0; i < rows->count(); ++i)
-        out.append({rows->value(i, "header").toBool(), rows->value(i, "dayText").toString(),
+        out.append({rows->value(i, "heading").toBool(), rows->value(i, "dayText").toString(),
                     rows->value(i, "nombre").toString(), rows->value(i, "areaCategoria").toString(),
                     rows->value(i, "empleado").toString(), rows->value(i, "time").toString(),
                     rows->value(i, "entradasText").toString(),
@@ -44,7 +44,7 @@ QList<Row> movementRows(const MovementsScreenModel &model)
 {
     QList<Row> out;
     for (const Row &row : rowsOf(model)) {
-        if (!row.header)
+        if (!row.heading)
             out.append(row);
     }
     return out;
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const auto history = f.repository.movementsForSede(InventorySede::quintalva);
         const QList<Row> rows = rowsOf(f.model);
         QVERIFY(!f.model.isEmpty());
-        QVERIFY(rows.first().header);
+        QVERIFY(rows.first().heading);
         QCOMPARE(rows.first().day, QStringLiteral("Hoy"));
 
         // Every movement once, in history order, under the heading of its own day.
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QString current;
         int next = 0;
         for (const Row &row : rows) {
-            if (row.header) {
+            if (row.heading) {
                 QVERIFY2(!headings.contains(row.day), qPrintable(row.day));
                 headings.append(row.day);
                 current = row.day;
@@ -190,14 +190,14 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0).day, QStringLiteral("Hoy"));
         QStringList headings;
         for (const Row &row : rows) {
-            if (row.header)
+            if (row.heading)
                 headings.append(row.day);
         }
         QCOMPARE(headings.count(QStringLiteral("10 de marzo")), 1);
         QCOMPARE(headings.count(QStringLiteral("7 de marzo")), 1);
         QCOMPARE(headings.indexOf(QStringLiteral("10 de marzo")), 1);
         const qsizetype tomorrow = std::find_if(rows.cbegin(), rows.cend(), [](const Row &r) {
-                                        return r.header && r.day == QStringLiteral("10 de marzo");
+                                        return r.heading && r.day == QStringLiteral("10 de marzo");
                                     })
             - rows.cbegin();
         QCOMPARE(rows.at(tomorrow + 1).icon, QStringLiteral("arrow_downward"));

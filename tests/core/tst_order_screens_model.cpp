@@ -26,12 +26,24 @@ QStringList column(const KeyedRowsModel &model, const QString &role)
     return out;
 }
 
+// What each ingredient row is: "heading", "linked" or "unlinked".
+QStringList ingredientKinds(const KeyedRowsModel &model)
+{
+    QStringList out;
+    for (int i = 0; i < model.count(); ++i) {
+        out.append(model.isHeading(i)            ? u"heading"_s
+                : model.value(i, "linked").toBool() ? u"linked"_s
+                                                   : u"unlinked"_s);
+    }
+    return out;
+}
+
 // The rows of the orders list as "section label count" and "order title" lines.
 QStringList outline(const OrdersScreenModel &model)
 {
     QStringList out;
     for (const QVariantMap &row : model.rows()->rows()) {
-        if (row.value(u"kind"_s) == u"section"_s)
+        if (row.value(u"heading"_s).toBool())
             out.append(
                 row.value(u"label"_s).toString() + u' ' + row.value(u"countText"_s).toString());
         else
@@ -365,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(column(*model.lines(), u"cantidadText"_s), (QStringList { u"2x"_s, u"1x"_s }));
         QCOMPARE(column(*model.lines(), u"notas"_s), (QStringList { u"sin cebolla"_s, QString() }));
 
-        const QStringList kinds = column(*model.ingredients(), u"kind"_s);
+        const QStringList kinds = ingredientKinds(*model.ingredients());
         QCOMPARE(kinds.size(), 16);
         QCOMPARE(kinds.count(u"linked"_s), 9);
         QCOMPARE(kinds.at(9), u"heading"_s);
@@ -423,7 +435,7 @@ private Q_SLOTS:
         model.setRepository(m_repo.get());
         model.setAuth(m_auth.get());
         model.setOrderId(order->id());
-        const QStringList kinds = column(*model.ingredients(), u"kind"_s);
+        const QStringList kinds = ingredientKinds(*model.ingredients());
         QCOMPARE(kinds.first(), u"heading"_s);
         QCOMPARE(kinds.count(u"linked"_s), 0);
         QVERIFY(model.linkedSummary().startsWith(u"0 de "_s));
@@ -455,7 +467,7 @@ private Q_SLOTS:
         model.setRepository(m_repo.get());
         model.setAuth(m_auth.get());
         model.setOrderId(order->id());
-        const QStringList kinds = column(*model.ingredients(), u"kind"_s);
+        const QStringList kinds = ingredientKinds(*model.ingredients());
         const int total = int(churros->ingredientes().size());
         QCOMPARE(kinds, QStringList(total, u"linked"_s));
         QCOMPARE(
@@ -494,10 +506,10 @@ private Q_SLOTS:
         model.setRepository(m_repo.get());
         model.setAuth(m_auth.get());
         model.setOrderId(order->id());
-        const int linkedBefore = int(column(*model.ingredients(), u"kind"_s).count(u"linked"_s));
+        const int linkedBefore = int(ingredientKinds(*model.ingredients()).count(u"linked"_s));
         m_repo->addItem(InventorySede::quintalva, InventoryArea::cocina, u"PREPARACIONES"_s,
             u"Base Sopa de Piedra"_s, u"LT"_s, 1, 5, 2, std::nullopt, u"velmiro"_s);
-        const QStringList kinds = column(*model.ingredients(), u"kind"_s);
+        const QStringList kinds = ingredientKinds(*model.ingredients());
         QCOMPARE(int(kinds.count(u"linked"_s)), linkedBefore + 1);
         const int row
             = int(column(*model.ingredients(), u"nombre"_s).indexOf(u"BASE SOPA DE PIEDRA"_s));

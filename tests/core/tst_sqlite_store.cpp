@@ -438,12 +438,12 @@ private Q_SLOTS:
         const auto shown = [rows] {
             int n = 0;
             for (int i = 0; i < rows->count(); ++i)
-                n += rows->get(i).value(QStringLiteral("header")).toBool() ? 0 : 1;
+                n += rows->isHeading(i) ? 0 : 1;
             return n;
         };
         const auto lastHeading = [rows] {
             const QVariantMap last = rows->get(rows->count() - 1);
-            return last.value(QStringLiteral("header")).toBool() ? last.value(QStringLiteral("dayText")).toString()
+            return last.value(QStringLiteral("heading")).toBool() ? last.value(QStringLiteral("dayText")).toString()
                                                                   : QString();
         };
         QCOMPARE(shown(), int(MovementsScreenModel::kShownWithStore));
@@ -465,7 +465,7 @@ private Q_SLOTS:
         int cancelledCards = 0;
         for (int i = 0; i < orders.rows()->count(); ++i) {
             const QVariantMap row = orders.rows()->get(i);
-            if (row.value(QStringLiteral("kind")) == QLatin1String("section"))
+            if (row.value(QStringLiteral("heading")).toBool())
                 sections.append(row.value(QStringLiteral("countText")).toString());
             else if (row.value(QStringLiteral("cancelled")).toBool())
                 ++cancelledCards;
@@ -490,7 +490,7 @@ private Q_SLOTS:
         sections.clear();
         for (int i = 0; i < orders.rows()->count(); ++i) {
             const QVariantMap row = orders.rows()->get(i);
-            if (row.value(QStringLiteral("kind")) == QLatin1String("section"))
+            if (row.value(QStringLiteral("heading")).toBool())
                 sections.append(row.value(QStringLiteral("countText")).toString());
         }
         QCOMPARE(sections, expected);
