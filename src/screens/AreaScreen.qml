@@ -7,7 +7,7 @@ Rectangle {
     id: root
     objectName: "areaScreen"
 
-    property int area: 0
+    property int area: Area.Cocina
     readonly property alias viewModel: vm
 
     color: AppTheme.page
@@ -67,7 +67,7 @@ Rectangle {
                     required property var modelData
                     objectName: "areaFilter_" + modelData.label
                     label: modelData.label
-                    chipColor: modelData.status < 0 ? AppTheme.textStrong : AppTheme.statusColor(modelData.status)
+                    chipColor: modelData.status === Stock.Todos ? AppTheme.textStrong : AppTheme.statusColor(modelData.status)
                     selected: vm.statusFilter === modelData.status
                     onTapped: vm.statusFilter = modelData.status
                 }

@@ -62,7 +62,7 @@ Column {
             lineObjectName: "toOrderSubtitle" + row.index
             width: root.width
             stockLine: row.subtitle
-            status: 0
+            status: Stock.Pedir
             singleLine: true
             focusable: true
             onTapped: Navigator.push("ItemDetailScreen", { itemId: row.itemId })

@@ -55,8 +55,8 @@ Rectangle {
                 objectName: "movementsAreaAll"
                 label: "Todas las áreas"
                 chipColor: AppTheme.ink
-                selected: vm.areaFilter < 0
-                onTapped: vm.areaFilter = -1
+                selected: vm.areaFilter === Area.Todas
+                onTapped: vm.areaFilter = Area.Todas
             }
             // This file is not "ComponentBehavior: Bound": its list's rows are made in
             // AppListView's context, where Qt 6.4 refuses a bound component. These chips name

@@ -32,7 +32,7 @@ void AreaScreenModel::setArea(int area)
 {
     if (m_area == area || !validArea(area))
         return;
-    m_area = area;
+    m_area = Area::Value(area);
     Q_EMIT areaChanged();
     recompute();
 }
@@ -53,11 +53,11 @@ void AreaScreenModel::setSearchText(const QString &text)
 
 void AreaScreenModel::setStatusFilter(int status)
 {
-    if (status < -1 || status >= int(kAllStatuses.size()))
-        status = -1;
+    if (status < Stock::Todos || status >= int(kAllStatuses.size()))
+        status = Stock::Todos;
     if (m_statusFilter == status)
         return;
-    m_statusFilter = status;
+    m_statusFilter = Stock::Status(status);
     Q_EMIT statusFilterChanged();
     recompute();
 }
@@ -68,7 +68,7 @@ QVariantList AreaScreenModel::filterChips()
     auto chip = [](const QString &label, int status) {
         return QVariantMap { { QStringLiteral("label"), label }, { QStringLiteral("status"), status } };
     };
-    QVariantList chips { chip(QStringLiteral("Todos"), -1) };
+    QVariantList chips { chip(QStringLiteral("Todos"), Stock::Todos) };
     for (const StockStatus status : kAllStatuses)
         chips.append(chip(label(status), int(status)));
     return chips;
@@ -99,7 +99,7 @@ void AreaScreenModel::recompute()
     const QString q = m_searchText.trimmed().toLower();
     QList<InventoryItem *> kept;
     for (InventoryItem *item : repository()->itemsForArea(*auth()->sede(), InventoryArea(m_area))) {
-        if (m_statusFilter >= 0 && int(item->status()) != m_statusFilter)
+        if (m_statusFilter != Stock::Todos && int(item->status()) != m_statusFilter)
             continue;
         if (!q.isEmpty() && !item->nombre().toLower().contains(q))
             continue;

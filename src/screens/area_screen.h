@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 #include "screen_model.h"
 #include "keyed_rows_model.h"
+#include "qml_enums.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,12 +20,12 @@ class AreaScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(int area READ area WRITE setArea NOTIFY areaChanged)
+    Q_PROPERTY(Area::Value area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(QString title READ title NOTIFY areaChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showClear READ showClear NOTIFY searchTextChanged)
-    // -1: no filter ("Todos"); otherwise a status (0 pedir, 1 revisar, 2 ok).
-    Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    // The one status shown, or Stock::Todos for every status (the "Todos" chip).
+    Q_PROPERTY(Stock::Status statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
     Q_PROPERTY(QVariantList filterChips READ filterChips CONSTANT)
     Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool noResults READ noResults NOTIFY noResultsChanged)
@@ -32,16 +33,17 @@ class AreaScreenModel : public ScreenModel {
 
 public:
     // Roles of `rows`: heading (a category's heading row, or one of its items), categoria (of a
-    // heading), itemId, nombre, stockLine, status (of an item).
+    // heading), itemId, nombre, stockLine, status (of an item, a Stock::Status).
     explicit AreaScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] int area() const { return m_area; }
+    [[nodiscard]] Area::Value area() const { return m_area; }
     void setArea(int area);
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     [[nodiscard]] bool showClear() const { return !m_searchText.isEmpty(); }
-    [[nodiscard]] int statusFilter() const { return m_statusFilter; }
+    [[nodiscard]] Stock::Status statusFilter() const { return m_statusFilter; }
+    // Anything but a status or Stock::Todos counts as Stock::Todos.
     void setStatusFilter(int status);
     [[nodiscard]] static QVariantList filterChips();
     [[nodiscard]] KeyedRowsModel *rows() const { return m_rows; }
@@ -61,9 +63,9 @@ Q_SIGNALS:
     void noResultsChanged();
 
 private:
-    int m_area = 0;
+    Area::Value m_area = Area::Cocina;
     QString m_searchText;
-    int m_statusFilter = -1;
+    Stock::Status m_statusFilter = Stock::Todos;
     KeyedRowsModel *m_rows;
     int m_itemCount = 0;
 };

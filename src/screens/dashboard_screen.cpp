@@ -40,12 +40,12 @@ void DashboardScreenModel::recompute()
         const auto total = repository()->totalValue(sede);
         m_thirdLabel = QStringLiteral("Valor stock");
         m_thirdValue = total ? TextFormat::currency(*total) : QStringLiteral("—");
-        m_thirdStatus = int(StockStatus::ok);
+        m_thirdStatus = Stock::Ok;
     } else {
         m_thirdLabel = QStringLiteral("En revisión");
         m_thirdValue = QString::number(
             repository()->countByStatus(sede, std::nullopt, StockStatus::revisar));
-        m_thirdStatus = int(StockStatus::revisar);
+        m_thirdStatus = Stock::Revisar;
     }
 
     for (InventoryArea area : kAllAreas) {

@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 #include "screen_model.h"
 #include "keyed_rows_model.h"
+#include "qml_enums.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ class DashboardScreenModel : public ScreenModel {
     Q_PROPERTY(QString thirdLabel READ thirdLabel NOTIFY recomputed)
     Q_PROPERTY(QString thirdValue READ thirdValue NOTIFY recomputed)
     // The status whose colour the third figure takes (the theme's status palette).
-    Q_PROPERTY(int thirdStatus READ thirdStatus NOTIFY recomputed)
+    Q_PROPERTY(Stock::Status thirdStatus READ thirdStatus NOTIFY recomputed)
     Q_PROPERTY(KeyedRowsModel *areas READ areas CONSTANT)
     Q_PROPERTY(KeyedRowsModel *toOrder READ toOrder CONSTANT)
     Q_PROPERTY(QString toOrderCountText READ toOrderCountText NOTIFY recomputed)
@@ -34,7 +35,7 @@ class DashboardScreenModel : public ScreenModel {
 public:
     static constexpr int kToOrderRows = 15;
 
-    // Roles of `areas`: area, label, totalCount, pedirCount, revisarCount.
+    // Roles of `areas`: area (an Area value), label, totalCount, pedirCount, revisarCount.
     // Roles of `toOrder`: itemId, nombre, subtitle.
     explicit DashboardScreenModel(QObject *parent = nullptr);
 
@@ -44,7 +45,7 @@ public:
     [[nodiscard]] QString porPedirText() const { return m_porPedir; }
     [[nodiscard]] QString thirdLabel() const { return m_thirdLabel; }
     [[nodiscard]] QString thirdValue() const { return m_thirdValue; }
-    [[nodiscard]] int thirdStatus() const { return m_thirdStatus; }
+    [[nodiscard]] Stock::Status thirdStatus() const { return m_thirdStatus; }
     [[nodiscard]] KeyedRowsModel *areas() const { return m_areas; }
     [[nodiscard]] KeyedRowsModel *toOrder() const { return m_toOrder; }
     [[nodiscard]] QString toOrderCountText() const { return m_toOrderCount; }
@@ -63,7 +64,7 @@ private:
     QString m_porPedir;
     QString m_thirdLabel;
     QString m_thirdValue;
-    int m_thirdStatus = 0;
+    Stock::Status m_thirdStatus = Stock::Pedir;
     QString m_toOrderCount;
     QString m_toOrderMore;
 };

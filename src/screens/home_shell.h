@@ -26,7 +26,7 @@ public:
     void setAdmin(bool admin);
     [[nodiscard]] QVariantList tabs() const;
 
-    // Position of an area's tab (area: 0 cocina, 1 barra, 2 servicio), -1 when there is none.
+    // Position of an area's tab (an Area value), -1 when there is none.
     Q_INVOKABLE [[nodiscard]] int indexForArea(int area) const;
 
     [[nodiscard]] bool allTabs() const { return m_allTabs; }

@@ -63,10 +63,10 @@ QString ItemDetailScreenModel::categoria() const
     return it ? it->categoria() : QString();
 }
 
-int ItemDetailScreenModel::status() const
+Stock::Status ItemDetailScreenModel::status() const
 {
     const InventoryItem *it = item();
-    return it ? int(it->status()) : int(StockStatus::ok);
+    return it ? Stock::of(it->status()) : Stock::Ok;
 }
 
 QString ItemDetailScreenModel::stockText() const

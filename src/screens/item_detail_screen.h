@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 #include "screen_model.h"
 #include "keyed_rows_model.h"
+#include "qml_enums.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +26,7 @@ class ItemDetailScreenModel : public ScreenModel {
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY recomputed)
     Q_PROPERTY(QString nombre READ nombre NOTIFY recomputed)
     Q_PROPERTY(QString categoria READ categoria NOTIFY recomputed)
-    Q_PROPERTY(int status READ status NOTIFY recomputed)
+    Q_PROPERTY(Stock::Status status READ status NOTIFY recomputed)
     Q_PROPERTY(QString stockText READ stockText NOTIFY recomputed)
     Q_PROPERTY(double rangeFill READ rangeFill NOTIFY recomputed)
     Q_PROPERTY(QString minText READ minText NOTIFY recomputed)
@@ -62,7 +63,7 @@ public:
     [[nodiscard]] bool isAdmin() const { return auth() && auth()->isAdmin(); }
     [[nodiscard]] QString nombre() const;
     [[nodiscard]] QString categoria() const;
-    [[nodiscard]] int status() const;
+    [[nodiscard]] Stock::Status status() const;
     [[nodiscard]] QString stockText() const;
     [[nodiscard]] double rangeFill() const;
     [[nodiscard]] QString minText() const;

@@ -79,11 +79,11 @@ void MovementsScreenModel::setSearchText(const QString &text)
 
 void MovementsScreenModel::setAreaFilter(int area)
 {
-    if (area < -1 || area >= int(kAllAreas.size()))
-        area = -1;
+    if (area < Area::Todas || area >= int(kAllAreas.size()))
+        area = Area::Todas;
     if (m_areaFilter == area)
         return;
-    m_areaFilter = area;
+    m_areaFilter = Area::Value(area);
     Q_EMIT areaFilterChanged();
     recompute();
 }
@@ -160,7 +160,7 @@ void MovementsScreenModel::recompute()
     QStringList days;
     QHash<QString, QList<QVariantMap>> groups;
     for (const InventoryMovement *m : std::as_const(movements)) {
-        if (m_areaFilter >= 0 && m->area() != InventoryArea(m_areaFilter))
+        if (m_areaFilter != Area::Todas && m->area() != InventoryArea(m_areaFilter))
             continue;
         if (m_hasEmployeeFilter && m->empleado() != m_employeeFilter)
             continue;

@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 #include "screen_model.h"
 #include "keyed_rows_model.h"
+#include "qml_enums.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,8 +23,8 @@ class MovementsScreenModel : public ScreenModel
     QML_ELEMENT
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    // -1 for every area, else 0 cocina, 1 barra, 2 servicio.
-    Q_PROPERTY(int areaFilter READ areaFilter WRITE setAreaFilter NOTIFY areaFilterChanged)
+    // The one area shown, or Area::Todas for every area.
+    Q_PROPERTY(Area::Value areaFilter READ areaFilter WRITE setAreaFilter NOTIFY areaFilterChanged)
     Q_PROPERTY(QString employeeFilter READ employeeFilter NOTIFY employeeFilterChanged)
     Q_PROPERTY(bool hasEmployeeFilter READ hasEmployeeFilter NOTIFY employeeFilterChanged)
     Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
@@ -37,7 +38,7 @@ public:
 
     [[nodiscard]] QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    [[nodiscard]] int areaFilter() const { return m_areaFilter; }
+    [[nodiscard]] Area::Value areaFilter() const { return m_areaFilter; }
     void setAreaFilter(int area);
     [[nodiscard]] QString employeeFilter() const { return m_employeeFilter; }
     [[nodiscard]] bool hasEmployeeFilter() const { return m_hasEmployeeFilter; }
@@ -69,7 +70,7 @@ private:
     void recompute() override;
 
     QString m_searchText;
-    int m_areaFilter = -1;
+    Area::Value m_areaFilter = Area::Todas;
     QString m_employeeFilter;
     bool m_hasEmployeeFilter = false;
     QStringList m_employees;

@@ -74,7 +74,7 @@ void OrderDetailScreenModel::recompute()
         // The screens only open the page for an order of the signed-in branch; anything else
         // shows an empty page rather than another order.
         m_title = QStringLiteral("Pedido");
-        m_status = 0;
+        m_status = OrderState::EnPreparacion;
         m_pillText.clear();
         m_takenLine.clear();
         m_deliveredLine.clear();
@@ -86,7 +86,7 @@ void OrderDetailScreenModel::recompute()
     } else {
         const OrderStatus status = order->status();
         m_title = QStringLiteral("Mesa ") + order->mesa();
-        m_status = int(status);
+        m_status = OrderState::of(status);
         m_pillText = label(status);
         m_takenLine = QStringLiteral("Tomado por ") + order->tomadoPor() + QStringLiteral(" · ")
             + OrdersScreenModel::stamp(order->creadoEn(), OrdersScreenModel::DayMonth::twoDigits);

@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 #include "screen_model.h"
 #include "keyed_rows_model.h"
+#include "qml_enums.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -23,7 +24,7 @@ class OrderDetailScreenModel : public ScreenModel {
 
     Q_PROPERTY(bool found READ found NOTIFY contentChanged)
     Q_PROPERTY(QString title READ title NOTIFY contentChanged)
-    Q_PROPERTY(int orderStatus READ orderStatus NOTIFY contentChanged)
+    Q_PROPERTY(OrderState::Value orderStatus READ orderStatus NOTIFY contentChanged)
     Q_PROPERTY(QString pillText READ pillText NOTIFY contentChanged)
     Q_PROPERTY(QString takenLine READ takenLine NOTIFY contentChanged)
     Q_PROPERTY(QString deliveredLine READ deliveredLine NOTIFY contentChanged)
@@ -43,7 +44,7 @@ public:
 
     [[nodiscard]] bool found() const { return m_found; }
     [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] int orderStatus() const { return m_status; }
+    [[nodiscard]] OrderState::Value orderStatus() const { return m_status; }
     [[nodiscard]] QString pillText() const { return m_pillText; }
     [[nodiscard]] QString takenLine() const { return m_takenLine; }
     [[nodiscard]] QString deliveredLine() const { return m_deliveredLine; }
@@ -87,7 +88,7 @@ private:
 
     bool m_found = false;
     QString m_title;
-    int m_status = 0;
+    OrderState::Value m_status = OrderState::EnPreparacion;
     QString m_pillText;
     QString m_takenLine;
     QString m_deliveredLine;

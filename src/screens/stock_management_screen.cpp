@@ -14,7 +14,7 @@ void StockManagementScreenModel::setArea(int area)
 {
     if (m_area == area || area < 0 || area >= int(kAllAreas.size()))
         return;
-    m_area = area;
+    m_area = Area::Value(area);
     Q_EMIT areaChanged();
     recompute();
 }

@@ -2,6 +2,7 @@
 
 #include "auth_state.h"
 #include "inventory_repository.h"
+#include "qml_enums.h"
 #include "screen_model.h"
 
 #include <QObject>
@@ -21,8 +22,7 @@ class StockManagementScreenModel : public ScreenModel
     Q_OBJECT
     QML_ELEMENT
 
-    // 0 cocina, 1 barra, 2 servicio.
-    Q_PROPERTY(int area READ area WRITE setArea NOTIFY areaChanged)
+    Q_PROPERTY(Area::Value area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
     Q_PROPERTY(QString branchLine READ branchLine NOTIFY textsChanged)
     // "Existentes: …", or empty when the area has no category yet.
@@ -68,7 +68,7 @@ public:
 
     explicit StockManagementScreenModel(QObject *parent = nullptr);
 
-    [[nodiscard]] int area() const { return m_area; }
+    [[nodiscard]] Area::Value area() const { return m_area; }
     void setArea(int area);
 
     [[nodiscard]] static QStringList areaLabels();
@@ -104,7 +104,7 @@ Q_SIGNALS:
 private:
     void recompute() override;
 
-    int m_area = 0;
+    Area::Value m_area = Area::Cocina;
     QString m_branchLine;
     QString m_categoriesHint;
     Errors m_errors;

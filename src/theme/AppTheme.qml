@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Fogarel
 
 // The application's single light theme: every colour, radius and shared size of the screens.
 // No other file names a colour; widgets pick a token here (or a tint of one).
@@ -40,7 +41,7 @@ QtObject {
     // The error red of dark panels (the sign-in page): about 7:1 on its field.
     readonly property color errorOnDark: "#ff8a7a"
 
-    // Status palette: colour, label and icon of "Pedir", "Revisar" and "OK", by status number.
+    // Status palette: colour, label and icon of "Pedir", "Revisar" and "OK", by Stock.Status.
     readonly property color pedir: "#9c3a2e"
     readonly property color revisar: "#b8841a"
     readonly property color ok: "#1f7a52"
@@ -56,17 +57,18 @@ QtObject {
     readonly property int appBarTitleSize: 18
 
     function statusColor(status: int): color {
-        return status === 0 ? pedir : (status === 1 ? revisar : ok)
+        return status === Stock.Pedir ? pedir : (status === Stock.Revisar ? revisar : ok)
     }
     function statusLabel(status: int): string {
-        return statusLabels[Math.max(0, Math.min(2, status))]
+        return statusLabels[Math.max(Stock.Pedir, Math.min(Stock.Ok, status))]
     }
     function statusIcon(status: int): string {
-        return statusIcons[Math.max(0, Math.min(2, status))]
+        return statusIcons[Math.max(Stock.Pedir, Math.min(Stock.Ok, status))]
     }
-    // The colour of an order state: in preparation, delivered, cancelled.
+    // The colour of an order state (an OrderState value).
     function orderStateColor(status: int): color {
-        return status === 0 ? revisar : (status === 1 ? ok : textHeading)
+        return status === OrderState.EnPreparacion ? revisar
+            : (status === OrderState.Entregado ? ok : textHeading)
     }
     // The colour at the given opacity.
     function tint(base: color, alpha: real): color {

@@ -6,7 +6,7 @@ import Fogarel
 Card {
     id: root
 
-    property int area: 0
+    property int area: Area.Cocina
     property string label
     property int totalCount: 0
     property int pedirCount: 0
@@ -36,7 +36,7 @@ Card {
         color: AppTheme.tint(AppTheme.ink, 0.06)
         Icon {
             anchors.centerIn: parent
-            name: ["outdoor_grill", "local_bar", "restaurant"][Math.max(0, Math.min(2, root.area))]
+            name: ["outdoor_grill", "local_bar", "restaurant"][Math.max(Area.Cocina, Math.min(Area.Servicio, root.area))]
             size: 26
             color: AppTheme.ink
         }

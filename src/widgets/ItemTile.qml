@@ -12,7 +12,7 @@ Card {
     property int itemId: -1
     property string nombre
     property string stockLine
-    property int status: 2
+    property int status: Stock.Ok
     property bool focusable: false
     property bool keyboardCurrent: false
     // One elided line each, where the layout asks for it; otherwise the texts wrap.

@@ -6,7 +6,7 @@ import Fogarel
 Rectangle {
     id: root
 
-    property int status: 2
+    property int status: Stock.Ok
     property bool compact: false
 
     readonly property color statusColor: AppTheme.statusColor(root.status)

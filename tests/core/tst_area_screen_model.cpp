@@ -214,12 +214,12 @@ private Q_SLOTS:
 
         model.setSearchText(QString());
         QVERIFY(!model.showClear());
-        QCOMPARE(model.statusFilter(), int(StockStatus::pedir)); // clearing keeps the filter
+        QCOMPARE(model.statusFilter(), Stock::of(StockStatus::pedir)); // clearing keeps the filter
         QCOMPARE(model.itemCount(), pedir);
 
         model.setStatusFilter(int(StockStatus::pedir)); // tapping again keeps it
-        QCOMPARE(model.statusFilter(), int(StockStatus::pedir));
-        model.setStatusFilter(-1);
+        QCOMPARE(model.statusFilter(), Stock::of(StockStatus::pedir));
+        model.setStatusFilter(Stock::Todos);
         QCOMPARE(model.itemCount(), all);
 
         model.setSearchText(u"no existe tal cosa"_s);

@@ -93,12 +93,12 @@ private Q_SLOTS:
         QCOMPARE(admin->toOrderCountText(), QString::number(pedir));
         QCOMPARE(admin->thirdLabel(), u"Valor stock"_s);
         QVERIFY(admin->thirdValue().startsWith(u"$"_s));
-        QCOMPARE(admin->thirdStatus(), int(StockStatus::ok));
+        QCOMPARE(admin->thirdStatus(), Stock::of(StockStatus::ok));
         QCOMPARE(user->thirdLabel(), u"En revisión"_s);
         QCOMPARE(user->thirdValue(),
             QString::number(
                 repo.countByStatus(InventorySede::quintalva, std::nullopt, StockStatus::revisar)));
-        QCOMPARE(user->thirdStatus(), int(StockStatus::revisar));
+        QCOMPARE(user->thirdStatus(), Stock::of(StockStatus::revisar));
         // Everything but the third box is the same for both roles.
         QCOMPARE(user->porPedirText(), admin->porPedirText());
         QCOMPARE(user->toOrder()->rows().size(), admin->toOrder()->rows().size());

@@ -218,7 +218,7 @@ private Q_SLOTS:
 
         // A new employee joins in code order, whatever filter is set.
         QSignalSpy spy(&f.model, &MovementsScreenModel::employeesChanged);
-        f.model.setAreaFilter(1);
+        f.model.setAreaFilter(Area::Barra);
         f.model.selectEmployee(QStringLiteral("velmiro"));
         QCOMPARE(f.model.employees(), employees);
         f.repository.addItem(InventorySede::quintalva, InventoryArea::cocina, "PROTEINAS", "Pulpo",

@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(model.found());
         QCOMPARE(model.title(), u"Mesa 12"_s);
         QCOMPARE(model.pillText(), u"En preparación"_s);
-        QCOMPARE(model.orderStatus(), int(OrderStatus::enPreparacion));
+        QCOMPARE(model.orderStatus(), OrderState::of(OrderStatus::enPreparacion));
         QCOMPARE(model.takenLine(), u"Tomado por prueba2 · 05/03 · 09:07"_s);
         QCOMPARE(model.deliveredLine(), QString());
         QCOMPARE(model.cancelledLine(), QString());

@@ -173,7 +173,7 @@ private Q_SLOTS:
         StockManagementScreenModel model;
         model.setAuth(m_auth.get());
         model.setRepository(&repository);
-        model.setArea(2);
+        model.setArea(Area::Servicio);
         QSignalSpy changed(&repository, &InventoryRepository::changed);
         QSignalSpy added(&model, &StockManagementScreenModel::added);
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(m->motivo(), QStringLiteral("Alta de producto"));
         QCOMPARE(m->empleado(), QStringLiteral("velmiro"));
         QCOMPARE(m->entradas(), stock);
-        QCOMPARE(model.area(), 2); // the area stays
+        QCOMPARE(model.area(), Area::of(InventoryArea::servicio)); // the area stays
     }
 
     void hintFollowsAreaAndAdds()
@@ -213,13 +213,13 @@ private Q_SLOTS:
         QCOMPARE(model.branchLine(),
                  QStringLiteral("El producto se agregará al inventario de Quintalva."));
         QSignalSpy texts(&model, &StockManagementScreenModel::textsChanged);
-        model.setArea(2);
+        model.setArea(Area::Servicio);
         QCOMPARE(model.categoriesHint(),
                  QStringLiteral("Existentes: General, CRISTALERÍA, CUBERTERÍA, MENAJE / OPERACIÓN, "
                                 "CONSUMIBLES"));
         QCOMPARE(texts.count(), 1);
         model.setArea(7); // no such area: ignored
-        QCOMPARE(model.area(), 2);
+        QCOMPARE(model.area(), Area::of(InventoryArea::servicio));
 
         // A new category joins the end; a known one or another branch's changes nothing.
         Form form = validForm();

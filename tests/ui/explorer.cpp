@@ -3,6 +3,7 @@
 #include "auth_state.h"
 #include "inventory_repository.h"
 #include "keyboard_focus.h"
+#include "qml_enums.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -420,7 +421,7 @@ QString Explorer::check()
         if (!signedSede || !AppHarness::isShown(area))
             continue;
         QObject *vm = qvariant_cast<QObject *>(area->property("viewModel"));
-        if (!vm || !vm->property("searchText").toString().isEmpty() || vm->property("statusFilter").toInt() != -1)
+        if (!vm || !vm->property("searchText").toString().isEmpty() || vm->property("statusFilter").toInt() != Stock::Todos)
             continue;
         const auto items = repo->itemsForArea(*signedSede, InventoryArea(area->property("area").toInt()));
         if (vm->property("itemCount").toInt() != items.size())

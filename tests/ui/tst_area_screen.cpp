@@ -41,6 +41,7 @@ private Q_SLOTS:
         AreaScreenModel *model = shownModel(h);
         QVERIFY(model);
         QVERIFY(!h.find(u"areaSearchClear"_s)->isVisible());
+        QVERIFY(h.find(u"areaFilter_Todos"_s)->property("selected").toBool());
 
         QVERIFY(h.click(u"areaFilter_Pedir"_s));
         QVERIFY(h.find(u"areaFilter_Pedir"_s)->property("selected").toBool());

@@ -77,6 +77,10 @@ private Q_SLOTS:
         QCOMPARE(h.find("movementsEmployee0")->property("label").toString(), employees.first());
         h.screenshot("movements-wide");
 
+        // Every area at first.
+        QVERIFY(h.find("movementsAreaAll")->property("selected").toBool());
+        QVERIFY(!h.find("movementsArea0")->property("selected").toBool());
+
         // Barra and one employee: only that employee's bar movements; tapping again keeps it.
         QVERIFY(tapChip(h, "movementsArea1"));
         QVERIFY(tapChip(h, "movementsArea1"));
