@@ -79,8 +79,8 @@ Rectangle {
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 18
-                        Dot { colour: AppTheme.pedir; label: "Pedir" }
-                        Dot { colour: AppTheme.revisar; label: "Revisar" }
+                        Dot { colour: AppTheme.pedir; label: StockStatusText.label(Stock.Pedir) }
+                        Dot { colour: AppTheme.revisar; label: StockStatusText.label(Stock.Revisar) }
                     }
                 }
             }

@@ -41,12 +41,11 @@ QtObject {
     // The error red of dark panels (the sign-in page): about 7:1 on its field.
     readonly property color errorOnDark: "#ff8a7a"
 
-    // Status palette: colour, label and icon of "Pedir", "Revisar" and "OK", by Stock.Status.
+    // Status palette: the colour of "Pedir", "Revisar" and "OK" (their words and icons are
+    // StockStatusText's).
     readonly property color pedir: "#9c3a2e"
     readonly property color revisar: "#b8841a"
     readonly property color ok: "#1f7a52"
-    readonly property var statusLabels: ["Pedir", "Revisar", "OK"]
-    readonly property var statusIcons: ["error_outline", "visibility", "check_circle"]
 
     readonly property int buttonRadius: 12
     readonly property int fieldRadius: 12
@@ -58,12 +57,6 @@ QtObject {
 
     function statusColor(status: int): color {
         return status === Stock.Pedir ? pedir : (status === Stock.Revisar ? revisar : ok)
-    }
-    function statusLabel(status: int): string {
-        return statusLabels[Math.max(Stock.Pedir, Math.min(Stock.Ok, status))]
-    }
-    function statusIcon(status: int): string {
-        return statusIcons[Math.max(Stock.Pedir, Math.min(Stock.Ok, status))]
     }
     // The colour of an order state (an OrderState value).
     function orderStateColor(status: int): color {

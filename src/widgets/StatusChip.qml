@@ -10,8 +10,8 @@ Rectangle {
     property bool compact: false
 
     readonly property color statusColor: AppTheme.statusColor(root.status)
-    readonly property string label: AppTheme.statusLabel(root.status)
-    readonly property string iconName: AppTheme.statusIcon(root.status)
+    readonly property string label: StockStatusText.label(root.status)
+    readonly property string iconName: StockStatusText.icon(root.status)
     readonly property int padH: root.compact ? 8 : 12
     readonly property int padV: root.compact ? 4 : 6
 

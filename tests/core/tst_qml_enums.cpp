@@ -15,7 +15,8 @@ Q_IMPORT_QML_PLUGIN(FogarelPlugin)
 using namespace Qt::StringLiterals;
 
 // The records' enumerations as QML reads them: each name QML writes stands for the record's
-// value, and the theme's colours follow the names.
+// value, the theme's colours follow the names, and a status's words and icon come from one
+// place.
 class TestQmlEnums : public QObject {
     Q_OBJECT
 
@@ -94,6 +95,30 @@ private Q_SLOTS:
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         QVERIFY(want.isValid());
         QCOMPARE(got, want);
+    }
+
+    void statusWordsAndIcon_data()
+    {
+        QTest::addColumn<QString>("status"); // as QML writes it
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("pedir") << u"Stock.Pedir"_s << u"Pedir"_s << u"error_outline"_s;
+        QTest::newRow("revisar") << u"Stock.Revisar"_s << u"Revisar"_s << u"visibility"_s;
+        QTest::newRow("ok") << u"Stock.Ok"_s << u"OK"_s << u"check_circle"_s;
+        // What is no status reads as the nearest one.
+        QTest::newRow("below") << u"Stock.Todos"_s << u"Pedir"_s << u"error_outline"_s;
+        QTest::newRow("above") << u"7"_s << u"OK"_s << u"check_circle"_s;
+    }
+    void statusWordsAndIcon()
+    {
+        QFETCH(QString, status);
+        QQmlEngine engine;
+        AppSetup::prepareEngine(engine);
+        QString errors;
+        QTEST(evaluate(engine, u"StockStatusText.label(%1)"_s.arg(status), &errors).toString(), "label");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QTEST(evaluate(engine, u"StockStatusText.icon(%1)"_s.arg(status), &errors).toString(), "icon");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 };
 
