@@ -25,7 +25,7 @@ Rectangle {
             // Refused over figures saved elsewhere: those figures are brought into view (the
             // view ends above the message bar), next to what was typed.
             root.formTopInView = NaN
-            Qt.callLater(root.showCurrentFigures)
+            Later.call(root, root.showCurrentFigures)
             return
         }
         holdForm.restart()
