@@ -121,7 +121,7 @@ private Q_SLOTS:
         bar.screenshot(u"count-refused-narrow"_s);
         QCOMPARE(kitchen.repository()->itemById(itemId)->salidas(), 4.0);
         // Seen: the second save goes through, and the note goes away.
-        QTRY_VERIFY(!bar.messageShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.messageShown(), 10000); // a message stays 4 s
         QCOMPARE(saveOutputs(bar, u"6"_s), u"Movimiento guardado"_s);
         QVERIFY(!bar.isShown(u"detailCurrentFigures"_s));
         QTRY_COMPARE_WITH_TIMEOUT(kitchen.repository()->itemById(itemId)->salidas(), 6.0, 1000);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         h.screenshot(u"server-lost-narrow"_s);
         QVERIFY(m_server->start());
         QTRY_COMPARE_WITH_TIMEOUT(h.messageText(), u"Conexión restablecida con el servidor de datos"_s, 8000);
-        QTRY_VERIFY(!h.messageShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!h.messageShown(), 10000); // a message stays 4 s
         QCOMPARE(saveOutputs(h, u"5"_s), u"Movimiento guardado"_s);
         QCOMPARE(h.repository()->itemById(itemId)->salidas(), 5.0);
         // Qt's own word that the old connection's socket is gone is no fault of the window's.
