@@ -105,6 +105,8 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
     const QString motivo = QStringLiteral("Pedido mesa ") + order->mesa();
     const QList<IngredientMatch> matches = ingredientBreakdown(*order);
     // Everything the delivery changes is made first and applied only once it is stored.
+    // One delivery, one instant: the order's and every deduction's.
+    const QDateTime when = Clock::now();
     std::vector<std::unique_ptr<InventoryMovement>> movements;
     std::vector<SqlStore::Deduction> deductions;
     for (const IngredientMatch &match : matches) {
@@ -112,9 +114,8 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
             continue;
         deductions.push_back({match.item->id(), match.cantidad});
         movements.push_back(std::make_unique<InventoryMovement>(*match.item, 0.0, match.cantidad,
-                                                                motivo, empleado, Clock::now()));
+                                                                motivo, empleado, when));
     }
-    const QDateTime when = Clock::now();
     if (m_store) {
         std::vector<const InventoryMovement *> written;
         for (const auto &m : movements)

@@ -984,6 +984,19 @@ std::optional<QString> SqlStore::insertMovements(const QString &rows, const QVar
                      [written](const QSqlQuery &row) { written->seqs.push_back(row.value(0).toLongLong()); });
 }
 
+std::optional<QString> SqlStore::insertSelectedMovements(const QString &with, const QString &select,
+                                                         const QVariantList &values, Written *written)
+{
+    const QString insert = with
+                           + QStringLiteral(" INSERT INTO movements (item_id, nombre, categoria, area,"
+                                            " sede, unidad, entradas, salidas, motivo, empleado, fecha) ")
+                           + select;
+    if (m_db->engine() == Engine::sqlite)
+        return m_db->run(insert, values);
+    return m_db->run(insert + QStringLiteral(" RETURNING seq"), values, nullptr, nullptr,
+                     [written](const QSqlQuery &row) { written->seqs.push_back(row.value(0).toLongLong()); });
+}
+
 namespace {
 
 const QString kOneMovement = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -1173,15 +1186,32 @@ std::optional<QString> SqlStore::deliverOrder(int orderId, const QDateTime &when
                                         .arg(cases, ids),
                                     values))
             return failed;
-        QString rows;
+        // The movements take the product's names, area, branch and unit from its row (they are
+        // made from the same product), so only what differs is bound: each product and amount,
+        // the reason, who and when (one instant for the delivery) — binding values one by one was
+        // most of a delivery's time. They are written in the deductions' order, as shown.
+        Q_ASSERT(movements.size() == deductions.size());
+        const bool sqlite = m_db->engine() == Engine::sqlite;
+        QString deducted;
         values.clear();
-        for (const InventoryMovement *m : movements) {
-            if (!rows.isEmpty())
-                rows += QStringLiteral(", ");
-            rows += kOneMovement;
-            values << movementValues(*m);
+        for (std::size_t i = 0; i < deductions.size(); ++i) {
+            deducted += QStringLiteral("%1(%2, %3)")
+                            .arg(i == 0 ? QString() : QStringLiteral(", "))
+                            .arg(i)
+                            .arg(sqlite ? QStringLiteral("?, ?")
+                                        : QStringLiteral("CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION)"));
+            values << deductions[i].itemId << deductions[i].cantidad;
         }
-        return insertMovements(rows, values, written);
+        const InventoryMovement &first = *movements.front();
+        values << text(first.motivo()) << text(first.empleado()) << first.fecha().toMSecsSinceEpoch();
+        const QString select = QStringLiteral(
+            "SELECT i.id, i.nombre, i.categoria, i.area, i.sede, i.unidad, 0.0, d.amount, %1, %2, %3"
+            " FROM d JOIN items i ON i.id = d.id ORDER BY d.pos")
+            .arg(sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS TEXT)"),
+                 sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS TEXT)"),
+                 sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS BIGINT)"));
+        return insertSelectedMovements(QStringLiteral("WITH d (pos, id, amount) AS (VALUES %1)").arg(deducted),
+                                       select, values, written);
     });
 }
 

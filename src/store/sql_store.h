@@ -150,6 +150,9 @@ private:
     static std::optional<QString> prepare(Connection &connection, const QString &name, bool *empty);
     std::optional<QString> insertMovements(const QString &rows, const QVariantList &values,
                                            Written *written);
+    // The movements a SELECT of the same eleven columns gives (after `with`, its common tables).
+    std::optional<QString> insertSelectedMovements(const QString &with, const QString &select,
+                                                   const QVariantList &values, Written *written);
     // Lets other terminals go on opening the base (it is created and filled by now).
     void endSetup();
 
