@@ -970,13 +970,13 @@ std::optional<QString> SqlStore::readChangesInSnapshot(qint64 afterSeq, int afte
     return std::nullopt;
 }
 
-std::optional<QString> SqlStore::insertMovements(const QString &rows, const QVariantList &values,
-                                                 Written *written)
+std::optional<QString> SqlStore::insertMovements(const QString &with, const QString &source,
+                                                 const QVariantList &values, Written *written)
 {
-    const QString insert = QStringLiteral("INSERT INTO movements (item_id, nombre, categoria, area,"
-                                          " sede, unidad, entradas, salidas, motivo, empleado, fecha)"
-                                          " VALUES ")
-                           + rows;
+    const QString insert = with
+                           + QStringLiteral(" INSERT INTO movements (item_id, nombre, categoria, area,"
+                                            " sede, unidad, entradas, salidas, motivo, empleado, fecha) ")
+                           + source;
     if (m_db->engine() == Engine::sqlite)
         return m_db->run(insert, values);
     // On a server the numbers are kept: the history read back from others skips these.
@@ -984,22 +984,9 @@ std::optional<QString> SqlStore::insertMovements(const QString &rows, const QVar
                      [written](const QSqlQuery &row) { written->seqs.push_back(row.value(0).toLongLong()); });
 }
 
-std::optional<QString> SqlStore::insertSelectedMovements(const QString &with, const QString &select,
-                                                         const QVariantList &values, Written *written)
-{
-    const QString insert = with
-                           + QStringLiteral(" INSERT INTO movements (item_id, nombre, categoria, area,"
-                                            " sede, unidad, entradas, salidas, motivo, empleado, fecha) ")
-                           + select;
-    if (m_db->engine() == Engine::sqlite)
-        return m_db->run(insert, values);
-    return m_db->run(insert + QStringLiteral(" RETURNING seq"), values, nullptr, nullptr,
-                     [written](const QSqlQuery &row) { written->seqs.push_back(row.value(0).toLongLong()); });
-}
-
 namespace {
 
-const QString kOneMovement = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kOneMovement = QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 } // namespace
 
@@ -1045,7 +1032,7 @@ std::optional<QString> SqlStore::saveCount(const InventoryItem &item, double ent
             return failed;
         if (changed != 1)
             return QString::fromUtf8(kChangedByOther);
-        return insertMovements(kOneMovement, movementValues(movement), written);
+        return insertMovements({}, kOneMovement, movementValues(movement), written);
     });
 }
 
@@ -1073,7 +1060,7 @@ std::optional<QString> SqlStore::addItem(const InventoryItem &item, const Invent
         written->id = id;
         values = movementValues(entry);
         values[0] = id;
-        return insertMovements(kOneMovement, values, written);
+        return insertMovements({}, kOneMovement, values, written);
     });
 }
 
@@ -1210,7 +1197,7 @@ std::optional<QString> SqlStore::deliverOrder(int orderId, const QDateTime &when
             .arg(sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS TEXT)"),
                  sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS TEXT)"),
                  sqlite ? QStringLiteral("?") : QStringLiteral("CAST(? AS BIGINT)"));
-        return insertSelectedMovements(QStringLiteral("WITH d (pos, id, amount) AS (VALUES %1)").arg(deducted),
+        return insertMovements(QStringLiteral("WITH d (pos, id, amount) AS (VALUES %1)").arg(deducted),
                                        select, values, written);
     });
 }

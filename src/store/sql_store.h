@@ -148,11 +148,10 @@ private:
                                              StoreContents &read);
     // Whose data, which schema, and the missing schema steps; *empty when nothing was stored yet.
     static std::optional<QString> prepare(Connection &connection, const QString &name, bool *empty);
-    std::optional<QString> insertMovements(const QString &rows, const QVariantList &values,
-                                           Written *written);
-    // The movements a SELECT of the same eleven columns gives (after `with`, its common tables).
-    std::optional<QString> insertSelectedMovements(const QString &with, const QString &select,
-                                                   const QVariantList &values, Written *written);
+    // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
+    // after `with`, its common tables).
+    std::optional<QString> insertMovements(const QString &with, const QString &source,
+                                           const QVariantList &values, Written *written);
     // Lets other terminals go on opening the base (it is created and filled by now).
     void endSetup();
 

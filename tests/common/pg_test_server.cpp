@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -121,7 +122,9 @@ bool PgTestServer::admin(const QString &base, const QString &statement)
 
 QString PgTestServer::newBase(const QString &name)
 {
-    if (!m_problem.isEmpty()
+    // The name goes into the statement as an identifier: only lower-case letters, digits and _.
+    static const QRegularExpression identifier(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!m_problem.isEmpty() || !identifier.match(name).hasMatch()
         || !admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 OWNER fogarel").arg(name)))
         return {};
     return QStringLiteral("postgresql:///%1?host=%2&port=5432&user=fogarel").arg(name, m_dir.path());

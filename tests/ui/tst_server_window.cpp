@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "detail_form.h"
 #include "harness.h"
 #include "inventory_repository.h"
 #include "pg_test_server.h"
@@ -37,21 +38,6 @@ class TestServerWindow : public QObject
         return -1;
     }
 
-    // Types into the window a person is at: it is the active one.
-    static QString saveOutputs(AppHarness &h, const QString &salidas)
-    {
-        h.window()->requestActivate();
-        if (!QTest::qWaitForWindowActive(h.window()))
-            return u"(the window could not be activated)"_s;
-        QQuickItem *field = h.find(u"detailSalidas"_s);
-        h.clear(field);
-        h.type(field, salidas);
-        h.pressKey(Qt::Key_Return);
-        if (!QTest::qWaitFor([&] { return h.messageShown(); }))
-            return {};
-        return h.messageText();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -76,14 +62,14 @@ private Q_SLOTS:
         QVERIFY(office.waitFor(tile));
         const QString before = office.text(tile);
         QVERIFY(kitchen.openItemDetail(itemId, 2));
-        QCOMPARE(saveOutputs(kitchen, u"3"_s), u"Movimiento guardado"_s);
+        QCOMPARE(DetailForm::saveOutputs(kitchen, u"3"_s), u"Movimiento guardado"_s);
         QTRY_VERIFY_WITH_TIMEOUT(office.text(tile) != before, 1000);
         QCOMPARE(office.repository()->itemById(itemId)->salidas(), 3.0);
 
         // Now the office's dashboard is open, and the kitchen counts again.
         QVERIFY(office.openTab(0));
         const QString value = office.text(u"statThirdValue"_s);
-        QCOMPARE(saveOutputs(kitchen, u"9"_s), u"Movimiento guardado"_s);
+        QCOMPARE(DetailForm::saveOutputs(kitchen, u"9"_s), u"Movimiento guardado"_s);
         QTRY_VERIFY_WITH_TIMEOUT(office.text(u"statThirdValue"_s) != value, 1000);
         QCOMPARE(office.repository()->itemById(itemId)->salidas(), 9.0);
         FOGAREL_VERIFY_NO_WARNINGS(office);
@@ -102,10 +88,10 @@ private Q_SLOTS:
         const int itemId = stockedCocinaItem(kitchen);
         QVERIFY(bar.openItemDetail(itemId, 2));
         QVERIFY(kitchen.openItemDetail(itemId, 2));
-        QCOMPARE(saveOutputs(kitchen, u"4"_s), u"Movimiento guardado"_s);
+        QCOMPARE(DetailForm::saveOutputs(kitchen, u"4"_s), u"Movimiento guardado"_s);
         QTRY_COMPARE_WITH_TIMEOUT(bar.repository()->itemById(itemId)->salidas(), 4.0, 1000);
 
-        QCOMPARE(saveOutputs(bar, u"6"_s), u"Otro usuario cambió este producto; revisa las cifras"_s);
+        QCOMPARE(DetailForm::saveOutputs(bar, u"6"_s), u"Otro usuario cambió este producto; revisa las cifras"_s);
         QCOMPARE(bar.text(u"detailSalidas"_s), u"6"_s);
         QVERIFY(bar.isShown(u"detailCurrentFigures"_s));
         QVERIFY2(bar.text(u"detailCurrentFigures"_s).contains(u"salidas 4"_s),
@@ -122,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(kitchen.repository()->itemById(itemId)->salidas(), 4.0);
         // Seen: the second save goes through, and the note goes away.
         QTRY_VERIFY_WITH_TIMEOUT(!bar.messageShown(), 10000); // a message stays 4 s
-        QCOMPARE(saveOutputs(bar, u"6"_s), u"Movimiento guardado"_s);
+        QCOMPARE(DetailForm::saveOutputs(bar, u"6"_s), u"Movimiento guardado"_s);
         QVERIFY(!bar.isShown(u"detailCurrentFigures"_s));
         QTRY_COMPARE_WITH_TIMEOUT(kitchen.repository()->itemById(itemId)->salidas(), 6.0, 1000);
         FOGAREL_VERIFY_NO_WARNINGS(bar);
@@ -142,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(m_server->stop());
         QTRY_COMPARE_WITH_TIMEOUT(h.messageText(),
             u"Sin conexión con el servidor de datos: no se guarda nada hasta que vuelva"_s, 5000);
-        QCOMPARE(saveOutputs(h, u"5"_s), u"No se pudo guardar: no hay conexión con el servidor de datos"_s);
+        QCOMPARE(DetailForm::saveOutputs(h, u"5"_s), u"No se pudo guardar: no hay conexión con el servidor de datos"_s);
         QCOMPARE(h.text(u"detailSalidas"_s), u"5"_s);
         QCOMPARE(h.repository()->itemById(itemId)->salidas(), before);
         h.screenshot(u"server-lost-wide"_s);
@@ -151,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(m_server->start());
         QTRY_COMPARE_WITH_TIMEOUT(h.messageText(), u"Conexión restablecida con el servidor de datos"_s, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(!h.messageShown(), 10000); // a message stays 4 s
-        QCOMPARE(saveOutputs(h, u"5"_s), u"Movimiento guardado"_s);
+        QCOMPARE(DetailForm::saveOutputs(h, u"5"_s), u"Movimiento guardado"_s);
         QCOMPARE(h.repository()->itemById(itemId)->salidas(), 5.0);
         // Qt's own word that the old connection's socket is gone is no fault of the window's.
         QStringList warnings = h.warnings();

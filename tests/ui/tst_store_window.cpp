@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "detail_form.h"
 #include "harness.h"
 #include "inventory_repository.h"
 #include "item_tile.h"
@@ -25,18 +26,6 @@ class TestStoreWindow : public QObject {
         return h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first()->id();
     }
 
-    // Types `salidas` into the open detail page's outputs and saves; returns the message shown.
-    static QString saveOutputs(AppHarness &h, const QString &salidas)
-    {
-        QQuickItem *field = h.find(u"detailSalidas"_s);
-        h.clear(field);
-        h.type(field, salidas);
-        h.pressKey(Qt::Key_Return);
-        if (!QTest::qWaitFor([&] { return h.messageShown(); }))
-            return {};
-        return h.messageText();
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup() { StoreSetting::setCurrent({}); }
@@ -53,7 +42,7 @@ private Q_SLOTS:
             QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
             itemId = firstCocinaItem(h);
             QVERIFY(h.openItemDetail(itemId, 2));
-            QCOMPARE(saveOutputs(h, u"7,5"_s), u"Movimiento guardado"_s);
+            QCOMPARE(DetailForm::saveOutputs(h, u"7,5"_s), u"Movimiento guardado"_s);
             FOGAREL_VERIFY_NO_WARNINGS(h);
         }
         AppHarness h;
@@ -148,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(other.open());
             QSqlQuery lock(other);
             QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
-            const QString message = saveOutputs(h, u"9"_s);
+            const QString message = DetailForm::saveOutputs(h, u"9"_s);
             QVERIFY2(message.startsWith(u"No se pudo guardar: "_s), qPrintable(message));
             QCOMPARE(h.repository()->itemById(itemId)->salidas(), before);
             QCOMPARE(h.text(u"detailSalidas"_s), u"9"_s);
@@ -158,7 +147,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(u"other"_s);
         QTRY_VERIFY(!h.messageShown());
-        QCOMPARE(saveOutputs(h, u"9"_s), u"Movimiento guardado"_s);
+        QCOMPARE(DetailForm::saveOutputs(h, u"9"_s), u"Movimiento guardado"_s);
         QCOMPARE(h.repository()->itemById(itemId)->salidas(), 9.0);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
