@@ -15,15 +15,22 @@ Rectangle {
         root.currentIndex = shell.indexForArea(area)
     }
 
-    // Gives the keyboard focus to the shown tab: its first text field, or the tab itself.
-    // Nothing inside a hidden tab keeps it.
-    function takeFocus() {
-        // Under a pushed page the shell is hidden; the page keeps the focus.
-        if (Navigator.pageOpen)
-            return
-        const tab = tabRepeater.itemAt(tabs.currentIndex) as Loader
-        if (tab && tab.item)
-            Keyboard.focusFirstField(tab.item)
+    // The shown tab's screen, once it is made (madeTabs counts the tabs made so far, so that
+    // this follows a tab made after it was chosen).
+    property int madeTabs: 0
+    readonly property Item shownTab: {
+        const tab = root.madeTabs >= 0 ? tabRepeater.itemAt(tabs.currentIndex) as Loader : null
+        return tab ? tab.item : null
+    }
+
+    // The keyboard focus goes to the shown tab: its first text field, or the tab itself.
+    PageFocus.entry: root.shownTab
+
+    // A tab just chosen takes the focus, so that nothing inside a hidden tab keeps it (under a
+    // pushed page the shell is hidden and the page keeps the focus).
+    function focusShownTab() {
+        if (!Navigator.pageOpen && root.shownTab)
+            Keyboard.focusFirstField(root.shownTab)
     }
 
     function selectTab(index: int) {
@@ -31,11 +38,8 @@ Rectangle {
             nav.select(index)
     }
 
-    onCurrentIndexChanged: Later.call(root, root.takeFocus)
-    Component.onCompleted: {
-        Later.call(root, root.takeFocus)
-        shell.buildAllAfterFirstFrame(root)
-    }
+    onCurrentIndexChanged: Later.call(root, root.focusShownTab)
+    Component.onCompleted: shell.buildAllAfterFirstFrame(root)
 
     // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+8: the n-th tab.
     Shortcut {
@@ -87,6 +91,7 @@ Rectangle {
                 objectName: "tab_" + tab.modelData.key
                 // The shown tab comes with the shell's first frame, the others right after it.
                 active: shell.allTabs || tab.index === tabs.currentIndex
+                onLoaded: ++root.madeTabs
                 // An area tab is made with its area already set.
                 Component.onCompleted: tab.setSource(
                     "qrc:/qt/qml/Fogarel/screens/" + tab.modelData.screen + ".qml",

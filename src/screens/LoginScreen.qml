@@ -17,12 +17,8 @@ Rectangle {
         model.submit(userField.text, passwordField.text, root.sede)
     }
 
-    // Typing starts in "Usuario" (once the window has placed the screen).
-    Component.onCompleted: Later.call(root, root.takeFocus)
-
-    function takeFocus() {
-        userField.inputItem.forceActiveFocus()
-    }
+    // Typing starts in "Usuario".
+    PageFocus.entry: userField
 
     LoginScreenModel {
         id: model

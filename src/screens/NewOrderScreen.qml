@@ -17,9 +17,7 @@ Rectangle {
             Navigator.pop()
     }
 
-    function takeFocus() {
-        mesaField.inputItem.forceActiveFocus()
-    }
+    PageFocus.entry: mesaField
 
     NewOrderScreenModel {
         id: vm

@@ -1,6 +1,7 @@
 #include "keyboard_focus.h"
 
 #include <QQuickItem>
+#include <QtQml/qqml.h>
 
 #include <algorithm>
 
@@ -48,11 +49,15 @@ bool KeyboardFocus::isInside(QQuickItem *item, QQuickItem *scope)
     return false;
 }
 
-bool KeyboardFocus::offerFocus(QQuickItem *page)
+QQuickItem *KeyboardFocus::enterPage(QQuickItem *page)
 {
-    if (!page || page->metaObject()->indexOfMethod("takeFocus()") < 0)
-        return false;
-    return QMetaObject::invokeMethod(page, "takeFocus");
+    if (!page)
+        return nullptr;
+    const auto *declared = qobject_cast<PageFocus *>(qmlAttachedPropertiesObject<PageFocus>(page, false));
+    if (declared && declared->entry() && isShown(declared->entry()))
+        return focusFirstField(declared->entry());
+    page->forceActiveFocus(Qt::OtherFocusReason);
+    return page;
 }
 
 bool KeyboardFocus::isShown(const QQuickItem *item, Transparent transparent)

@@ -266,6 +266,43 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A page pushed from a control takes the focus where it says once it has slid in (its first
+    // field, or the page itself), and leaving it gives the focus back to that control.
+    void aPageTakesTheFocusAndGivesItBack_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("new order") << kOrdersTab << u"newOrderButton"_s << u"newOrderScreen"_s << u"newOrderMesa"_s;
+        QTest::newRow("item detail") << kCocinaTab << u"areaList"_s << u"itemDetailScreen"_s << u"itemDetailScreen"_s;
+    }
+    void aPageTakesTheFocusAndGivesItBack()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, opener);
+        QFETCH(QString, page);
+        QFETCH(QString, entry);
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, tab));
+        QVERIFY(h.tabTo(opener));
+        QQuickItem *openerItem = h.focused();
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.waitFor(page));
+        QVERIFY(h.waitStill());
+        QQuickItem *entryItem = h.find(entry);
+        QTRY_VERIFY(h.focusIsIn(entryItem));
+        if (entry == page)
+            QCOMPARE(h.focused(), entryItem);
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.isShown(page));
+        QVERIFY(h.waitStill());
+        QTRY_COMPARE(h.focused(), openerItem);
+        QVERIFY(focusedIsInView(h));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // Faults the seeded explorer found: each left the keyboard focus on something hidden.
     void focusNeverStaysOnSomethingHidden()
     {

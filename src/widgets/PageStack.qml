@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import Fogarel
+
+// The window's pages: the signed-in screen (`home`, the sign-in page or the home shell) at the
+// bottom and the pages pushed over it. The stack is the one owner of where the keyboard focus
+// goes when the shown page changes: a pushed page takes it once it has slid in (where its
+// PageFocus.entry says, or the page itself), and a popped page gives back what the page under
+// it had. Until a slide has ended the focus stays where it was, on something shown.
+StackView {
+    id: root
+
+    property Item home: null
+    readonly property bool pageOpen: root.depth > 1
+
+    // The item that had the keyboard focus under each pushed page.
+    property var focusBeforePush: []
+    // Whether the focus is still to be placed once the stack is still, and the item to give it
+    // back to (null: the shown page's entry).
+    property bool focusPending: false
+    property Item giveBack: null
+
+    // Whether a page is still sliding in or out.
+    function sliding(): bool {
+        return root.busy || (root.currentItem !== null
+                             && root.currentItem.StackView.status !== StackView.Active)
+    }
+
+    // Pushes a screen of the module by its type name, unless a page is still sliding (a second
+    // tap while a page slides in opens nothing more).
+    function open(page: string, properties: var) {
+        if (root.sliding())
+            return
+        const component = Qt.createComponent("qrc:/qt/qml/Fogarel/screens/" + page + ".qml")
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return
+        }
+        root.focusBeforePush.push(root.Window.activeFocusItem)
+        root.push(component, properties)
+        root.placeFocusWhenStill(null)
+    }
+
+    function back() {
+        if (root.depth <= 1 || root.sliding())
+            return
+        root.pop()
+        root.placeFocusWhenStill(root.focusBeforePush.pop() ?? null)
+    }
+
+    // Drops every pushed page at once; the new home screen takes the focus once it is made.
+    function reset() {
+        if (root.depth > 1)
+            root.pop(null, StackView.Immediate)
+        root.focusBeforePush = []
+        root.focusPending = false
+        root.giveBack = null
+    }
+
+    // The home screen has just been made: it takes the focus.
+    function enterHome() {
+        root.placeFocusWhenStill(null)
+    }
+
+    function placeFocusWhenStill(target: Item) {
+        root.giveBack = target
+        root.focusPending = true
+        if (!root.busy)
+            root.placeFocus()
+    }
+
+    onBusyChanged: {
+        if (!root.busy && root.focusPending)
+            root.placeFocus()
+    }
+
+    function placeFocus() {
+        root.focusPending = false
+        const target = root.giveBack
+        root.giveBack = null
+        const page = root.depth > 1 ? root.currentItem : root.home
+        if (target && target !== root.home && Keyboard.isShownItem(target)
+                && Keyboard.isInside(target, page)) {
+            const control = target as Control
+            target.forceActiveFocus(control && control.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        } else {
+            Keyboard.enterPage(page)
+        }
+    }
+
+    // Whether a page is open is the home shell's business too (it takes no keys under one).
+    Binding {
+        target: Navigator
+        property: "pageOpen"
+        value: root.pageOpen
+    }
+
+    // Escape (and Alt+Left, and a device's back key) leaves a pushed page. An open dialog is
+    // modal and answers Escape itself first.
+    Shortcut {
+        sequences: ["Esc", "Alt+Left"]
+        enabled: root.pageOpen
+        onActivated: root.back()
+    }
+    Keys.onBackPressed: event => {
+        event.accepted = root.pageOpen
+        root.back()
+    }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(page: string, properties: var) {
+            root.open(page, properties)
+        }
+        function onPopRequested() {
+            root.back()
+        }
+    }
+}
