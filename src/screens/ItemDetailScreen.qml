@@ -83,7 +83,7 @@ Rectangle {
         onBackClicked: Navigator.pop()
     }
 
-    Flickable {
+    ScrollPage {
         id: flick
         objectName: "detailScroll"
         anchors.top: bar.bottom

@@ -133,6 +133,7 @@ Rectangle {
         clip: true
         visible: !vm.isEmpty
         rows: vm.rows
+        keyboardRows: true
         bottomMargin: 16
         delegate: MovementRow {
             width: ListView.view.width
@@ -187,6 +188,12 @@ Rectangle {
             x: 16
             width: row.width - 32
             height: row.heading ? 0 : Math.max(38, details.implicitHeight) + 24
+
+            // The keyboard reads the history one card at a time.
+            FocusRing {
+                cornerRadius: card.radius
+                visible: row.ListView.isCurrentItem && row.ListView.view.activeFocus
+            }
 
             Rectangle {
                 id: badge

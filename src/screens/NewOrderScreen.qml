@@ -66,7 +66,7 @@ Rectangle {
 
     // The whole menu is laid out at once (a few dozen dishes), so the tab chain runs through
     // the dishes in the order they are shown.
-    Flickable {
+    ScrollPage {
         id: list
         objectName: "newOrderDishes"
         anchors.top: form.bottom

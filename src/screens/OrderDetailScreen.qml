@@ -31,9 +31,10 @@ Rectangle {
         onBackClicked: Navigator.pop()
     }
 
-    Flickable {
+    ScrollPage {
         id: flick
         objectName: "orderDetailScroll"
+        tabStop: true
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -91,6 +91,57 @@ void KeyboardFocus::ensureVisible(QQuickItem *item)
     }
 }
 
+bool KeyboardFocus::scrollByKey(QQuickItem *flickable, int key, bool itself)
+{
+    if (!flickable || !isFlickable(flickable))
+        return false;
+    const qreal view = flickable->height();
+    const qreal page = std::max<qreal>(view - 48, view / 2);
+    constexpr qreal kStep = 48;
+    qreal delta = 0;
+    bool toStart = false;
+    bool toEnd = false;
+    switch (key) {
+    case Qt::Key_PageDown:
+        delta = page;
+        break;
+    case Qt::Key_PageUp:
+        delta = -page;
+        break;
+    case Qt::Key_Home:
+        toStart = true;
+        break;
+    case Qt::Key_End:
+        toEnd = true;
+        break;
+    case Qt::Key_Down:
+        if (!itself)
+            return false;
+        delta = kStep;
+        break;
+    case Qt::Key_Up:
+        if (!itself)
+            return false;
+        delta = -kStep;
+        break;
+    case Qt::Key_Space:
+        if (!itself)
+            return false;
+        delta = page;
+        break;
+    default:
+        return false;
+    }
+    const qreal origin = flickable->property("originY").toReal();
+    const qreal maxY = origin + std::max<qreal>(0, flickable->property("contentHeight").toReal() - view);
+    const qreal pos = flickable->property("contentY").toReal();
+    qreal target = toStart ? origin : toEnd ? maxY : pos + delta;
+    target = std::clamp(target, origin, maxY);
+    if (!qFuzzyCompare(target + 1, pos + 1))
+        flickable->setProperty("contentY", target);
+    return true;
+}
+
 QQuickItem *KeyboardFocus::focusNext(QQuickItem *item, bool forward)
 {
     QQuickItem *next = nextInChain(item, forward);

@@ -20,6 +20,12 @@ public:
     // with a small margin, is inside its viewport. Nothing moves when it already is.
     Q_INVOKABLE static void ensureVisible(QQuickItem *item);
 
+    // Scrolls a vertical Flickable for a key that reached it: PgUp/PgDown a page (less a little,
+    // so the last line stays in view), Home/End to the ends, and — only when the Flickable itself
+    // has the focus (`itself`) — Up/Down a step and Space a page. Returns whether the key is one
+    // of those (it is taken even at an end, so that it does not go on to something else).
+    Q_INVOKABLE static bool scrollByKey(QQuickItem *flickable, int key, bool itself);
+
     // Gives the keyboard focus to the first shown, enabled text field inside `scope` in tab
     // order, or to `scope` itself when it holds none. Returns the item that took the focus.
     Q_INVOKABLE static QQuickItem *focusFirstField(QQuickItem *scope);

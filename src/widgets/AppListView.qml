@@ -8,7 +8,8 @@ import Fogarel
 // meanwhile, and then cancel a delegate that no longer exists when it is cleared.
 //
 // With `keyboardRows` the list is one stop of the tab chain: Up/Down (and Home/End) move between
-// the rows that are not headings (KeyedRowsModel's "heading" role), Left/Right go to
+// the rows that are not headings (KeyedRowsModel's "heading" role), PgUp/PgDown a view's
+// height of them, Left/Right go to
 // `keyStep(delta)` of the current delegate when it has one, and Enter/Space call its
 // `activate()`. A delegate shows its focus ring while it is the current item of the focused list.
 ListView {
@@ -30,16 +31,46 @@ ListView {
         return -1
     }
 
+    // Set by a keyboard move until the person scrolls: rows get their heights once their text
+    // is laid out, a frame after they were made, and rows growing above the current one would
+    // push it out of sight.
+    property bool keepCurrentInView: false
+
     function moveTo(index: int) {
         if (index < 0)
             return
         list.currentIndex = index
         list.positionViewAtIndex(index, ListView.Contain)
+        list.keepCurrentInView = true
     }
+
+    function revealCurrent() {
+        if (list.keepCurrentInView && list.currentIndex >= 0)
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+    }
+
+    onContentHeightChanged: {
+        if (list.keepCurrentInView)
+            Later.call(list, list.revealCurrent)
+    }
+    onMovementStarted: list.keepCurrentInView = false
 
     function step(delta: int) {
         const from = list.currentIndex < 0 ? (delta > 0 ? 0 : list.count - 1) : list.currentIndex + delta
         list.moveTo(list.selectableFrom(from, delta))
+    }
+
+    // PgDown / PgUp: the view moves on by a page and the row at its far edge becomes the current one.
+    function pageStep(delta: int) {
+        const top = list.originY - list.topMargin
+        const bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        list.contentY = Math.max(top, Math.min(bottom, list.contentY + delta * Math.max(list.height - 48, list.height / 2)))
+        const edge = delta > 0 ? list.contentY + list.height - 1 : list.contentY + 1
+        let index = list.indexAt(list.width / 2, edge)
+        if (index < 0)
+            index = delta > 0 ? list.count - 1 : 0
+        const found = list.selectableFrom(index, -delta)
+        list.moveTo(found >= 0 ? found : list.selectableFrom(index, delta))
     }
 
     model: list.rows
@@ -49,6 +80,8 @@ ListView {
     keyNavigationEnabled: false
 
     onActiveFocusChanged: {
+        if (!list.activeFocus)
+            list.keepCurrentInView = false
         if (!list.activeFocus || !list.keyboardRows)
             return
         Keyboard.ensureVisible(list)
@@ -72,8 +105,15 @@ ListView {
         case Qt.Key_Down:
             list.step(1)
             break
+        case Qt.Key_PageDown:
+            list.pageStep(1)
+            break
+        case Qt.Key_PageUp:
+            list.pageStep(-1)
+            break
         case Qt.Key_Home:
             list.moveTo(list.selectableFrom(0, 1))
+            list.positionViewAtBeginning() // with the heading over the first row
             break
         case Qt.Key_End:
             list.moveTo(list.selectableFrom(list.count - 1, -1))

@@ -16,6 +16,8 @@ constexpr int kOrdersTab = 1;
 constexpr int kCocinaTab = 2;
 constexpr int kBarraTab = 3;
 constexpr int kStockTab = 5;
+constexpr int kMovementsTab = 6;
+constexpr int kAnalyticsTab = 7;
 constexpr int kTabCount = 8;
 
 int currentTab(AppHarness &h)
@@ -300,6 +302,69 @@ private Q_SLOTS:
         QVERIFY(h.waitStill());
         QTRY_COMPARE(h.focused(), openerItem);
         QVERIFY(focusedIsInView(h));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Every scrolling screen can be read to its end with the keyboard alone, in a small window:
+    // its scroll area (or list) is reached with Tab, End goes to the end, Home back, and PgDown
+    // scrolls a page.
+    void everyScrollingScreenReadsToItsEnd_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("deliveredOrder");
+        QTest::addColumn<QString>("scroller");
+        QTest::newRow("Panel") << kAnalyticsTab << false << u"analyticsScroll"_s;
+        QTest::newRow("Movimientos") << kMovementsTab << false << u"movementsList"_s;
+        QTest::newRow("delivered order") << kOrdersTab << true << u"orderDetailScroll"_s;
+    }
+    void everyScrollingScreenReadsToItsEnd()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, deliveredOrder);
+        QFETCH(QString, scroller);
+        AppHarness h;
+        h.resize(420, 560);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        if (deliveredOrder) {
+            InventoryRepository *repo = h.repository();
+            QList<OrderLine> lines;
+            for (int dish = 1; dish <= 6; ++dish)
+                lines.append({ dish, repo->dishById(dish)->nombre(), 1, u"bien dorado"_s });
+            RestaurantOrder *order = repo->createOrder(u"velmiro"_s, lines, u"7"_s, InventorySede::quintalva);
+            QVERIFY(order);
+            QVERIFY(keyTab(h, tab));
+            QVERIFY(h.waitFor(u"orderCard_%1Tap"_s.arg(order->id())));
+            QVERIFY(h.clickInView(u"orderCard_%1Tap"_s.arg(order->id())));
+            QVERIFY(page(h, u"orderDetailScreen"_s));
+            // Delivered (from another terminal) while it is open: only the back arrow is left.
+            QVERIFY(repo->markDelivered(order, u"velmiro"_s));
+            QTRY_VERIFY(!h.isShown(u"orderDetailDeliver"_s));
+        } else {
+            QVERIFY(keyTab(h, tab));
+        }
+        QQuickItem *scroll = h.waitFor(scroller);
+        QVERIFY(scroll);
+        QVERIFY2(scroll->property("contentHeight").toReal() > scroll->height(), "nothing to scroll");
+        QVERIFY(h.tabTo(scroller));
+        QVERIFY(focusedIsInView(h));
+        // A list's height is an estimate from the rows made so far: at its end, its last row is
+        // the current one and wholly in view.
+        const auto atEnd = [&] {
+            if (!scroll->property("count").isValid())
+                return scroll->property("atYEnd").toBool();
+            const auto *last = qvariant_cast<QQuickItem *>(scroll->property("currentItem"));
+            if (!last || scroll->property("currentIndex").toInt() != scroll->property("count").toInt() - 1)
+                return false;
+            const QRectF rect = last->mapRectToItem(scroll, QRectF(0, 0, last->width(), last->height()));
+            return rect.top() >= 0 && rect.bottom() <= scroll->height();
+        };
+        h.pressKey(Qt::Key_End);
+        QTRY_VERIFY(atEnd());
+        h.pressKey(Qt::Key_Home);
+        QTRY_VERIFY(scroll->property("atYBeginning").toBool());
+        h.pressKey(Qt::Key_PageDown);
+        QTRY_VERIFY(!scroll->property("atYBeginning").toBool());
+        QVERIFY(h.focusIsIn(scroll));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
