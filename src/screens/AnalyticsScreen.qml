@@ -73,7 +73,7 @@ Rectangle {
                         barSpacing: 4
                         cornerRadius: 4
                         labelColor: AppTheme.textHeading
-                        labelPixelSize: 12
+                        labelPixelSize: AppTheme.captionSize
                         fontFamily: AppTheme.fontFamily
                     }
                     Row {
@@ -103,7 +103,7 @@ Rectangle {
                     barWidth: 18
                     cornerRadius: 4
                     labelColor: AppTheme.textHeading
-                    labelPixelSize: 12
+                    labelPixelSize: AppTheme.captionSize
                     fontFamily: AppTheme.fontFamily
                 }
             }
@@ -147,7 +147,7 @@ Rectangle {
         AppText {
             text: parent.label
             color: AppTheme.textStrong
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             anchors.verticalCenter: parent.verticalCenter
         }
     }
@@ -162,7 +162,7 @@ Rectangle {
             visible: vm.statusTotal === 0
             text: "Sin datos"
             color: AppTheme.textFaint
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
         }
         DonutChart {
             id: chart
@@ -212,7 +212,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: legendRow.modelData
             color: AppTheme.textStrong
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
             elide: Text.ElideRight
         }
         AppText {
@@ -222,7 +222,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: vm.statusLegend[legendRow.index] ?? ""
             color: AppTheme.textMuted
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
         }
     }
 
@@ -236,7 +236,7 @@ Rectangle {
             visible: vm.topItems.count === 0
             text: "Sin datos"
             color: AppTheme.textFaint
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
         }
         Column {
             id: rows
@@ -270,7 +270,7 @@ Rectangle {
                 anchors.rightMargin: 8
                 text: valueRow.nombre
                 color: AppTheme.textStrong
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -281,7 +281,7 @@ Rectangle {
                 anchors.verticalCenter: topName.verticalCenter
                 text: valueRow.valueText
                 color: AppTheme.textHeading
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
         }
         Rectangle {

@@ -158,7 +158,7 @@ Rectangle {
                 topPadding: 8
                 text: vm.formTitle
                 color: AppTheme.textStrong
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.bold: true
             }
             AppText {
@@ -166,7 +166,7 @@ Rectangle {
                 width: parent.width
                 text: vm.inicialText
                 color: AppTheme.textMuted
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
             }
 
@@ -201,7 +201,7 @@ Rectangle {
                 visible: text.length > 0
                 text: vm.currentFiguresText
                 color: AppTheme.textStrong
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
             }
 
@@ -241,7 +241,7 @@ Rectangle {
                 width: parent.width
                 text: tile.label
                 color: AppTheme.textMuted
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 elide: Text.ElideRight
             }
             AppText {
@@ -249,7 +249,7 @@ Rectangle {
                 width: parent.width
                 text: tile.value
                 color: AppTheme.textStrong
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.largeSize
                 font.bold: true
                 elide: Text.ElideRight
             }
@@ -290,7 +290,7 @@ Rectangle {
                 x: 16
                 y: notes.floated ? 7 : 25
                 color: AppTheme.fieldLabel
-                font.pixelSize: notes.floated ? 12 : 16
+                font.pixelSize: notes.floated ? AppTheme.captionSize : AppTheme.largeSize
             }
             Flickable {
                 id: scroller
@@ -320,7 +320,7 @@ Rectangle {
                     color: AppTheme.ink
                     selectionColor: AppTheme.selection
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.largeSize
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     selectByMouse: true
@@ -338,7 +338,7 @@ Rectangle {
             FontMetrics {
                 id: fontMetrics
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.largeSize
             }
         }
     }

@@ -84,7 +84,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
                 color: AppTheme.white
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 4
             }
@@ -94,7 +94,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
                 color: AppTheme.tint(AppTheme.white, 0.55)
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
             }
             Item { width: 1; height: 28 }
 
@@ -117,7 +117,7 @@ Rectangle {
                     AppText {
                         text: "SEDE"
                         color: AppTheme.tint(AppTheme.white, 0.5)
-                        font.pixelSize: 11
+                        font.pixelSize: AppTheme.overlineSize
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.5
                     }
@@ -186,7 +186,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"
                 color: AppTheme.tint(AppTheme.white, 0.35)
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 lineHeight: 1.4
             }
         }
@@ -200,8 +200,7 @@ Rectangle {
 
         model: picker.labels
         implicitHeight: 52
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
         onActivated: index => picker.picked(index)
         Accessible.name: "Sede: " + picker.displayText
         Keys.onReturnPressed: picker.popup.open()
@@ -266,7 +265,7 @@ Rectangle {
                     AppText {
                         text: entry.modelData
                         color: AppTheme.white
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

@@ -145,7 +145,7 @@ Rectangle {
         visible: vm.isEmpty
         text: "Sin movimientos"
         color: AppTheme.textFaint
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
     }
 
     // One row of the list: a day heading, or a movement's card.
@@ -174,7 +174,7 @@ Rectangle {
             width: row.width - 40
             text: row.dayText
             color: AppTheme.textHeading
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             font.weight: Font.Bold
             font.letterSpacing: 1.2
             elide: Text.ElideRight
@@ -225,7 +225,7 @@ Rectangle {
                         anchors.rightMargin: 8
                         text: row.nombre
                         color: AppTheme.textStrong
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -237,7 +237,7 @@ Rectangle {
                         anchors.verticalCenter: nameText.verticalCenter
                         text: row.time
                         color: AppTheme.textFaint
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                     }
                 }
                 AppText {
@@ -245,7 +245,7 @@ Rectangle {
                     width: parent.width
                     text: row.areaCategoria
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     elide: Text.ElideRight
                 }
                 Flow {
@@ -260,7 +260,7 @@ Rectangle {
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                     AppText {
@@ -271,7 +271,7 @@ Rectangle {
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -281,7 +281,7 @@ Rectangle {
                     visible: row.motivo.length > 0
                     text: row.motivo
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     font.italic: true
                     wrapMode: Text.Wrap
                 }
@@ -300,7 +300,7 @@ Rectangle {
                         elide: Text.ElideRight
                         text: row.empleado
                         color: AppTheme.textMuted
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

@@ -179,7 +179,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: tile.nombre
                     color: AppTheme.textStrong
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
@@ -210,7 +210,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: AppTheme.textStrong
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         font.weight: Font.Bold
                     }
                     StepperButton {

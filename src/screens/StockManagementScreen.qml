@@ -84,7 +84,7 @@ Rectangle {
                 width: parent.width
                 text: "Agregar producto nuevo"
                 color: AppTheme.textStrong
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.largeSize
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
@@ -93,7 +93,7 @@ Rectangle {
                 width: parent.width
                 text: vm.branchLine
                 color: AppTheme.textMuted
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
             }
             Item { width: 1; height: 10 }
@@ -115,7 +115,7 @@ Rectangle {
                         AppText {
                             text: "Área"
                             color: AppTheme.textMuted
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.captionSize
                             font.weight: Font.DemiBold
                         }
                         AreaSelector {
@@ -148,7 +148,7 @@ Rectangle {
                             visible: vm.categoriesHint.length > 0
                             text: vm.categoriesHint
                             color: AppTheme.textMuted
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.captionSize
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
@@ -275,7 +275,7 @@ Rectangle {
                     AppText {
                         text: segment.modelData
                         color: segment.selected ? AppTheme.white : AppTheme.textStrong
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.DemiBold
                         anchors.verticalCenter: parent.verticalCenter
                     }

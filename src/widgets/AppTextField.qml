@@ -70,7 +70,8 @@ FocusScope {
             id: floatingLabel
             text: root.label
             color: root.hasError ? root.errorColor : root.mutedColor
-            font.pixelSize: root.floated ? (root.dense ? 10 : 12) : (root.dense ? 14 : 16)
+            font.pixelSize: root.floated ? (root.dense ? AppTheme.tinySize : AppTheme.captionSize)
+                                          : (root.dense ? AppTheme.bodySize : AppTheme.largeSize)
             x: input.x
             y: root.floated ? (root.dense ? 4 : 7) : (box.height - implicitHeight) / 2
             width: input.width
@@ -88,7 +89,7 @@ FocusScope {
             color: root.textColor
             selectionColor: root.dark ? AppTheme.selectionOnDark : AppTheme.selection
             font.family: AppTheme.fontFamily
-            font.pixelSize: root.dense ? 14 : 16
+            font.pixelSize: root.dense ? AppTheme.bodySize : AppTheme.largeSize
             clip: true
             focus: true
             passwordCharacter: "•"
@@ -130,7 +131,7 @@ FocusScope {
         anchors.right: parent.right
         text: root.hasError ? root.errorText : root.helperText
         color: root.hasError ? root.errorColor : root.mutedColor
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
         wrapMode: Text.Wrap
         visible: text.length > 0
         objectName: root.objectName.length > 0 ? root.objectName + "Message" : ""

@@ -46,7 +46,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         color: AppTheme.ink
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
         clip: true
         selectByMouse: true
         activeFocusOnTab: true
