@@ -54,10 +54,9 @@ Rectangle {
     }
 
     // Takes the keyboard focus away from the fields after an add.
-    Item {
+    FocusSink {
         id: focusSink
         objectName: "stockFocusSink"
-        activeFocusOnTab: false
     }
 
     Flickable {
@@ -119,7 +118,12 @@ Rectangle {
                             font.weight: Font.DemiBold
                         }
                         AreaSelector {
+                            objectName: "stockArea"
                             width: parent.width
+                            labels: vm.areaLabels
+                            currentIndex: vm.area
+                            accessiblePrefix: "Área"
+                            onPicked: index => vm.area = index
                         }
                     }
                     AppTextField {
@@ -214,94 +218,6 @@ Rectangle {
                         onClicked: root.submit()
                     }
                 }
-            }
-        }
-    }
-
-    // Three segments, exactly one selected: the area the product goes to.
-    component AreaSelector: Item {
-        id: selector
-
-        implicitHeight: 44
-        height: 44
-
-        Rectangle {
-            anchors.fill: parent
-            radius: height / 2
-            color: AppTheme.surface
-            border.width: 1
-            border.color: AppTheme.disabled
-        }
-
-        Repeater {
-            model: vm.areaLabels
-            delegate: Item {
-                id: segment
-
-                required property int index
-                required property string modelData
-                readonly property bool selected: vm.area === segment.index
-
-                objectName: "stockArea" + segment.index
-                x: selector.width * segment.index / 3
-                width: selector.width / 3
-                height: selector.height
-
-                // The selected face: rounded on the outer side of the two end segments.
-                Rectangle {
-                    visible: segment.selected
-                    anchors.fill: parent
-                    radius: segment.index === 1 ? 0 : height / 2
-                    color: AppTheme.ink
-                }
-                Rectangle {
-                    visible: segment.selected && segment.index !== 1
-                    x: segment.index === 0 ? parent.width / 2 : 0
-                    width: parent.width / 2
-                    height: parent.height
-                    color: AppTheme.ink
-                }
-
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Icon {
-                        visible: segment.selected
-                        name: "check"
-                        size: 16
-                        color: AppTheme.white
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    AppText {
-                        text: segment.modelData
-                        color: segment.selected ? AppTheme.white : AppTheme.textStrong
-                        font.pixelSize: AppTheme.bodySize
-                        font.weight: Font.DemiBold
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-
-                Pressable {
-                    objectName: "stockAreaButton" + segment.index
-                    anchors.fill: parent
-                    cornerRadius: height / 2
-                    horizontalArrows: true
-                    Accessible.name: "Área " + segment.modelData
-                    Accessible.checkable: true
-                    Accessible.checked: segment.selected
-                    onClicked: vm.area = segment.index
-                }
-            }
-        }
-
-        Repeater {
-            model: 2
-            delegate: Rectangle {
-                required property int index
-                x: Math.round(selector.width * (index + 1) / 3)
-                width: 1
-                height: selector.height
-                color: AppTheme.disabled
             }
         }
     }
