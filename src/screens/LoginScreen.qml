@@ -136,8 +136,8 @@ Rectangle {
                         label: "Usuario"
                         leadingIcon: "person"
                         errorText: model.userError
-                        onAccepted: passwordField.inputItem.forceActiveFocus(Qt.TabFocusReason)
-                        KeyNavigation.tab: passwordField.inputItem
+                        nextOnEnter: passwordField
+                        KeyNavigation.tab: passwordField
                     }
                     AppTextField {
                         id: passwordField

@@ -56,7 +56,7 @@ Rectangle {
             hint: "Ej. 4, Terraza 2, Barra..."
             leadingIcon: "table_bar"
             // Enter moves on to the menu search.
-            onAccepted: search.inputItem.forceActiveFocus(Qt.TabFocusReason)
+            nextOnEnter: search
         }
         SearchField {
             id: search

@@ -128,8 +128,8 @@ Rectangle {
                     }
                     AppTextField {
                         id: nombre
-                        onAccepted: categoria.inputItem.forceActiveFocus(Qt.TabFocusReason)
                         objectName: "stockNombre"
+                        nextOnEnter: categoria
                         width: parent.width
                         label: "Nombre del producto"
                         errorText: vm.nombreError
@@ -139,8 +139,8 @@ Rectangle {
                         spacing: 6
                         AppTextField {
                             id: categoria
-                        onAccepted: unidad.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockCategoria"
+                            nextOnEnter: unidad
                             width: parent.width
                             label: "Categoría"
                             errorText: vm.categoriaError
@@ -163,8 +163,8 @@ Rectangle {
                         spacing: 12
                         AppTextField {
                             id: unidad
-                        onAccepted: stockInicial.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockUnidad"
+                            nextOnEnter: stockInicial
                             width: (parent.width - parent.spacing) / 2
                             label: "Unidad (GR, ML, UND...)"
                             text: vm.defaultUnidad
@@ -172,8 +172,8 @@ Rectangle {
                         }
                         AppTextField {
                             id: stockInicial
-                        onAccepted: minimo.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockInicial"
+                            nextOnEnter: minimo
                             width: (parent.width - parent.spacing) / 2
                             label: "Stock inicial"
                             text: vm.defaultStockInicial
@@ -185,8 +185,8 @@ Rectangle {
                         spacing: 12
                         AppTextField {
                             id: minimo
-                        onAccepted: maximo.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockMinimo"
+                            nextOnEnter: maximo
                             width: (parent.width - parent.spacing) / 2
                             label: "Mínimo"
                             errorText: vm.minimoError
@@ -194,8 +194,8 @@ Rectangle {
                         }
                         AppTextField {
                             id: maximo
-                        onAccepted: precio.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockMaximo"
+                            nextOnEnter: precio
                             width: (parent.width - parent.spacing) / 2
                             label: "Máximo"
                             errorText: vm.maximoError

@@ -21,9 +21,29 @@ FocusScope {
     property bool numeric: false
     // The compact variant (40 px instead of 56), for fields inside cards.
     property bool dense: false
+    // Where Enter moves the keyboard focus on to (the next field of a form); with none, Enter
+    // only emits accepted().
+    property Item nextOnEnter: null
 
     signal accepted()
     signal edited()
+
+    // Puts the keyboard focus in the text, for typing.
+    function focusInput(reason: int) {
+        input.forceActiveFocus(reason)
+    }
+
+    // Into the text of a field or search box, otherwise onto the item itself.
+    function moveOnFromEnter() {
+        const field = root.nextOnEnter as AppTextField
+        const search = root.nextOnEnter as SearchField
+        if (field)
+            field.focusInput(Qt.TabFocusReason)
+        else if (search)
+            search.focusInput(Qt.TabFocusReason)
+        else if (root.nextOnEnter)
+            root.nextOnEnter.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     readonly property color textColor: root.dark ? AppTheme.white : AppTheme.ink
     readonly property color mutedColor: root.dark ? AppTheme.tint(AppTheme.white, 0.54) : AppTheme.fieldLabel
@@ -97,7 +117,10 @@ FocusScope {
             Accessible.role: Accessible.EditableText
             Accessible.name: root.label
             Accessible.passwordEdit: input.echoMode === TextInput.Password
-            onAccepted: root.accepted()
+            onAccepted: {
+                root.moveOnFromEnter()
+                root.accepted()
+            }
             onTextEdited: root.edited()
             onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
         }

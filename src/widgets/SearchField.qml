@@ -14,6 +14,11 @@ Rectangle {
         input.clear()
     }
 
+    // Puts the keyboard focus in the text, for typing.
+    function focusInput(reason: int) {
+        input.forceActiveFocus(reason)
+    }
+
     implicitHeight: 48
     radius: AppTheme.fieldRadius
     color: AppTheme.surface
