@@ -3,7 +3,8 @@ import QtQuick
 import Fogarel
 
 // "Actualizar stock": the form that adds a new product to the signed-in branch. The checks run
-// only when "Agregar producto" is pressed; a successful add resets the texts (the area stays).
+// only when "Agregar producto" is pressed; a successful add resets the texts (the area stays) and
+// the button waits for the form to be changed again.
 Rectangle {
     id: root
     objectName: "stockManagementScreen"
@@ -11,9 +12,6 @@ Rectangle {
     color: AppTheme.page
 
     function submit() {
-        // The second click of a double click arrives just after the form was reset.
-        if (justAdded.running)
-            return
         vm.submit({ nombre: nombre.text, categoria: categoria.text, unidad: unidad.text,
                      stockInicial: stockInicial.text, minimo: minimo.text, maximo: maximo.text,
                      precio: precio.text })
@@ -35,7 +33,6 @@ Rectangle {
         repository: InventoryRepository
         auth: AuthState
         onAdded: message => {
-            justAdded.restart()
             Navigator.showMessage(message)
             root.resetForm()
             focusSink.forceActiveFocus()
@@ -46,11 +43,6 @@ Rectangle {
     AppBar {
         id: bar
         title: "Actualizar stock"
-    }
-
-    Timer {
-        id: justAdded
-        interval: Application.styleHints.mouseDoubleClickInterval
     }
 
     // Takes the keyboard focus away from the fields after an add.
@@ -130,6 +122,7 @@ Rectangle {
                         id: nombre
                         objectName: "stockNombre"
                         nextOnEnter: categoria
+                        onEdited: vm.formEdited()
                         width: parent.width
                         label: "Nombre del producto"
                         errorText: vm.nombreError
@@ -141,6 +134,7 @@ Rectangle {
                             id: categoria
                             objectName: "stockCategoria"
                             nextOnEnter: unidad
+                            onEdited: vm.formEdited()
                             width: parent.width
                             label: "Categoría"
                             errorText: vm.categoriaError
@@ -165,6 +159,7 @@ Rectangle {
                             id: unidad
                             objectName: "stockUnidad"
                             nextOnEnter: stockInicial
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Unidad (GR, ML, UND...)"
                             text: vm.defaultUnidad
@@ -174,6 +169,7 @@ Rectangle {
                             id: stockInicial
                             objectName: "stockInicial"
                             nextOnEnter: minimo
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Stock inicial"
                             text: vm.defaultStockInicial
@@ -187,6 +183,7 @@ Rectangle {
                             id: minimo
                             objectName: "stockMinimo"
                             nextOnEnter: maximo
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Mínimo"
                             errorText: vm.minimoError
@@ -196,6 +193,7 @@ Rectangle {
                             id: maximo
                             objectName: "stockMaximo"
                             nextOnEnter: precio
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Máximo"
                             errorText: vm.maximoError
@@ -204,8 +202,9 @@ Rectangle {
                     }
                     AppTextField {
                         id: precio
-                        onAccepted: root.submit()
                         objectName: "stockPrecio"
+                        onEdited: vm.formEdited()
+                        onAccepted: root.submit()
                         width: parent.width
                         label: "Precio unitario (opcional)"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -213,6 +212,7 @@ Rectangle {
                     AppButton {
                         objectName: "stockSubmit"
                         width: parent.width
+                        enabled: vm.canSubmit
                         text: "Agregar producto"
                         iconName: "add_circle_outline"
                         onClicked: root.submit()
