@@ -11,12 +11,16 @@ Rectangle {
     property int itemId: -1
     readonly property alias viewModel: vm
 
-    // Where the form's title sat in the view before a save: the history above it grows with
-    // the new movement, and the view follows so the form stays where it was.
-    property real formTopInView: NaN
+    // Where the form's title sits in the view. After a save, while the focus rests in the sink,
+    // the form is held there: the history above it grows with the new movement and the view
+    // follows, so the form stays where it was; scrolling by hand moves it. Not while the figures
+    // of a refused save are being shown.
+    property real formTopInView: 0
+    readonly property bool holdingForm: focusSink.activeFocus
+                                        && vm.currentFiguresText.length === 0
 
     function save() {
-        root.formTopInView = formTitle.mapToItem(flick, 0, 0).y
+        root.formTopInView = root.formTop()
         const message = vm.save(entradasField.text, salidasField.text, notesField.text)
         if (message.length > 0)
             Navigator.showMessage(message)
@@ -24,11 +28,8 @@ Rectangle {
         if (vm.currentFiguresText.length > 0) {
             // Refused over figures saved elsewhere: those figures are brought into view (the
             // view ends above the message bar), next to what was typed.
-            root.formTopInView = NaN
             Later.call(root, root.showCurrentFigures)
-            return
         }
-        holdForm.restart()
     }
 
     function showCurrentFigures() {
@@ -40,19 +41,16 @@ Rectangle {
         flick.contentY = Math.max(0, Math.min(maxY, Math.max(flick.contentY, wanted)))
     }
 
+    function formTop(): real {
+        return formTitle.mapToItem(flick, 0, 0).y
+    }
+
     function keepForm() {
-        if (isNaN(root.formTopInView))
+        if (!root.holdingForm)
             return
         const target = formTitle.mapToItem(flick.contentItem, 0, 0).y - root.formTopInView
         const maxY = Math.max(0, flick.contentHeight - flick.height)
         flick.contentY = Math.max(0, Math.min(maxY, target))
-    }
-
-    // The layout settles in the frames after a save; the form is held in place meanwhile.
-    Timer {
-        id: holdForm
-        interval: 300
-        onTriggered: root.formTopInView = NaN
     }
 
     color: AppTheme.page
@@ -96,6 +94,7 @@ Rectangle {
         contentHeight: content.implicitHeight + 32
         onContentHeightChanged: root.keepForm()
         onHeightChanged: root.keepForm()
+        onMovementEnded: root.formTopInView = root.formTop()
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
