@@ -21,8 +21,8 @@ FocusScope {
     property bool numeric: false
     // The compact variant (40 px instead of 56), for fields inside cards.
     property bool dense: false
-    // Where Enter moves the keyboard focus on to (the next field of a form); with none, Enter
-    // only emits accepted().
+    // Where Enter moves the keyboard focus on to (the next field of a form); Enter emits
+    // accepted() either way.
     property Item nextOnEnter: null
 
     signal accepted()
