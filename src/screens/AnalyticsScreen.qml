@@ -74,7 +74,7 @@ Rectangle {
                         barSpacing: 4
                         cornerRadius: 4
                         labelColor: AppTheme.textHeading
-                        labelPixelSize: 12
+                        labelPixelSize: AppTheme.captionSize
                         fontFamily: AppTheme.fontFamily
                     }
                     Row {
@@ -104,7 +104,7 @@ Rectangle {
                     barWidth: 18
                     cornerRadius: 4
                     labelColor: AppTheme.textHeading
-                    labelPixelSize: 12
+                    labelPixelSize: AppTheme.captionSize
                     fontFamily: AppTheme.fontFamily
                 }
             }
@@ -148,7 +148,7 @@ Rectangle {
         AppText {
             text: parent.label
             color: AppTheme.textStrong
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             anchors.verticalCenter: parent.verticalCenter
         }
     }
@@ -163,7 +163,7 @@ Rectangle {
             visible: vm.statusTotal === 0
             text: "Sin datos"
             color: AppTheme.textFaint
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
         }
         DonutChart {
             id: chart
@@ -213,7 +213,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: legendRow.modelData
             color: AppTheme.textStrong
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
             elide: Text.ElideRight
         }
         AppText {
@@ -223,7 +223,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: vm.statusLegend[legendRow.index] ?? ""
             color: AppTheme.textMuted
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
         }
     }
 
@@ -237,7 +237,7 @@ Rectangle {
             visible: vm.topItems.count === 0
             text: "Sin datos"
             color: AppTheme.textFaint
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
         }
         Column {
             id: rows
@@ -271,7 +271,7 @@ Rectangle {
                 anchors.rightMargin: 8
                 text: valueRow.nombre
                 color: AppTheme.textStrong
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -282,7 +282,7 @@ Rectangle {
                 anchors.verticalCenter: topName.verticalCenter
                 text: valueRow.valueText
                 color: AppTheme.textHeading
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
         }
         Rectangle {

@@ -127,7 +127,7 @@ Rectangle {
                 width: parent.width - 40
                 text: row.categoria
                 color: AppTheme.textHeading
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
                 elide: Text.ElideRight
@@ -157,6 +157,6 @@ Rectangle {
         visible: vm.noResults
         text: "Sin resultados"
         color: AppTheme.textMuted
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
     }
 }

@@ -29,7 +29,7 @@ Rectangle {
                     width: parent.width
                     text: "Fogarel"
                     color: AppTheme.white
-                    font.pixelSize: AppTheme.appBarTitleSize
+                    font.pixelSize: AppTheme.titleSize
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.4
                     elide: Text.ElideRight
@@ -39,7 +39,7 @@ Rectangle {
                     width: parent.width
                     text: AuthState.sedeLabel
                     color: AppTheme.tint(AppTheme.white, 0.6)
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.overlineSize
                     elide: Text.ElideRight
                 }
             }
@@ -89,7 +89,7 @@ Rectangle {
                 width: parent.width
                 text: vm.greeting
                 color: AppTheme.textStrong
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.headlineSize
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
@@ -98,7 +98,7 @@ Rectangle {
                 width: parent.width
                 text: "Resumen general del inventario"
                 color: AppTheme.textMuted
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 wrapMode: Text.Wrap
             }
             Item { width: 1; height: 16 }
@@ -133,7 +133,7 @@ Rectangle {
             AppText {
                 text: "Áreas"
                 color: AppTheme.textStrong
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.largeSize
                 font.bold: true
             }
             Item { width: 1; height: 10 }
@@ -188,14 +188,16 @@ Rectangle {
                 text: box.value
                 color: box.valueColor
                 font.pixelSize: valueMetrics.advanceWidth <= width || valueMetrics.advanceWidth <= 0
-                                ? 18 : Math.max(11, Math.floor(18 * width / valueMetrics.advanceWidth))
+                                ? AppTheme.titleSize
+                                : Math.max(AppTheme.overlineSize,
+                                           Math.floor(AppTheme.titleSize * width / valueMetrics.advanceWidth))
                 font.bold: true
                 wrapMode: Text.WrapAnywhere
             }
             TextMetrics {
                 id: valueMetrics
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.titleSize
                 font.bold: true
                 text: box.value
             }
@@ -205,7 +207,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: box.label
                 color: AppTheme.textMuted
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.overlineSize
                 wrapMode: Text.Wrap
             }
         }

@@ -32,7 +32,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: "Productos a pedir"
             color: AppTheme.textStrong
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.largeSize
             font.bold: true
             elide: Text.ElideRight
         }
@@ -43,7 +43,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.toOrderCountText
             color: AppTheme.textMuted
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
     }
 
@@ -74,7 +74,7 @@ Column {
         visible: text.length > 0
         text: root.model.toOrderMoreText
         color: AppTheme.textMuted
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.smallSize
     }
 
     Card {
@@ -99,7 +99,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: "No hay productos pendientes por pedir"
             color: AppTheme.textStrong
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
             wrapMode: Text.Wrap
         }
     }

@@ -16,7 +16,7 @@ Column {
         topPadding: 8
         text: root.model.historyTitle
         color: AppTheme.textStrong
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
         font.bold: true
     }
 
@@ -66,7 +66,7 @@ Column {
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                     AppText {
@@ -77,7 +77,7 @@ Column {
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -87,7 +87,7 @@ Column {
                     visible: row.motivo.length > 0
                     text: row.motivo
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     font.italic: true
                     wrapMode: Text.Wrap
                 }
@@ -97,7 +97,7 @@ Column {
                     visible: row.empleado.length > 0
                     text: row.empleado
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     elide: Text.ElideRight
                 }
             }
@@ -109,7 +109,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.fecha
                 color: AppTheme.textFaint
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
         }
     }
@@ -127,7 +127,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.historyEmptyText
             color: AppTheme.textMuted
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
             wrapMode: Text.Wrap
         }
     }
@@ -137,6 +137,6 @@ Column {
         visible: text.length > 0
         text: root.model.historyMoreText
         color: AppTheme.textMuted
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.smallSize
     }
 }

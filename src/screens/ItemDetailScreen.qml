@@ -11,12 +11,16 @@ Rectangle {
     property int itemId: -1
     readonly property alias viewModel: vm
 
-    // Where the form's title sat in the view before a save: the history above it grows with
-    // the new movement, and the view follows so the form stays where it was.
-    property real formTopInView: NaN
+    // Where the form's title sits in the view. After a save, while the focus rests in the sink,
+    // the form is held there: the history above it grows with the new movement and the view
+    // follows, so the form stays where it was; scrolling by hand moves it. Not while the figures
+    // of a refused save are being shown.
+    property real formTopInView: 0
+    readonly property bool holdingForm: focusSink.activeFocus
+                                        && vm.currentFiguresText.length === 0
 
     function save() {
-        root.formTopInView = formTitle.mapToItem(flick, 0, 0).y
+        root.formTopInView = root.formTop()
         const message = vm.save(entradasField.text, salidasField.text, notesField.text)
         if (message.length > 0)
             Navigator.showMessage(message)
@@ -24,11 +28,8 @@ Rectangle {
         if (vm.currentFiguresText.length > 0) {
             // Refused over figures saved elsewhere: those figures are brought into view (the
             // view ends above the message bar), next to what was typed.
-            root.formTopInView = NaN
             Later.call(root, root.showCurrentFigures)
-            return
         }
-        holdForm.restart()
     }
 
     function showCurrentFigures() {
@@ -40,19 +41,16 @@ Rectangle {
         flick.contentY = Math.max(0, Math.min(maxY, Math.max(flick.contentY, wanted)))
     }
 
+    function formTop(): real {
+        return formTitle.mapToItem(flick, 0, 0).y
+    }
+
     function keepForm() {
-        if (isNaN(root.formTopInView))
+        if (!root.holdingForm)
             return
         const target = formTitle.mapToItem(flick.contentItem, 0, 0).y - root.formTopInView
         const maxY = Math.max(0, flick.contentHeight - flick.height)
         flick.contentY = Math.max(0, Math.min(maxY, target))
-    }
-
-    // The layout settles in the frames after a save; the form is held in place meanwhile.
-    Timer {
-        id: holdForm
-        interval: 300
-        onTriggered: root.formTopInView = NaN
     }
 
     color: AppTheme.page
@@ -71,7 +69,7 @@ Rectangle {
         notesField.text = vm.initialObservaciones
     }
 
-    Item {
+    FocusSink {
         id: focusSink
         objectName: "detailFocusSink"
     }
@@ -96,6 +94,7 @@ Rectangle {
         contentHeight: content.implicitHeight + 32
         onContentHeightChanged: root.keepForm()
         onHeightChanged: root.keepForm()
+        onMovementEnded: root.formTopInView = root.formTop()
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -158,7 +157,7 @@ Rectangle {
                 topPadding: 8
                 text: vm.formTitle
                 color: AppTheme.textStrong
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.bold: true
             }
             AppText {
@@ -166,7 +165,7 @@ Rectangle {
                 width: parent.width
                 text: vm.inicialText
                 color: AppTheme.textMuted
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
             }
 
@@ -201,7 +200,7 @@ Rectangle {
                 visible: text.length > 0
                 text: vm.currentFiguresText
                 color: AppTheme.textStrong
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
             }
 
@@ -241,7 +240,7 @@ Rectangle {
                 width: parent.width
                 text: tile.label
                 color: AppTheme.textMuted
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 elide: Text.ElideRight
             }
             AppText {
@@ -249,96 +248,9 @@ Rectangle {
                 width: parent.width
                 text: tile.value
                 color: AppTheme.textStrong
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.largeSize
                 font.bold: true
                 elide: Text.ElideRight
-            }
-        }
-    }
-
-    // The notes box: two lines to start, growing with the text up to five, then scrolling with
-    // the cursor always in view. Enter inserts a line break; the label sits on the first line
-    // while the box is empty and unfocused, and above the text otherwise.
-    component NotesField: FocusScope {
-        id: notes
-
-        property alias text: edit.text
-        property string label
-        readonly property bool floated: edit.activeFocus || edit.text.length > 0
-        readonly property real lineHeightPx: fontMetrics.height
-        readonly property int shownLines: Math.max(2, Math.min(5, edit.lineCount))
-
-        implicitHeight: box.height
-        activeFocusOnTab: true
-
-        Rectangle {
-            id: box
-            width: parent.width
-            height: 25 + notes.shownLines * notes.lineHeightPx + 12
-            radius: AppTheme.fieldRadius
-            color: AppTheme.surface
-            border.width: edit.activeFocus ? 2 : 1
-            border.color: edit.activeFocus ? AppTheme.ink : AppTheme.fieldOutline
-
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.IBeamCursor
-                onClicked: edit.forceActiveFocus()
-            }
-            AppText {
-                text: notes.label
-                x: 16
-                y: notes.floated ? 7 : 25
-                color: AppTheme.fieldLabel
-                font.pixelSize: notes.floated ? 12 : 16
-            }
-            Flickable {
-                id: scroller
-                objectName: notes.objectName.length > 0 ? notes.objectName + "Scroll" : ""
-                x: 16
-                y: 25
-                width: parent.width - 32
-                height: parent.height - y - 8
-                contentWidth: width
-                contentHeight: edit.contentHeight
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-
-                // Keeps the cursor's line inside the box.
-                function follow(rect: rect) {
-                    if (rect.y < scroller.contentY)
-                        scroller.contentY = rect.y
-                    else if (rect.y + rect.height > scroller.contentY + scroller.height)
-                        scroller.contentY = rect.y + rect.height - scroller.height
-                }
-
-                TextEdit {
-                    id: edit
-
-                    objectName: notes.objectName.length > 0 ? notes.objectName + "Input" : ""
-                    width: scroller.width
-                    color: AppTheme.ink
-                    selectionColor: AppTheme.selection
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 16
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    selectByMouse: true
-                    focus: true
-                    Accessible.role: Accessible.EditableText
-                    Accessible.name: notes.label
-                    Accessible.multiLine: true
-                    // Enter starts a new line; Tab and Shift+Tab leave the box instead of typing.
-                    Keys.onTabPressed: Keyboard.focusNext(notes, true)
-                    Keys.onBacktabPressed: Keyboard.focusNext(notes, false)
-                    onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(notes)
-                    onCursorRectangleChanged: scroller.follow(edit.cursorRectangle)
-                }
-            }
-            FontMetrics {
-                id: fontMetrics
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 16
             }
         }
     }

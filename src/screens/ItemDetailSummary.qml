@@ -29,7 +29,7 @@ Card {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.categoria
                 color: AppTheme.textMuted
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 elide: Text.ElideRight
             }
             StatusChip {
@@ -47,14 +47,14 @@ Card {
             width: parent.width
             text: root.model.stockText
             color: AppTheme.textStrong
-            font.pixelSize: 30
+            font.pixelSize: AppTheme.displaySize
             font.bold: true
             wrapMode: Text.Wrap
         }
         AppText {
             text: "Stock actual"
             color: AppTheme.textMuted
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
         }
         Item { width: 1; height: 14 }
         Rectangle {
@@ -83,14 +83,14 @@ Card {
                 anchors.left: parent.left
                 text: root.model.minText
                 color: AppTheme.textMuted
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
             AppText {
                 objectName: "detailMax"
                 anchors.right: parent.right
                 text: root.model.maxText
                 color: AppTheme.textMuted
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
         }
     }

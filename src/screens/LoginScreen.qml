@@ -80,7 +80,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
                 color: AppTheme.white
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 4
             }
@@ -90,7 +90,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
                 color: AppTheme.tint(AppTheme.white, 0.55)
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
             }
             Item { width: 1; height: 28 }
 
@@ -113,7 +113,7 @@ Rectangle {
                     AppText {
                         text: "SEDE"
                         color: AppTheme.tint(AppTheme.white, 0.5)
-                        font.pixelSize: 11
+                        font.pixelSize: AppTheme.overlineSize
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.5
                     }
@@ -132,8 +132,8 @@ Rectangle {
                         label: "Usuario"
                         leadingIcon: "person"
                         errorText: model.userError
-                        onAccepted: passwordField.inputItem.forceActiveFocus(Qt.TabFocusReason)
-                        KeyNavigation.tab: passwordField.inputItem
+                        nextOnEnter: passwordField
+                        KeyNavigation.tab: passwordField
                     }
                     AppTextField {
                         id: passwordField
@@ -182,7 +182,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"
                 color: AppTheme.tint(AppTheme.white, 0.35)
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 lineHeight: 1.4
             }
         }
@@ -196,8 +196,7 @@ Rectangle {
 
         model: picker.labels
         implicitHeight: 52
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
         onActivated: index => picker.picked(index)
         Accessible.name: "Sede: " + picker.displayText
         Keys.onReturnPressed: picker.popup.open()
@@ -262,7 +261,7 @@ Rectangle {
                     AppText {
                         text: entry.modelData
                         color: AppTheme.white
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

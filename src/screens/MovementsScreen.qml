@@ -146,7 +146,7 @@ Rectangle {
         visible: vm.isEmpty
         text: "Sin movimientos"
         color: AppTheme.textFaint
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
     }
 
     // One row of the list: a day heading, or a movement's card.
@@ -175,7 +175,7 @@ Rectangle {
             width: row.width - 40
             text: row.dayText
             color: AppTheme.textHeading
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             font.weight: Font.Bold
             font.letterSpacing: 1.2
             elide: Text.ElideRight
@@ -232,7 +232,7 @@ Rectangle {
                         anchors.rightMargin: 8
                         text: row.nombre
                         color: AppTheme.textStrong
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -244,7 +244,7 @@ Rectangle {
                         anchors.verticalCenter: nameText.verticalCenter
                         text: row.time
                         color: AppTheme.textFaint
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                     }
                 }
                 AppText {
@@ -252,7 +252,7 @@ Rectangle {
                     width: parent.width
                     text: row.areaCategoria
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     elide: Text.ElideRight
                 }
                 Flow {
@@ -267,7 +267,7 @@ Rectangle {
                         visible: row.entradasText.length > 0
                         text: row.entradasText
                         color: AppTheme.ok
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                     AppText {
@@ -278,7 +278,7 @@ Rectangle {
                         visible: row.salidasText.length > 0
                         text: row.salidasText
                         color: AppTheme.pedir
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.smallSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -288,7 +288,7 @@ Rectangle {
                     visible: row.motivo.length > 0
                     text: row.motivo
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     font.italic: true
                     wrapMode: Text.Wrap
                 }
@@ -307,7 +307,7 @@ Rectangle {
                         elide: Text.ElideRight
                         text: row.empleado
                         color: AppTheme.textMuted
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

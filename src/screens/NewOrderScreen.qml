@@ -54,7 +54,7 @@ Rectangle {
             hint: "Ej. 4, Terraza 2, Barra..."
             leadingIcon: "table_bar"
             // Enter moves on to the menu search.
-            onAccepted: search.inputItem.forceActiveFocus(Qt.TabFocusReason)
+            nextOnEnter: search
         }
         SearchField {
             id: search
@@ -177,7 +177,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: tile.nombre
                     color: AppTheme.textStrong
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
@@ -208,7 +208,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: AppTheme.textStrong
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         font.weight: Font.Bold
                     }
                     StepperButton {

@@ -92,7 +92,7 @@ Rectangle {
             width: parent.width
             text: card.title
             color: card.cancelled ? AppTheme.textFaint : AppTheme.textStrong
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.weight: Font.Bold
             font.strikeout: card.cancelled
             // The table as typed, whole: a long one wraps.
@@ -103,7 +103,7 @@ Rectangle {
             width: parent.width
             text: card.summary
             color: AppTheme.textMuted
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             maximumLineCount: 1
             elide: Text.ElideRight
         }
@@ -112,7 +112,7 @@ Rectangle {
             width: parent.width
             text: card.timeLine
             color: AppTheme.textFaint
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.overlineSize
             elide: Text.ElideRight
         }
     }
@@ -165,7 +165,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Entregar"
                         color: AppTheme.ok
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -208,7 +208,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Cancelar"
                         color: AppTheme.textMuted
-                        font.pixelSize: 11
+                        font.pixelSize: AppTheme.overlineSize
                     }
                 }
                 background: Item {

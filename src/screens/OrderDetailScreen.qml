@@ -84,7 +84,7 @@ Rectangle {
                     width: parent.width
                     text: vm.linkedSummary
                     color: AppTheme.textMuted
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.captionSize
                     wrapMode: Text.Wrap
                 }
             }
@@ -177,7 +177,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: headerCard.detail.title
                     color: AppTheme.textStrong
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.headlineSize
                     font.weight: Font.Bold
                     // The table as typed, whole: a long one wraps.
                     wrapMode: Text.Wrap
@@ -196,7 +196,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: headerCard.detail.pillText
                         color: AppTheme.orderStateColor(headerCard.detail.orderStatus)
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -225,7 +225,7 @@ Rectangle {
 
     component InfoLine: AppText {
         width: parent ? parent.width : 0
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
         wrapMode: Text.Wrap
     }
 
@@ -275,7 +275,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Cancelar pedido"
                 color: AppTheme.textDim
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.DemiBold
             }
         }

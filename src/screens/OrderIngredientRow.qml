@@ -23,7 +23,7 @@ Item {
         anchors.bottom: parent.bottom
         text: ingredient.nombre
         color: AppTheme.textFaint
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.overlineSize
         wrapMode: Text.Wrap
     }
 
@@ -46,7 +46,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: ingredient.nombre
         color: ingredient.linked ? AppTheme.textStrong : AppTheme.textFaint
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.smallSize
         wrapMode: Text.Wrap
     }
     AppText {
@@ -57,7 +57,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: ingredient.cantidadText
         color: ingredient.linked ? AppTheme.pedir : AppTheme.disabled
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
         font.weight: Font.DemiBold
     }
 }

@@ -25,7 +25,7 @@ Card {
             anchors.centerIn: parent
             text: line.cantidadText
             color: AppTheme.textStrong
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             font.weight: Font.Bold
         }
     }
@@ -42,7 +42,7 @@ Card {
             width: parent.width
             text: line.nombre
             color: AppTheme.textStrong
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
@@ -52,7 +52,7 @@ Card {
             visible: line.notas.length > 0
             text: line.notas
             color: AppTheme.textMuted
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
             font.italic: true
             wrapMode: Text.Wrap
         }

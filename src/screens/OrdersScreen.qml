@@ -30,7 +30,7 @@ Rectangle {
         visible: vm.empty
         text: vm.emptyText
         color: AppTheme.textMuted
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
     }
 
     AppListView {
@@ -168,7 +168,7 @@ Rectangle {
                 objectName: title.objectName.length > 0 ? title.objectName + "Label" : ""
                 text: title.label
                 color: AppTheme.textHeading
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
             }
@@ -176,7 +176,7 @@ Rectangle {
                 objectName: title.objectName.length > 0 ? title.objectName + "Count" : ""
                 text: title.countText
                 color: AppTheme.textFaint
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
         }
     }
@@ -204,7 +204,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nuevo pedido"
                 color: AppTheme.white
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.DemiBold
             }
         }

@@ -3,7 +3,8 @@ import QtQuick
 import Fogarel
 
 // "Actualizar stock": the form that adds a new product to the signed-in branch. The checks run
-// only when "Agregar producto" is pressed; a successful add resets the texts (the area stays).
+// only when "Agregar producto" is pressed; a successful add resets the texts (the area stays) and
+// the button waits for the form to be changed again.
 Rectangle {
     id: root
     objectName: "stockManagementScreen"
@@ -11,9 +12,6 @@ Rectangle {
     color: AppTheme.page
 
     function submit() {
-        // The second click of a double click arrives just after the form was reset.
-        if (justAdded.running)
-            return
         vm.submit({ nombre: nombre.text, categoria: categoria.text, unidad: unidad.text,
                      stockInicial: stockInicial.text, minimo: minimo.text, maximo: maximo.text,
                      precio: precio.text })
@@ -35,7 +33,6 @@ Rectangle {
         repository: InventoryRepository
         auth: AuthState
         onAdded: message => {
-            justAdded.restart()
             Navigator.showMessage(message)
             root.resetForm()
             focusSink.forceActiveFocus()
@@ -48,16 +45,10 @@ Rectangle {
         title: "Actualizar stock"
     }
 
-    Timer {
-        id: justAdded
-        interval: Application.styleHints.mouseDoubleClickInterval
-    }
-
     // Takes the keyboard focus away from the fields after an add.
-    Item {
+    FocusSink {
         id: focusSink
         objectName: "stockFocusSink"
-        activeFocusOnTab: false
     }
 
     ScrollPage {
@@ -84,7 +75,7 @@ Rectangle {
                 width: parent.width
                 text: "Agregar producto nuevo"
                 color: AppTheme.textStrong
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.largeSize
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
@@ -93,7 +84,7 @@ Rectangle {
                 width: parent.width
                 text: vm.branchLine
                 color: AppTheme.textMuted
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
             }
             Item { width: 1; height: 10 }
@@ -115,17 +106,23 @@ Rectangle {
                         AppText {
                             text: "Área"
                             color: AppTheme.textMuted
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.captionSize
                             font.weight: Font.DemiBold
                         }
                         AreaSelector {
+                            objectName: "stockArea"
                             width: parent.width
+                            labels: vm.areaLabels
+                            currentIndex: vm.area
+                            accessiblePrefix: "Área"
+                            onPicked: index => vm.area = index
                         }
                     }
                     AppTextField {
                         id: nombre
-                        onAccepted: categoria.inputItem.forceActiveFocus(Qt.TabFocusReason)
                         objectName: "stockNombre"
+                        nextOnEnter: categoria
+                        onEdited: vm.formEdited()
                         width: parent.width
                         label: "Nombre del producto"
                         errorText: vm.nombreError
@@ -135,8 +132,9 @@ Rectangle {
                         spacing: 6
                         AppTextField {
                             id: categoria
-                        onAccepted: unidad.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockCategoria"
+                            nextOnEnter: unidad
+                            onEdited: vm.formEdited()
                             width: parent.width
                             label: "Categoría"
                             errorText: vm.categoriaError
@@ -148,7 +146,7 @@ Rectangle {
                             visible: vm.categoriesHint.length > 0
                             text: vm.categoriesHint
                             color: AppTheme.textMuted
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.captionSize
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
@@ -159,8 +157,9 @@ Rectangle {
                         spacing: 12
                         AppTextField {
                             id: unidad
-                        onAccepted: stockInicial.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockUnidad"
+                            nextOnEnter: stockInicial
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Unidad (GR, ML, UND...)"
                             text: vm.defaultUnidad
@@ -168,8 +167,9 @@ Rectangle {
                         }
                         AppTextField {
                             id: stockInicial
-                        onAccepted: minimo.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockInicial"
+                            nextOnEnter: minimo
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Stock inicial"
                             text: vm.defaultStockInicial
@@ -181,8 +181,9 @@ Rectangle {
                         spacing: 12
                         AppTextField {
                             id: minimo
-                        onAccepted: maximo.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockMinimo"
+                            nextOnEnter: maximo
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Mínimo"
                             errorText: vm.minimoError
@@ -190,8 +191,9 @@ Rectangle {
                         }
                         AppTextField {
                             id: maximo
-                        onAccepted: precio.inputItem.forceActiveFocus(Qt.TabFocusReason)
                             objectName: "stockMaximo"
+                            nextOnEnter: precio
+                            onEdited: vm.formEdited()
                             width: (parent.width - parent.spacing) / 2
                             label: "Máximo"
                             errorText: vm.maximoError
@@ -200,8 +202,9 @@ Rectangle {
                     }
                     AppTextField {
                         id: precio
-                        onAccepted: root.submit()
                         objectName: "stockPrecio"
+                        onEdited: vm.formEdited()
+                        onAccepted: root.submit()
                         width: parent.width
                         label: "Precio unitario (opcional)"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -209,99 +212,12 @@ Rectangle {
                     AppButton {
                         objectName: "stockSubmit"
                         width: parent.width
+                        enabled: vm.canSubmit
                         text: "Agregar producto"
                         iconName: "add_circle_outline"
                         onClicked: root.submit()
                     }
                 }
-            }
-        }
-    }
-
-    // Three segments, exactly one selected: the area the product goes to.
-    component AreaSelector: Item {
-        id: selector
-
-        implicitHeight: 44
-        height: 44
-
-        Rectangle {
-            anchors.fill: parent
-            radius: height / 2
-            color: AppTheme.surface
-            border.width: 1
-            border.color: AppTheme.disabled
-        }
-
-        Repeater {
-            model: vm.areaLabels
-            delegate: Item {
-                id: segment
-
-                required property int index
-                required property string modelData
-                readonly property bool selected: vm.area === segment.index
-
-                objectName: "stockArea" + segment.index
-                x: selector.width * segment.index / 3
-                width: selector.width / 3
-                height: selector.height
-
-                // The selected face: rounded on the outer side of the two end segments.
-                Rectangle {
-                    visible: segment.selected
-                    anchors.fill: parent
-                    radius: segment.index === 1 ? 0 : height / 2
-                    color: AppTheme.ink
-                }
-                Rectangle {
-                    visible: segment.selected && segment.index !== 1
-                    x: segment.index === 0 ? parent.width / 2 : 0
-                    width: parent.width / 2
-                    height: parent.height
-                    color: AppTheme.ink
-                }
-
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Icon {
-                        visible: segment.selected
-                        name: "check"
-                        size: 16
-                        color: AppTheme.white
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    AppText {
-                        text: segment.modelData
-                        color: segment.selected ? AppTheme.white : AppTheme.textStrong
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-
-                Pressable {
-                    objectName: "stockAreaButton" + segment.index
-                    anchors.fill: parent
-                    cornerRadius: height / 2
-                    horizontalArrows: true
-                    Accessible.name: "Área " + segment.modelData
-                    Accessible.checkable: true
-                    Accessible.checked: segment.selected
-                    onClicked: vm.area = segment.index
-                }
-            }
-        }
-
-        Repeater {
-            model: 2
-            delegate: Rectangle {
-                required property int index
-                x: Math.round(selector.width * (index + 1) / 3)
-                width: 1
-                height: selector.height
-                color: AppTheme.disabled
             }
         }
     }

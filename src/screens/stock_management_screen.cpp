@@ -16,7 +16,22 @@ void StockManagementScreenModel::setArea(int area)
         return;
     m_area = Area::Value(area);
     Q_EMIT areaChanged();
+    // Another area is a change of the form.
+    setCanSubmit(true);
     recompute();
+}
+
+void StockManagementScreenModel::formEdited()
+{
+    setCanSubmit(true);
+}
+
+void StockManagementScreenModel::setCanSubmit(bool canSubmit)
+{
+    if (m_canSubmit == canSubmit)
+        return;
+    m_canSubmit = canSubmit;
+    Q_EMIT canSubmitChanged();
 }
 
 QStringList StockManagementScreenModel::areaLabels()
@@ -49,6 +64,8 @@ StockManagementScreenModel::Errors StockManagementScreenModel::check(const Form 
 
 bool StockManagementScreenModel::submit(const QVariantMap &texts)
 {
+    if (!m_canSubmit)
+        return false;
     const auto text = [&texts](const char *name) {
         return texts.value(QString::fromLatin1(name)).toString();
     };
@@ -81,6 +98,8 @@ bool StockManagementScreenModel::submit(const Form &form)
         Q_EMIT saveFailed(repository()->lastError());
         return false;
     }
+    // The form is emptied next; until it is changed again there is nothing to add.
+    setCanSubmit(false);
     Q_EMIT added(nombre + QStringLiteral(" agregado al inventario"));
     return true;
 }

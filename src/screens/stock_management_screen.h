@@ -35,6 +35,9 @@ class StockManagementScreenModel : public ScreenModel
     // The texts the form starts with and returns to after an add.
     Q_PROPERTY(QString defaultUnidad READ defaultUnidad CONSTANT)
     Q_PROPERTY(QString defaultStockInicial READ defaultStockInicial CONSTANT)
+    // Whether "Agregar producto" takes a press: not after a product was added, until the form is
+    // changed again (a double click adds once, and never checks the emptied form).
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
 
 public:
     // The typed texts of the form.
@@ -82,20 +85,26 @@ public:
     [[nodiscard]] static QString defaultUnidad() { return QStringLiteral("UND"); }
     [[nodiscard]] static QString defaultStockInicial() { return QStringLiteral("0"); }
 
+    [[nodiscard]] bool canSubmit() const { return m_canSubmit; }
+
     [[nodiscard]] static Errors check(const Form &form);
 
     // Checks every field; when all pass, clicks, adds the product to the signed-in branch in
-    // the selected area and emits added() with the message for the bar. Returns whether the
-    // product was added.
+    // the selected area and emits added() with the message for the bar (canSubmit is false by
+    // then). Returns whether the product was added.
     bool submit(const Form &form);
-    // The same from QML, with the texts by name: { nombre, categoria, unidad, stockInicial,
-    // minimo, maximo, precio } (a missing one is empty).
+    // The press of "Agregar producto", with the texts by name: { nombre, categoria, unidad,
+    // stockInicial, minimo, maximo, precio } (a missing one is empty). Ignored (false) while
+    // canSubmit is false.
     Q_INVOKABLE bool submit(const QVariantMap &texts);
+    // The person changed a text of the form: it may be submitted again.
+    Q_INVOKABLE void formEdited();
 
 Q_SIGNALS:
     void areaChanged();
     void textsChanged();
     void errorsChanged();
+    void canSubmitChanged();
     // A product was added; `message` is "{nombre} agregado al inventario".
     void added(const QString &message);
     // The product could not be saved; `message` says why. The form keeps what was typed.
@@ -103,8 +112,10 @@ Q_SIGNALS:
 
 private:
     void recompute() override;
+    void setCanSubmit(bool canSubmit);
 
     Area::Value m_area = Area::Cocina;
+    bool m_canSubmit = true;
     QString m_branchLine;
     QString m_categoriesHint;
     Errors m_errors;

@@ -2,8 +2,9 @@ pragma Singleton
 import QtQuick
 import Fogarel
 
-// The application's single light theme: every colour, radius and shared size of the screens.
-// No other file names a colour; widgets pick a token here (or a tint of one).
+// The application's single light theme: every colour, radius, text size and shared size of the
+// screens. No other file names a colour or a text size; widgets pick a token here (or a tint of
+// a colour).
 QtObject {
     // Surfaces and ink.
     readonly property color ink: "#121212"
@@ -53,7 +54,30 @@ QtObject {
 
     readonly property string fontFamily: "Roboto"
     readonly property int appBarHeight: 56
-    readonly property int appBarTitleSize: 18
+
+    // The type scale: every text size of the screens (in pixels), by the role of the text.
+    // A dense field's label once it sits above the text.
+    readonly property int tinySize: 10
+    // Small labels: the bottom bar's, the names under figures, times and small actions.
+    readonly property int overlineSize: 11
+    // Helper and error lines, secondary lines of rows and cards.
+    readonly property int captionSize: 12
+    // Supporting text under a heading, amounts in rows, chips.
+    readonly property int smallSize: 13
+    // Running text, messages, dense fields.
+    readonly property int bodySize: 14
+    // Headings of sections and cards, list titles, buttons, empty states.
+    readonly property int subtitleSize: 15
+    // Typed text, section titles, figures in tiles.
+    readonly property int largeSize: 16
+    // The app bar's title and the dashboard's figures.
+    readonly property int titleSize: 18
+    // The greeting and a page's main title.
+    readonly property int headlineSize: 20
+    // A dialog's title.
+    readonly property int dialogTitleSize: 22
+    // The one big figure of a page (the stock of an item).
+    readonly property int displaySize: 30
 
     function statusColor(status: int): color {
         return status === Stock.Pedir ? pedir : (status === Stock.Revisar ? revisar : ok)

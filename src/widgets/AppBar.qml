@@ -53,7 +53,7 @@ Rectangle {
         text: root.title
         visible: root.title.length > 0
         color: AppTheme.white
-        font.pixelSize: AppTheme.appBarTitleSize
+        font.pixelSize: AppTheme.titleSize
         font.weight: Font.DemiBold
         font.letterSpacing: 0.4
         elide: Text.ElideRight

@@ -16,8 +16,7 @@ Button {
     rightPadding: 20
     topPadding: 14
     bottomPadding: 14
-    font.family: AppTheme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.subtitleSize
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     hoverEnabled: true

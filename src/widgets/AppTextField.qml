@@ -21,9 +21,29 @@ FocusScope {
     property bool numeric: false
     // The compact variant (40 px instead of 56), for fields inside cards.
     property bool dense: false
+    // Where Enter moves the keyboard focus on to (the next field of a form); Enter emits
+    // accepted() either way.
+    property Item nextOnEnter: null
 
     signal accepted()
     signal edited()
+
+    // Puts the keyboard focus in the text, for typing.
+    function focusInput(reason: int) {
+        input.forceActiveFocus(reason)
+    }
+
+    // Into the text of a field or search box, otherwise onto the item itself.
+    function moveOnFromEnter() {
+        const field = root.nextOnEnter as AppTextField
+        const search = root.nextOnEnter as SearchField
+        if (field)
+            field.focusInput(Qt.TabFocusReason)
+        else if (search)
+            search.focusInput(Qt.TabFocusReason)
+        else if (root.nextOnEnter)
+            root.nextOnEnter.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     readonly property color textColor: root.dark ? AppTheme.white : AppTheme.ink
     readonly property color mutedColor: root.dark ? AppTheme.tint(AppTheme.white, 0.54) : AppTheme.fieldLabel
@@ -70,7 +90,8 @@ FocusScope {
             id: floatingLabel
             text: root.label
             color: root.hasError ? root.errorColor : root.mutedColor
-            font.pixelSize: root.floated ? (root.dense ? 10 : 12) : (root.dense ? 14 : 16)
+            font.pixelSize: root.floated ? (root.dense ? AppTheme.tinySize : AppTheme.captionSize)
+                                          : (root.dense ? AppTheme.bodySize : AppTheme.largeSize)
             x: input.x
             y: root.floated ? (root.dense ? 4 : 7) : (box.height - implicitHeight) / 2
             width: input.width
@@ -88,7 +109,7 @@ FocusScope {
             color: root.textColor
             selectionColor: root.dark ? AppTheme.selectionOnDark : AppTheme.selection
             font.family: AppTheme.fontFamily
-            font.pixelSize: root.dense ? 14 : 16
+            font.pixelSize: root.dense ? AppTheme.bodySize : AppTheme.largeSize
             clip: true
             focus: true
             passwordCharacter: "•"
@@ -96,7 +117,10 @@ FocusScope {
             Accessible.role: Accessible.EditableText
             Accessible.name: root.label
             Accessible.passwordEdit: input.echoMode === TextInput.Password
-            onAccepted: root.accepted()
+            onAccepted: {
+                root.moveOnFromEnter()
+                root.accepted()
+            }
             onTextEdited: root.edited()
             onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
         }
@@ -130,7 +154,7 @@ FocusScope {
         anchors.right: parent.right
         text: root.hasError ? root.errorText : root.helperText
         color: root.hasError ? root.errorColor : root.mutedColor
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
         wrapMode: Text.Wrap
         visible: text.length > 0
         objectName: root.objectName.length > 0 ? root.objectName + "Message" : ""

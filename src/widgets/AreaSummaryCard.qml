@@ -54,7 +54,7 @@ Card {
             width: parent.width
             text: root.label
             color: AppTheme.textStrong
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.largeSize
             font.bold: true
             elide: Text.ElideRight
         }
@@ -63,7 +63,7 @@ Card {
             width: parent.width
             text: root.totalCount + " productos"
             color: AppTheme.textMuted
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.smallSize
             elide: Text.ElideRight
         }
         Flow {
@@ -126,7 +126,7 @@ Card {
             anchors.centerIn: parent
             text: pill.count + " " + pill.label
             color: pill.pillColor
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.overlineSize
             font.weight: Font.DemiBold
         }
     }

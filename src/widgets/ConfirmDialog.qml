@@ -82,7 +82,7 @@ Popup {
             width: root.availableWidth
             text: "Cancelar pedido"
             color: AppTheme.textStrong
-            font.pixelSize: 22
+            font.pixelSize: AppTheme.dialogTitleSize
             wrapMode: Text.Wrap
         }
         AppText {
@@ -90,7 +90,7 @@ Popup {
             width: root.availableWidth
             text: root.message
             color: AppTheme.dialogText
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
             lineHeight: 1.3
             wrapMode: Text.Wrap
         }
@@ -124,8 +124,7 @@ Popup {
         bottomInset: 0
         leftPadding: 12
         rightPadding: 12
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
         font.weight: Font.DemiBold
         font.capitalization: Font.MixedCase
         Accessible.name: button.text

@@ -24,7 +24,7 @@ Rectangle {
         anchors.centerIn: parent
         text: root.label
         color: root.selected ? AppTheme.white : AppTheme.textDim
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.smallSize
         font.weight: Font.DemiBold
     }
 

@@ -41,7 +41,7 @@ Card {
             width: parent.width
             text: root.nombre
             color: AppTheme.textStrong
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.weight: Font.DemiBold
             wrapMode: root.singleLine ? Text.NoWrap : Text.Wrap
             elide: root.singleLine ? Text.ElideRight : Text.ElideNone
@@ -51,7 +51,7 @@ Card {
             width: parent.width
             text: root.stockLine
             color: AppTheme.textMuted
-            font.pixelSize: root.singleLine ? 13 : 12
+            font.pixelSize: root.singleLine ? AppTheme.smallSize : AppTheme.captionSize
             wrapMode: root.singleLine ? Text.NoWrap : Text.Wrap
             elide: root.singleLine ? Text.ElideRight : Text.ElideNone
         }

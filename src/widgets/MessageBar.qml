@@ -48,7 +48,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         color: AppTheme.hoverSurface
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
         wrapMode: Text.Wrap
         maximumLineCount: 3
         elide: Text.ElideRight

@@ -123,7 +123,7 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             text: cell.modelData.label
                             color: cell.isSelected ? AppTheme.white : AppTheme.mutedOnInk
-                            font.pixelSize: 11
+                            font.pixelSize: AppTheme.overlineSize
                             font.weight: cell.isSelected ? Font.DemiBold : Font.Normal
                             elide: Text.ElideRight
                             maximumLineCount: 1

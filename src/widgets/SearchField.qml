@@ -14,6 +14,11 @@ Rectangle {
         input.clear()
     }
 
+    // Puts the keyboard focus in the text, for typing.
+    function focusInput(reason: int) {
+        input.forceActiveFocus(reason)
+    }
+
     implicitHeight: 48
     radius: AppTheme.fieldRadius
     color: AppTheme.surface
@@ -46,7 +51,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         color: AppTheme.ink
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
         clip: true
         selectByMouse: true
         activeFocusOnTab: true

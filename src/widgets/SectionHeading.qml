@@ -4,7 +4,7 @@ import Fogarel
 // The bold heading over a part of a page ("Platillos", "Estado del inventario").
 AppText {
     color: AppTheme.textStrong
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.subtitleSize
     font.weight: Font.Bold
     wrapMode: Text.Wrap
 }

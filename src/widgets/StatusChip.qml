@@ -37,7 +37,7 @@ Rectangle {
             objectName: root.objectName.length > 0 ? root.objectName + "Label" : ""
             text: root.label
             color: root.statusColor
-            font.pixelSize: root.compact ? 12 : 13
+            font.pixelSize: root.compact ? AppTheme.captionSize : AppTheme.smallSize
             font.weight: Font.DemiBold
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -282,6 +282,66 @@ private Q_SLOTS:
             QStringLiteral("Stock: 3000000000 KG   •   Mín -1000000000 KG"));
     }
 
+    // After an add the button waits for a change of the form: a second press of the same
+    // double click adds nothing and checks nothing; a failed press leaves it pressable.
+    void submitWaitsForAChangeAfterAnAdd_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("a text edited") << "edit" << true;
+        QTest::newRow("another area") << "area" << true;
+        QTest::newRow("the same area") << "same area" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void submitWaitsForAChangeAfterAnAdd()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reopens);
+        InventoryRepository repository;
+        StockManagementScreenModel model;
+        model.setAuth(m_auth.get());
+        model.setRepository(&repository);
+        QSignalSpy canSubmit(&model, &StockManagementScreenModel::canSubmitChanged);
+        QSignalSpy added(&model, &StockManagementScreenModel::added);
+        QSignalSpy errors(&model, &StockManagementScreenModel::errorsChanged);
+        const QVariantMap empty{{"unidad", "UND"}, {"stockInicial", "0"}};
+        const Form valid = validForm();
+        const QVariantMap filled{{"nombre", valid.nombre}, {"categoria", valid.categoria},
+            {"unidad", valid.unidad}, {"stockInicial", valid.stockInicial},
+            {"minimo", valid.minimo}, {"maximo", valid.maximo}, {"precio", valid.precio}};
+
+        QVERIFY(model.canSubmit());
+        QVERIFY(!model.submit(empty));
+        QVERIFY(model.canSubmit());
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(model.submit(filled));
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(added.count(), 1);
+        QVERIFY(!model.canSubmit());
+        QCOMPARE(canSubmit.count(), 1);
+
+        // The second press, on the emptied form.
+        const qsizetype items = repository.allItems().size();
+        QVERIFY(!model.submit(empty));
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(model.nombreError(), QString());
+        QVERIFY(!model.submit(filled));
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(repository.allItems().size(), items);
+
+        if (change == "edit")
+            model.formEdited();
+        else if (change == "area")
+            model.setArea(Area::Servicio);
+        else if (change == "same area")
+            model.setArea(model.area());
+        QCOMPARE(model.canSubmit(), reopens);
+        QCOMPARE(canSubmit.count(), reopens ? 2 : 1);
+        QCOMPARE(model.submit(filled), reopens);
+        QCOMPARE(added.count(), reopens ? 2 : 1);
+        QCOMPARE(repository.allItems().size(), items + (reopens ? 1 : 0));
+    }
+
     void signedOutAddsNothing()
     {
         // Signed out there is no branch: no line, no hint, and nothing can be added.

@@ -57,9 +57,14 @@ private Q_SLOTS:
             if (ch)
                 QTest::keyClick(h.window(), ch);
         QCOMPARE(int(h.repository()->movementsForItem(item->id()).size()), before);
+        const qreal formTop = AppHarness::sceneRect(h.find(u"detailFormTitle"_s)).top();
+        const qreal contentY = h.find(u"detailScroll"_s)->property("contentY").toReal();
         QVERIFY(h.click(u"detailSave"_s));
 
         QTRY_VERIFY(h.messageShown());
+        // The history above grows with the movement; the form stays where it was in view.
+        QTRY_VERIFY(h.find(u"detailScroll"_s)->property("contentY").toReal() > contentY);
+        QCOMPARE(AppHarness::sceneRect(h.find(u"detailFormTitle"_s)).top(), formTop);
         QCOMPARE(h.messageText(), u"Movimiento guardado"_s);
         QCOMPARE(item->entradas(), 2.5);
         QCOMPARE(item->observaciones(), u"primera\nsegunda "_s);

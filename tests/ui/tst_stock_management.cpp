@@ -121,6 +121,13 @@ private Q_SLOTS:
                                   "stockMinimo", "stockMaximo", "stockPrecio"})
             QVERIFY2(!inputOf(h, field)->hasActiveFocus(), field);
         QCOMPARE(h.text("stockNombreMessage"), QString());
+        // Until the form is changed, a press (the second click of a double click) adds nothing
+        // and checks nothing.
+        const qsizetype items = h.repository()->allItems().size();
+        QVERIFY(!h.find("stockSubmit")->isEnabled());
+        QVERIFY(h.click("stockSubmit"));
+        QCOMPARE(h.repository()->allItems().size(), items);
+        QCOMPARE(h.text("stockNombreMessage"), QString());
         h.screenshot("stock-added");
 
         // Its area list, found by its name.
