@@ -153,6 +153,8 @@ Rectangle {
             }
 
             AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 id: formTitle
                 objectName: "detailFormTitle"
                 topPadding: 8
@@ -162,6 +164,8 @@ Rectangle {
                 font.bold: true
             }
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 objectName: "detailInicial"
                 width: parent.width
                 text: vm.inicialText
@@ -195,6 +199,9 @@ Rectangle {
             }
 
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
                 id: currentFigures
                 objectName: "detailCurrentFigures"
                 width: parent.width
@@ -225,6 +232,10 @@ Rectangle {
 
     component InfoTile: Card {
         id: tile
+        // One figure for screen readers: "Diferencia: 20 KG".
+        Accessible.role: Accessible.StaticText
+        Accessible.name: tile.label + ": " + tile.value
+        Accessible.ignored: !tile.visible
 
         property string label
         property string value

@@ -287,8 +287,8 @@ Rectangle {
                     cornerRadius: height / 2
                     horizontalArrows: true
                     Accessible.name: "Área " + segment.modelData
-                    Accessible.checkable: true
-                    Accessible.checked: segment.selected
+                    choosable: true
+                    chosen: segment.selected
                     onClicked: vm.area = segment.index
                 }
             }

@@ -21,6 +21,10 @@ FocusScope {
     property bool numeric: false
     // The compact variant (40 px instead of 56), for fields inside cards.
     property bool dense: false
+    // What screen readers call the field and add about it: its label, and the text under it
+    // (the error, or the helper text).
+    property string accessibleName: root.label
+    property string accessibleDescription: below.text
 
     signal accepted()
     signal edited()
@@ -94,8 +98,8 @@ FocusScope {
             passwordCharacter: "•"
             selectByMouse: true
             Accessible.role: Accessible.EditableText
-            Accessible.name: root.label
-            Accessible.passwordEdit: input.echoMode === TextInput.Password
+            Accessible.name: root.accessibleName
+            Accessible.description: root.accessibleDescription
             onAccepted: root.accepted()
             onTextEdited: root.edited()
             onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)

@@ -21,6 +21,30 @@ T.AbstractButton {
     padding: 0
     Accessible.role: Accessible.Button
     Accessible.onPressAction: root.clicked()
+    // A hidden pressable (the tile of a list's heading row, a control of a hidden tab) is not
+    // there for screen readers.
+    Accessible.ignored: !root.visible
+
+    // One choice of a group (a tab, a filter chip, a segment): `choosable`, and `chosen` while
+    // it is the current one, which screen readers read as checked. A click never toggles it.
+    property bool choosable: false
+    property bool chosen: false
+    checked: root.chosen
+
+    // Qt Quick's button writes its own accessible state (not checkable, not checked) over the
+    // choice when accessibility starts: the choice is told here, and again whenever it is
+    // written over.
+    function tellChoice() {
+        if (root.Accessible.checkable !== root.choosable)
+            root.Accessible.checkable = root.choosable
+        if (root.Accessible.checked !== root.chosen)
+            root.Accessible.checked = root.chosen
+    }
+    onChoosableChanged: root.tellChoice()
+    onChosenChanged: root.tellChoice()
+    Accessible.onCheckableChanged: root.tellChoice()
+    Accessible.onCheckedChanged: root.tellChoice()
+    Component.onCompleted: root.tellChoice()
 
     Keys.onReturnPressed: event => root.activateByKey(event)
     Keys.onEnterPressed: event => root.activateByKey(event)
