@@ -38,8 +38,8 @@ Column {
             objectName: "historyRow" + row.index
             // The movement in one line for screen readers.
             Accessible.role: Accessible.ListItem
-            Accessible.name: [row.fecha, row.entradasText, row.salidasText, row.motivo, row.empleado]
-                             .filter(part => part.length > 0).join(", ")
+            Accessible.name: ScreenReader.phrase([row.fecha, row.entradasText, row.salidasText, row.motivo,
+                                                  row.empleado])
             width: root.width
             implicitHeight: Math.max(texts.implicitHeight, 20) + 20
 

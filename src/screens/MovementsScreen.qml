@@ -190,8 +190,8 @@ Rectangle {
         Card {
             // The movement in one line for screen readers.
             Accessible.role: Accessible.ListItem
-            Accessible.name: [row.nombre, row.time, row.areaCategoria, row.entradasText, row.salidasText,
-                              row.motivo, row.empleado].filter(part => part.length > 0).join(", ")
+            Accessible.name: ScreenReader.phrase([row.nombre, row.time, row.areaCategoria, row.entradasText,
+                                                  row.salidasText, row.motivo, row.empleado])
             Accessible.ignored: !card.visible
             id: card
             objectName: "movementCard"

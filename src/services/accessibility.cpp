@@ -111,7 +111,8 @@ public:
         const QRect screen = window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) : QRect();
         if (!screen.intersects(rect()))
             state.offscreen = true;
-        if (it->hasActiveFocus())
+        // Focused: the item that takes the keys, not the scopes around it.
+        if (window && window->activeFocusItem() == it)
             state.focused = true;
         if (!it->isEnabled())
             state.disabled = true;
@@ -129,7 +130,7 @@ public:
     }
 
 protected:
-    // The nearest accessible items under the item, in the order of its children.
+    // The nearest accessible items under the item that are shown, in the order of its children.
     [[nodiscard]] virtual QList<QAccessibleInterface *> children() const
     {
         QList<QAccessibleInterface *> found;
@@ -142,6 +143,9 @@ private:
     {
         const QList<QQuickItem *> below = item->childItems();
         for (QQuickItem *child : below) {
+            // A hidden item, and all it holds, is not there.
+            if (!child->isVisible())
+                continue;
             if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child))
                 found.append(iface);
             else
@@ -433,6 +437,16 @@ void Accessibility::installInterfaces()
 {
     // Installed after Qt Quick's own factory, so asked first.
     QAccessible::installFactory(appInterfaces);
+}
+
+QString ScreenReader::phrase(const QStringList &parts, const QString &separator)
+{
+    QStringList said;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            said.append(part);
+    }
+    return said.join(separator);
 }
 
 void ScreenReader::focusMoved(QQuickItem *item)

@@ -33,4 +33,7 @@ public:
     // inside it), while the keyboard focus itself stays where it is: the current row of a list
     // that moves with the arrow keys.
     Q_INVOKABLE static void focusMoved(QQuickItem *item);
+
+    // The parts that are not empty, joined: what a row says in one line ("Lomo, 2 KG, Pedir").
+    Q_INVOKABLE static QString phrase(const QStringList &parts, const QString &separator = QStringLiteral(", "));
 };

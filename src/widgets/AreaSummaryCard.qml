@@ -69,9 +69,9 @@ Card {
         Flow {
             id: pills
             // The pills as one phrase: "59 pedir / 48 revisar".
-            readonly property string spoken: [root.pedirCount > 0 ? root.pedirCount + " pedir" : "",
-                                              root.revisarCount > 0 ? root.revisarCount + " revisar" : ""]
-                                             .filter(part => part.length > 0).join(" / ")
+            readonly property string spoken: ScreenReader.phrase([root.pedirCount > 0 ? root.pedirCount + " pedir" : "",
+                                                                  root.revisarCount > 0 ? root.revisarCount + " revisar" : ""],
+                                                                 " / ")
             objectName: "areaCardPills_" + root.area
             width: parent.width
             spacing: 6
@@ -111,7 +111,7 @@ Card {
         cornerRadius: root.radius
         verticalArrows: true
         Accessible.name: root.label + ", " + root.totalCount + " productos"
-                         + (pills.visible ? ", " + pills.spoken : "")
+                         + (pills.spoken.length > 0 ? ", " + pills.spoken : "")
         onClicked: root.tapped()
     }
 

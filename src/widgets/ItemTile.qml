@@ -24,8 +24,8 @@ Card {
 
     // The row in full for screen readers: "Res Brazuelo, Stock: 2186 GR, Mín 500 GR, Pedir";
     // selected (and focused) while it is the keyboard's current row.
-    readonly property string accessibleName: [root.nombre, root.stockLine.replace(/\s*•\s*/g, ", "),
-                                              chip.label].join(", ")
+    readonly property string accessibleName: ScreenReader.phrase([root.nombre, root.stockLine.replace(/\s*•\s*/g, ", "),
+                                                                  chip.label])
     Accessible.role: Accessible.ListItem
     Accessible.name: root.accessibleName
     Accessible.ignored: !root.visible

@@ -140,7 +140,7 @@ Rectangle {
                         dark: true
                         horizontalArrows: true
                         Accessible.name: cell.modelData.label
-                        Accessible.role: Accessible.PageTab
+                        accessibleRole: Accessible.PageTab
                         Accessible.selectable: true
                         Accessible.selected: cell.isSelected
                         choosable: true
