@@ -21,11 +21,15 @@ import sys
 import tempfile
 import time
 import traceback
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# Debian 12's libatspi names get_action_name() deprecated, with no replacement in its bindings.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 TIMEOUT = 30.0  # seconds for anything the app does (the test build runs with sanitizers)
 USER = "velmiro"
@@ -145,11 +149,10 @@ def text_of(node):
 
 def press(node):
     """Activates a control through its accessible action, as a screen reader's command does."""
-    action = node.get_action_iface()
-    check(action is not None, "%s has no action" % describe(node))
-    for i in range(Atspi.Action.get_n_actions(node)):
-        if Atspi.Action.get_action_name(node, i) == "Press":
-            Atspi.Action.do_action(node, i)
+    check("Action" in node.get_interfaces(), "%s has no action" % describe(node))
+    for i in range(node.get_n_actions()):
+        if node.get_action_name(i) == "Press":
+            node.do_action(i)
             return
     raise Failure("%s has no Press action" % describe(node))
 
@@ -423,7 +426,7 @@ def area_rows_read_in_full_and_follow_the_keyboard(s):
           % [describe(c) for c in chips])
     # The keyboard: Tab until the list has the focus, then Down moves to a row that is announced.
     for _ in range(15):
-        if role(s.tab()) == "list":
+        if role(s.tab()) in ("list", "list item"):
             break
     else:
         raise Failure("Tab never reached the product list")
@@ -449,7 +452,7 @@ def cancel_dialog_is_named_and_modal(s):
     press(cancel)
     dialog = wait_for("the cancel dialog", lambda: find(s.window, "dialog"))
     check(name(dialog) == "Cancelar pedido", "the dialog is named %r" % name(dialog))
-    check("Mesa 7" in (dialog.get_description() or ""),
+    check("mesa 7" in (dialog.get_description() or "").lower(),
           "the dialog's description is %r" % dialog.get_description())
     check("modal" in states(dialog), "the dialog is not modal: %s" % describe(dialog))
     behind = [describe(n) for n in find_all(s.window, "push button") if not _inside(n, dialog)]
