@@ -63,6 +63,12 @@ Rectangle {
                     width: parent.width
                     spacing: 10
                     BarChart {
+                        id: alertsChart
+                        // The bars as text for screen readers.
+                        Accessible.role: Accessible.Chart
+                        Accessible.name: "Alertas por área"
+                        Accessible.description: alertsChart.figuresText
+                        seriesNames: [StockStatusText.label(Stock.Pedir), StockStatusText.label(Stock.Revisar)]
                         objectName: "analyticsAlertsChart"
                         width: parent.width
                         height: 180
@@ -94,6 +100,11 @@ Rectangle {
             }
             ChartCard {
                 BarChart {
+                    id: trendChart
+                    // The bars as text for screen readers.
+                    Accessible.role: Accessible.Chart
+                    Accessible.name: "Movimientos registrados (últimos 7 días)"
+                    Accessible.description: trendChart.figuresText
                     objectName: "analyticsTrendChart"
                     width: parent.width
                     height: 180
@@ -158,6 +169,9 @@ Rectangle {
         height: vm.statusTotal > 0 ? 150 : 120
 
         AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
             objectName: "analyticsStatusEmpty"
             anchors.centerIn: parent
             visible: vm.statusTotal === 0
@@ -167,6 +181,12 @@ Rectangle {
         }
         DonutChart {
             id: chart
+            // The sections as text for screen readers.
+            Accessible.role: Accessible.Chart
+            Accessible.name: "Estado del inventario"
+            Accessible.description: chart.figuresText
+            Accessible.ignored: !chart.visible
+            labels: vm.statusLabels
             objectName: "analyticsDonut"
             visible: vm.statusTotal > 0
             width: 150
@@ -232,6 +252,9 @@ Rectangle {
         height: vm.topItems.count > 0 ? rows.implicitHeight : 60
 
         AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
             objectName: "analyticsTopEmpty"
             anchors.centerIn: parent
             visible: vm.topItems.count === 0
@@ -258,6 +281,8 @@ Rectangle {
         required property real fill
         required property real barOpacity
         objectName: "analyticsTopRow" + valueRow.index
+        Accessible.role: Accessible.StaticText
+        Accessible.name: valueRow.nombre + ", " + valueRow.valueText
         spacing: 6
 
         Item {

@@ -119,6 +119,9 @@ Rectangle {
             height: row.heading ? headingText.implicitHeight + 22 : tile.implicitHeight + 8
 
             AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: headingText.text
+                Accessible.ignored: !headingText.visible
                 id: headingText
                 objectName: row.heading ? "areaHeading_" + row.categoria : ""
                 visible: row.heading
@@ -152,6 +155,8 @@ Rectangle {
     }
 
     AppText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         objectName: "areaNoResults"
         anchors.centerIn: list
         visible: vm.noResults

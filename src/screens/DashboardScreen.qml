@@ -16,6 +16,7 @@ Rectangle {
         id: bar
         leading: [
             RoundedImage {
+                Accessible.ignored: true
                 width: 32
                 height: 32
                 radius: 8
@@ -26,6 +27,8 @@ Rectangle {
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 width: Math.max(60, bar.width - 140)
                 AppText {
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     width: parent.width
                     text: "Fogarel"
                     color: AppTheme.white
@@ -35,6 +38,8 @@ Rectangle {
                     elide: Text.ElideRight
                 }
                 AppText {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     objectName: "dashboardSede"
                     width: parent.width
                     text: AuthState.sedeLabel
@@ -85,6 +90,8 @@ Rectangle {
             spacing: 0
 
             AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 objectName: "dashboardGreeting"
                 width: parent.width
                 text: vm.greeting
@@ -95,6 +102,8 @@ Rectangle {
             }
             Item { width: 1; height: 4 }
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: parent.width
                 text: "Resumen general del inventario"
                 color: AppTheme.textMuted
@@ -131,6 +140,8 @@ Rectangle {
             Item { width: 1; height: 24 }
 
             AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: "Áreas"
                 color: AppTheme.textStrong
                 font.pixelSize: AppTheme.largeSize
@@ -167,6 +178,9 @@ Rectangle {
 
     component StatBox: Card {
         id: box
+        // One figure for screen readers: "337 Productos".
+        Accessible.role: Accessible.StaticText
+        Accessible.name: box.value + " " + box.label
 
         property string label
         property string value

@@ -24,6 +24,8 @@ Column {
             color: AppTheme.pedir
         }
         AppText {
+            Accessible.role: Accessible.Heading
+            Accessible.name: title.text + ", " + count.text
             id: title
             anchors.left: warning.right
             anchors.leftMargin: 8
@@ -70,6 +72,9 @@ Column {
     }
 
     AppText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
         objectName: "toOrderMore"
         visible: text.length > 0
         text: root.model.toOrderMoreText
@@ -92,6 +97,9 @@ Column {
             color: AppTheme.ok
         }
         AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
             anchors.left: check.right
             anchors.leftMargin: 12
             anchors.right: parent.right

@@ -12,6 +12,8 @@ Column {
     spacing: 8
 
     AppText {
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         objectName: "detailHistoryTitle"
         topPadding: 8
         text: root.model.historyTitle
@@ -34,6 +36,10 @@ Column {
             required property string fecha
 
             objectName: "historyRow" + row.index
+            // The movement in one line for screen readers.
+            Accessible.role: Accessible.ListItem
+            Accessible.name: ScreenReader.phrase([row.fecha, row.entradasText, row.salidasText, row.motivo,
+                                                  row.empleado])
             width: root.width
             implicitHeight: Math.max(texts.implicitHeight, 20) + 20
 
@@ -120,6 +126,9 @@ Column {
         width: root.width
         implicitHeight: emptyText.implicitHeight + 32
         AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
             id: emptyText
             objectName: "detailHistoryEmptyText"
             x: 16
@@ -133,6 +142,9 @@ Column {
     }
 
     AppText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
         objectName: "detailHistoryMore"
         visible: text.length > 0
         text: root.model.historyMoreText

@@ -152,6 +152,8 @@ Rectangle {
             }
 
             AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 id: formTitle
                 objectName: "detailFormTitle"
                 topPadding: 8
@@ -161,6 +163,8 @@ Rectangle {
                 font.bold: true
             }
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 objectName: "detailInicial"
                 width: parent.width
                 text: vm.inicialText
@@ -194,6 +198,9 @@ Rectangle {
             }
 
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
                 id: currentFigures
                 objectName: "detailCurrentFigures"
                 width: parent.width
@@ -224,6 +231,10 @@ Rectangle {
 
     component InfoTile: Card {
         id: tile
+        // One figure for screen readers: "Diferencia: 20 KG".
+        Accessible.role: Accessible.StaticText
+        Accessible.name: tile.label + ": " + tile.value
+        Accessible.ignored: !tile.visible
 
         property string label
         property string value

@@ -21,6 +21,8 @@ Card {
             width: parent.width
             height: Math.max(categoria.implicitHeight, chip.height)
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 id: categoria
                 objectName: "detailCategoria"
                 anchors.left: parent.left
@@ -34,6 +36,8 @@ Card {
             }
             StatusChip {
                 id: chip
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Estado: " + chip.label
                 objectName: "detailStatusChip"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -43,6 +47,8 @@ Card {
         }
         Item { width: 1; height: 12 }
         AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Stock actual: " + text
             objectName: "detailStock"
             width: parent.width
             text: root.model.stockText
@@ -78,6 +84,8 @@ Card {
             width: parent.width
             height: minText.implicitHeight
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 id: minText
                 objectName: "detailMin"
                 anchors.left: parent.left
@@ -86,6 +94,8 @@ Card {
                 font.pixelSize: AppTheme.captionSize
             }
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 objectName: "detailMax"
                 anchors.right: parent.right
                 text: root.model.maxText

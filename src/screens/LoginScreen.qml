@@ -29,6 +29,7 @@ Rectangle {
     // Decoded at half its size (400 × 250): under the tint and the gradient, which cover it by
     // 80 % and more, the full-size photograph looks the same, and it takes a quarter of the memory.
     Image {
+        Accessible.ignored: true
         objectName: "loginBackdrop"
         anchors.fill: parent
         source: "image://assets/login_background.jpg"
@@ -68,6 +69,8 @@ Rectangle {
             spacing: 0
 
             RoundedImage {
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Logotipo de Fogarel"
                 objectName: "loginLogo"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 132
@@ -77,6 +80,8 @@ Rectangle {
             }
             Item { width: 1; height: 18 }
             AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: "Inventario"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
                 color: AppTheme.white
@@ -86,6 +91,8 @@ Rectangle {
             }
             Item { width: 1; height: 6 }
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 objectName: "loginSedeLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
@@ -177,6 +184,8 @@ Rectangle {
 
             Item { width: 1; height: 20 }
             AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 objectName: "loginTestNote"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

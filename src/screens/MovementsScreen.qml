@@ -123,6 +123,8 @@ Rectangle {
     }
 
     AppListView {
+        Accessible.role: Accessible.List
+        Accessible.name: "Movimientos"
         id: list
         objectName: "movementsList"
         anchors.top: chipStrip.bottom
@@ -141,6 +143,8 @@ Rectangle {
     }
 
     AppText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         objectName: "movementsEmpty"
         anchors.centerIn: list
         visible: vm.isEmpty
@@ -167,6 +171,9 @@ Rectangle {
         height: row.heading ? dayHeading.implicitHeight + 22 : card.height + 8
 
         AppText {
+            Accessible.role: Accessible.Heading
+            Accessible.name: dayHeading.text
+            Accessible.ignored: !dayHeading.visible
             id: dayHeading
             objectName: "movementsDay"
             visible: row.heading
@@ -182,6 +189,11 @@ Rectangle {
         }
 
         Card {
+            // The movement in one line for screen readers.
+            Accessible.role: Accessible.ListItem
+            Accessible.name: ScreenReader.phrase([row.nombre, row.time, row.areaCategoria, row.entradasText,
+                                                  row.salidasText, row.motivo, row.empleado])
+            Accessible.ignored: !card.visible
             id: card
             objectName: "movementCard"
             visible: !row.heading

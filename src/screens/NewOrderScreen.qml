@@ -126,6 +126,7 @@ Rectangle {
         id: field
 
         property string hint
+        accessibleDescription: field.hasError ? field.errorText : field.hint
 
         AppText {
             parent: field.inputItem
@@ -151,6 +152,8 @@ Rectangle {
         property NewOrderScreenModel screenModel
 
         objectName: "dishTile_" + tile.dishId
+        Accessible.role: Accessible.ListItem
+        Accessible.name: tile.nombre + ", cantidad " + tile.cantidad
         height: content.implicitHeight + 28
         radius: AppTheme.cardRadius
         color: AppTheme.surface
@@ -201,6 +204,8 @@ Rectangle {
                         }
                     }
                     AppText {
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Cantidad: " + text
                         objectName: "dishQty_" + tile.dishId
                         width: 28
                         height: 28
@@ -240,6 +245,7 @@ Rectangle {
                         width: notes.width
                         dense: true
                         label: "Extras / notas para cocina"
+                        accessibleName: label + ": " + tile.nombre
                         hint: "Ej. sin cebolla, extra guacamole..."
                         // The notes live in the view model, so they survive the tile being
                         // scrolled or filtered away; a dish chosen again starts empty.

@@ -42,6 +42,12 @@ Rectangle {
     onPartCountChanged: card.keyboardPart = Math.min(card.keyboardPart, card.partCount - 1)
     Accessible.role: Accessible.ListItem
     Accessible.name: card.title + ", " + card.summary + ", " + card.timeLine
+    // Not there while hidden (the card of a list's heading row); selected (and focused) while it
+    // is the keyboard's current row.
+    Accessible.ignored: !card.visible
+    Accessible.selectable: true
+    Accessible.selected: card.keyboardCurrent
+    Accessible.focused: card.keyboardCurrent
 
     height: Math.max(texts.implicitHeight, trailing.height, 42) + 28
     radius: AppTheme.cardRadius

@@ -80,6 +80,9 @@ Rectangle {
                     text: vm.ingredientHeading
                 }
                 AppText {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: !visible
                     objectName: "orderDetailLinkedSummary"
                     width: parent.width
                     text: vm.linkedSummary
@@ -169,6 +172,8 @@ Rectangle {
                 width: parent.width
                 height: Math.max(title.implicitHeight, pill.height)
                 AppText {
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     id: title
                     objectName: "orderDetailTitle"
                     anchors.left: parent.left
@@ -191,6 +196,8 @@ Rectangle {
                     radius: height / 2
                     color: AppTheme.tint(AppTheme.orderStateColor(headerCard.detail.orderStatus), 0.12)
                     AppText {
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Estado: " + text
                         id: pillText
                         objectName: "orderDetailPill"
                         anchors.centerIn: parent
@@ -224,6 +231,9 @@ Rectangle {
     }
 
     component InfoLine: AppText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
         width: parent ? parent.width : 0
         font.pixelSize: AppTheme.captionSize
         wrapMode: Text.Wrap

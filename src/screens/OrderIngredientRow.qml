@@ -13,6 +13,10 @@ Item {
     required property string cantidadText
 
     objectName: "ingredientRow_" + ingredient.index
+    // The sub-heading, or the product with its amount, for screen readers.
+    Accessible.role: ingredient.heading ? Accessible.Heading : Accessible.StaticText
+    Accessible.name: ingredient.heading ? ingredient.nombre
+                                        : ingredient.nombre + ", " + ingredient.cantidadText
     height: ingredient.heading ? headingText.implicitHeight + 6 : Math.max(20, rowName.implicitHeight)
 
     AppText {

@@ -11,6 +11,9 @@ Card {
     required property string notas
 
     height: Math.max(square.height, lineTexts.implicitHeight) + 24
+    // The dish in one line for screen readers: "2x Lomo saltado, sin cebolla".
+    Accessible.role: Accessible.ListItem
+    Accessible.name: line.cantidadText + " " + line.nombre + (line.notas.length > 0 ? ", " + line.notas : "")
 
     Rectangle {
         id: square

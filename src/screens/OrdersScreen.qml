@@ -25,6 +25,9 @@ Rectangle {
     }
 
     AppText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
         objectName: "ordersEmpty"
         anchors.centerIn: list
         visible: vm.empty
@@ -158,6 +161,9 @@ Rectangle {
         property string countText
 
         height: 40
+        Accessible.role: Accessible.Heading
+        Accessible.name: title.label + ", " + title.countText
+        Accessible.ignored: !title.visible
 
         Row {
             anchors.left: parent.left

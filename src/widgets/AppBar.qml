@@ -44,6 +44,8 @@ Rectangle {
     }
 
     AppText {
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         objectName: "appBarTitle"
         anchors.left: leadingRow.right
         anchors.leftMargin: leadingRow.children.length > 0 ? 12 : 0

@@ -21,6 +21,7 @@ Button {
     font.capitalization: Font.MixedCase
     hoverEnabled: true
     Accessible.name: root.text
+    Accessible.ignored: !root.visible
 
     property bool busy: false
 

@@ -79,9 +79,15 @@ ListView {
     activeFocusOnTab: list.keyboardRows && list.count > 0
     keyNavigationEnabled: false
 
+    // Screen readers follow the current row as the arrow keys move it (the keyboard focus
+    // itself stays on the list).
+    onCurrentItemChanged: if (list.activeFocus && list.keyboardRows) ScreenReader.focusMoved(list.currentItem)
+
     onActiveFocusChanged: {
         if (!list.activeFocus)
             list.keepCurrentInView = false
+        if (list.activeFocus && list.keyboardRows)
+            Later.call(list, () => ScreenReader.focusMoved(list.currentItem))
         if (!list.activeFocus || !list.keyboardRows)
             return
         Keyboard.ensureVisible(list)

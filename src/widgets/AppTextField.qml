@@ -24,6 +24,10 @@ FocusScope {
     // Where Enter moves the keyboard focus on to (the next field of a form); Enter emits
     // accepted() either way.
     property Item nextOnEnter: null
+    // What screen readers call the field and add about it: its label, and the text under it
+    // (the error, or the helper text).
+    property string accessibleName: root.label
+    property string accessibleDescription: below.text
 
     signal accepted()
     signal edited()
@@ -115,8 +119,8 @@ FocusScope {
             passwordCharacter: "•"
             selectByMouse: true
             Accessible.role: Accessible.EditableText
-            Accessible.name: root.label
-            Accessible.passwordEdit: input.echoMode === TextInput.Password
+            Accessible.name: root.accessibleName
+            Accessible.description: root.accessibleDescription
             onAccepted: {
                 root.moveOnFromEnter()
                 root.accepted()

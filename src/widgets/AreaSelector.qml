@@ -86,8 +86,8 @@ Item {
                 horizontalArrows: true
                 Accessible.name: root.accessiblePrefix.length > 0
                                  ? root.accessiblePrefix + " " + segment.modelData : segment.modelData
-                Accessible.checkable: true
-                Accessible.checked: segment.selected
+                choosable: true
+                chosen: segment.selected
                 onClicked: root.picked(segment.index)
             }
         }

@@ -67,6 +67,11 @@ Card {
             elide: Text.ElideRight
         }
         Flow {
+            id: pills
+            // The pills as one phrase: "59 pedir / 48 revisar".
+            readonly property string spoken: ScreenReader.phrase([root.pedirCount > 0 ? root.pedirCount + " pedir" : "",
+                                                                  root.revisarCount > 0 ? root.revisarCount + " revisar" : ""],
+                                                                 " / ")
             objectName: "areaCardPills_" + root.area
             width: parent.width
             spacing: 6
@@ -106,6 +111,7 @@ Card {
         cornerRadius: root.radius
         verticalArrows: true
         Accessible.name: root.label + ", " + root.totalCount + " productos"
+                         + (pills.spoken.length > 0 ? ", " + pills.spoken : "")
         onClicked: root.tapped()
     }
 

@@ -14,6 +14,9 @@ Popup {
     id: root
 
     property Item asker
+    // What the dialog shows: its title and the caller's message (screen readers read the
+    // dialog by them).
+    readonly property string title: "Cancelar pedido"
     property string message
     // What the dialog closes with; anything but the confirming button leaves it false.
     property bool confirming: false
@@ -80,7 +83,7 @@ Popup {
         AppText {
             objectName: "confirmDialogTitle"
             width: root.availableWidth
-            text: "Cancelar pedido"
+            text: root.title
             color: AppTheme.textStrong
             font.pixelSize: AppTheme.dialogTitleSize
             wrapMode: Text.Wrap

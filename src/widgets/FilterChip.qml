@@ -33,8 +33,8 @@ Rectangle {
         cornerRadius: root.radius
         horizontalArrows: true
         Accessible.name: root.label
-        Accessible.checkable: true
-        Accessible.checked: root.selected
+        choosable: true
+        chosen: root.selected
         onClicked: root.tapped()
     }
 }

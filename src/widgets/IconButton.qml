@@ -20,6 +20,7 @@ ToolButton {
     implicitHeight: 48
     hoverEnabled: true
     Accessible.name: root.accessibleName
+    Accessible.ignored: !root.visible
 
     Keys.onReturnPressed: event => root.activateByKey(event)
     Keys.onEnterPressed: event => root.activateByKey(event)

@@ -22,8 +22,16 @@ Card {
 
     signal tapped()
 
+    // The row in full for screen readers: "Res Brazuelo, Stock: 2186 GR, Mín 500 GR, Pedir";
+    // selected (and focused) while it is the keyboard's current row.
+    readonly property string accessibleName: ScreenReader.phrase([root.nombre, root.stockLine.replace(/\s*•\s*/g, ", "),
+                                                                  chip.label])
     Accessible.role: Accessible.ListItem
-    Accessible.name: root.nombre + ", " + root.stockLine
+    Accessible.name: root.accessibleName
+    Accessible.ignored: !root.visible
+    Accessible.selectable: true
+    Accessible.selected: root.keyboardCurrent
+    Accessible.focused: root.keyboardCurrent
 
     implicitHeight: Math.max(texts.implicitHeight, chip.height) + 24
     color: tap.pressed ? AppTheme.pressedSurface : AppTheme.surface
@@ -74,7 +82,7 @@ Card {
         cornerRadius: root.radius
         focusPolicy: root.focusable ? Qt.TabFocus : Qt.NoFocus
         verticalArrows: true
-        Accessible.name: root.nombre + ", " + root.stockLine
+        Accessible.name: root.accessibleName
         onClicked: root.tapped()
     }
     FocusRing {

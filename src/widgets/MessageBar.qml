@@ -7,6 +7,10 @@ Rectangle {
     id: root
     objectName: "messageBar"
 
+    // An alert: screen readers announce it when it shows, and when its text changes.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: label.text
+
     property int bottomMargin: 12
     // Shown for as long as it is set, under any short message.
     property string heldText

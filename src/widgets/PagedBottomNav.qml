@@ -40,6 +40,9 @@ Rectangle {
 
     implicitHeight: NavGeometry.barHeight
     height: NavGeometry.barHeight
+    // A list of page tabs: the cells, the shown one selected (and checked).
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "Secciones"
     color: AppTheme.ink
 
     onCurrentIndexChanged: root.scrollToSelected(true)
@@ -137,8 +140,11 @@ Rectangle {
                         dark: true
                         horizontalArrows: true
                         Accessible.name: cell.modelData.label
-                        Accessible.checkable: true
-                        Accessible.checked: cell.isSelected
+                        accessibleRole: Accessible.PageTab
+                        Accessible.selectable: true
+                        Accessible.selected: cell.isSelected
+                        choosable: true
+                        chosen: cell.isSelected
                         onClicked: root.select(cell.index)
                         onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(cell)
                     }

@@ -19,8 +19,38 @@ T.AbstractButton {
     focusPolicy: Qt.TabFocus
     hoverEnabled: true
     padding: 0
-    Accessible.role: Accessible.Button
+    Accessible.role: root.accessibleRole
     Accessible.onPressAction: root.clicked()
+    // A hidden pressable (the tile of a list's heading row, a control of a hidden tab) is not
+    // there for screen readers.
+    Accessible.ignored: !root.visible
+
+    // What screen readers take the pressable for: a button, a page tab, or, for one choice of a
+    // group (a tab, a filter chip, a segment: `choosable`), a radio button, checked while it is
+    // the `chosen` one. A click never toggles it.
+    property int accessibleRole: root.choosable ? Accessible.RadioButton : Accessible.Button
+    property bool choosable: false
+    property bool chosen: false
+    checked: root.chosen
+
+    // Qt Quick's button writes its own accessible role and state (a button, not checkable, not
+    // checked) over these when accessibility starts: they are told here, and again whenever
+    // they are written over.
+    function tellAccessible() {
+        if (root.Accessible.role !== root.accessibleRole)
+            root.Accessible.role = root.accessibleRole
+        if (root.Accessible.checkable !== root.choosable)
+            root.Accessible.checkable = root.choosable
+        if (root.Accessible.checked !== root.chosen)
+            root.Accessible.checked = root.chosen
+    }
+    onAccessibleRoleChanged: root.tellAccessible()
+    onChoosableChanged: root.tellAccessible()
+    onChosenChanged: root.tellAccessible()
+    Accessible.onRoleChanged: root.tellAccessible()
+    Accessible.onCheckableChanged: root.tellAccessible()
+    Accessible.onCheckedChanged: root.tellAccessible()
+    Component.onCompleted: root.tellAccessible()
 
     Keys.onReturnPressed: event => root.activateByKey(event)
     Keys.onEnterPressed: event => root.activateByKey(event)

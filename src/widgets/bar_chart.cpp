@@ -37,6 +37,8 @@ BarChart::BarChart(QQuickItem *parent)
     connect(this, &BarChart::groupsChanged, this, [this] { update(); });
     connect(this, &BarChart::appearanceChanged, this, [this] { update(); });
     connect(this, &BarChart::touchedChanged, this, [this] { update(); });
+    connect(this, &BarChart::groupsChanged, this, &BarChart::figuresTextChanged);
+    connect(this, &BarChart::appearanceChanged, this, &BarChart::figuresTextChanged);
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
     connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
@@ -73,6 +75,31 @@ void BarChart::setLabels(const QStringList &labels)
         return;
     m_labels = labels;
     Q_EMIT appearanceChanged();
+}
+
+void BarChart::setSeriesNames(const QStringList &names)
+{
+    if (m_seriesNames == names)
+        return;
+    m_seriesNames = names;
+    Q_EMIT appearanceChanged();
+}
+
+QString BarChart::figuresText() const
+{
+    QStringList groups;
+    for (int group = 0; group < groupCount(); ++group) {
+        QStringList bars;
+        for (int bar = 0; bar < barCount(group); ++bar) {
+            const QString name = m_seriesNames.value(bar);
+            const QString figure = TextFormat::fmt(value(group, bar));
+            bars.append(name.isEmpty() ? figure : name + QLatin1Char(' ') + figure);
+        }
+        const QString label = m_labels.value(group);
+        const QString figures = bars.join(QStringLiteral(", "));
+        groups.append(label.isEmpty() ? figures : label + QStringLiteral(": ") + figures);
+    }
+    return groups.join(QStringLiteral("; "));
 }
 
 void BarChart::setBarWidth(qreal width)

@@ -29,6 +29,12 @@ class BarChart : public QQuickPaintedItem
     Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY appearanceChanged)
     // Height of the strip under the bars that holds the labels.
     Q_PROPERTY(qreal labelHeight READ labelHeight WRITE setLabelHeight NOTIFY appearanceChanged)
+    // What each bar position inside a group stands for ("Pedir", "Revisar"), for the figures'
+    // text; none for a chart of one bar per group.
+    Q_PROPERTY(QStringList seriesNames READ seriesNames WRITE setSeriesNames NOTIFY appearanceChanged)
+    // The chart's figures as text, for screen readers: "Cocina: Pedir 59, Revisar 48; Barra: …",
+    // or "Lun: 3; Mar: 4; …" without series names.
+    Q_PROPERTY(QString figuresText READ figuresText NOTIFY figuresTextChanged)
     // The bar showing its value, or -1 for none.
     Q_PROPERTY(int touchedGroup READ touchedGroup NOTIFY touchedChanged)
     Q_PROPERTY(int touchedBar READ touchedBar NOTIFY touchedChanged)
@@ -58,6 +64,9 @@ public:
     void setFontFamily(const QString &family);
     [[nodiscard]] qreal labelHeight() const { return m_labelHeight; }
     void setLabelHeight(qreal height);
+    [[nodiscard]] QStringList seriesNames() const { return m_seriesNames; }
+    void setSeriesNames(const QStringList &names);
+    [[nodiscard]] QString figuresText() const;
     [[nodiscard]] int touchedGroup() const { return m_touchedGroup; }
     [[nodiscard]] int touchedBar() const { return m_touchedBar; }
 
@@ -75,6 +84,7 @@ Q_SIGNALS:
     void groupsChanged();
     void appearanceChanged();
     void touchedChanged();
+    void figuresTextChanged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -92,6 +102,7 @@ private:
     QVariantList m_barColors;
     double m_maximum = 5;
     QStringList m_labels;
+    QStringList m_seriesNames;
     qreal m_barWidth = 16;
     qreal m_barSpacing = 4;
     qreal m_cornerRadius = 4;

@@ -1,5 +1,7 @@
 #include "donut_chart.h"
 
+#include "text_format.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,6 +56,25 @@ void DonutChart::setGap(qreal gap)
         return;
     m_gap = gap;
     Q_EMIT changed();
+}
+
+void DonutChart::setLabels(const QStringList &labels)
+{
+    if (m_labels == labels)
+        return;
+    m_labels = labels;
+    Q_EMIT changed();
+}
+
+QString DonutChart::figuresText() const
+{
+    QStringList sections;
+    for (qsizetype i = 0; i < m_values.size(); ++i) {
+        const QString figure = TextFormat::fmt(m_values.at(i).toDouble());
+        const QString label = m_labels.value(i);
+        sections.append(label.isEmpty() ? figure : label + QStringLiteral(": ") + figure);
+    }
+    return sections.join(QStringLiteral("; "));
 }
 
 QVariantList DonutChart::sweepAngles() const

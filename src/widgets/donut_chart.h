@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickPaintedItem>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +18,10 @@ class DonutChart : public QQuickPaintedItem
     Q_PROPERTY(qreal ringWidth READ ringWidth WRITE setRingWidth NOTIFY changed)
     Q_PROPERTY(qreal holeRadius READ holeRadius WRITE setHoleRadius NOTIFY changed)
     Q_PROPERTY(qreal gap READ gap WRITE setGap NOTIFY changed)
+    // What each section stands for, and the sections as text for screen readers:
+    // "Pedir: 59; Revisar: 48; OK: 230".
+    Q_PROPERTY(QStringList labels READ labels WRITE setLabels NOTIFY changed)
+    Q_PROPERTY(QString figuresText READ figuresText NOTIFY changed)
 
 public:
     explicit DonutChart(QQuickItem *parent = nullptr);
@@ -31,6 +36,9 @@ public:
     void setHoleRadius(qreal radius);
     [[nodiscard]] qreal gap() const { return m_gap; }
     void setGap(qreal gap);
+    [[nodiscard]] QStringList labels() const { return m_labels; }
+    void setLabels(const QStringList &labels);
+    [[nodiscard]] QString figuresText() const;
 
     // The angle each section covers, in degrees, in the order of the values (0 for an empty
     // section; all 0 when the values add up to nothing).
@@ -47,4 +55,5 @@ private:
     qreal m_ringWidth = 26;
     qreal m_holeRadius = 42;
     qreal m_gap = 2;
+    QStringList m_labels;
 };
