@@ -48,7 +48,11 @@ Rectangle {
     function keepForm() {
         if (!root.holdingForm)
             return
-        const target = formTitle.mapToItem(flick.contentItem, 0, 0).y - root.formTopInView
+        // The button just pressed stays in view (above the message bar it brought up) even
+        // where that moves the form.
+        const buttonBottom = saveButton.mapToItem(flick.contentItem, 0, saveButton.height).y
+        const target = Math.max(formTitle.mapToItem(flick.contentItem, 0, 0).y - root.formTopInView,
+                                buttonBottom + 12 - flick.height)
         const maxY = Math.max(0, flick.contentHeight - flick.height)
         flick.contentY = Math.max(0, Math.min(maxY, target))
     }

@@ -58,6 +58,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // The message bar shown after an add covers nothing of the form: "Agregar producto"
+        // stays in view above it.
+        anchors.bottomMargin: Navigator.messageInset
+        keptInView: focusSink.activeFocus ? submitButton : null
         contentWidth: width
         contentHeight: content.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
@@ -210,6 +214,7 @@ Rectangle {
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                     }
                     AppButton {
+                        id: submitButton
                         objectName: "stockSubmit"
                         width: parent.width
                         enabled: vm.canSubmit

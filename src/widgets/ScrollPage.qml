@@ -11,6 +11,17 @@ Flickable {
 
     property bool tabStop: false
     readonly property bool canScroll: root.contentHeight > root.height + 1
+    // An item kept in view while the area changes size: the button just pressed, while the
+    // message bar it brought up takes room at the bottom.
+    property Item keptInView: null
+
+    function revealKept() {
+        if (root.keptInView)
+            Keyboard.ensureVisible(root.keptInView)
+    }
+
+    // Once the change that resized the area is done (the focus may move with it).
+    onHeightChanged: Later.call(root, root.revealKept)
 
     contentWidth: width
     boundsBehavior: Flickable.StopAtBounds
