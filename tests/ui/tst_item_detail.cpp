@@ -62,9 +62,14 @@ private Q_SLOTS:
         QVERIFY(h.click(u"detailSave"_s));
 
         QTRY_VERIFY(h.messageShown());
-        // The history above grows with the movement; the form stays where it was in view.
+        // The history above grows with the movement; the form stays where it was in view, but
+        // for the room the message bar takes at the bottom when the button just pressed would
+        // be under it.
         QTRY_VERIFY(h.find(u"detailScroll"_s)->property("contentY").toReal() > contentY);
-        QCOMPARE(AppHarness::sceneRect(h.find(u"detailFormTitle"_s)).top(), formTop);
+        const qreal barRoom = h.find(u"messageBar"_s)->height() + 12;
+        const qreal formMoved = formTop - AppHarness::sceneRect(h.find(u"detailFormTitle"_s)).top();
+        QVERIFY2(formMoved >= 0 && formMoved <= barRoom + 0.5, qPrintable(QString::number(formMoved)));
+        QVERIFY(AppHarness::sceneRect(h.find(u"detailSave"_s)).bottom() <= AppHarness::sceneRect(h.find(u"messageBar"_s)).top());
         QCOMPARE(h.messageText(), u"Movimiento guardado"_s);
         QCOMPARE(item->entradas(), 2.5);
         QCOMPARE(item->observaciones(), u"primera\nsegunda "_s);
