@@ -30,6 +30,7 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: gate
         home: gate.item as Item
+        onPageLeft: messageBar.pageLeft()
     }
 
     // Shows the login screen while nobody is signed in and the home shell afterwards. A failed

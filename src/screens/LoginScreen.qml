@@ -160,6 +160,9 @@ Rectangle {
                             // Only the keyboard gives it the focus: a click leaves the
                             // typing where it was.
                             focusPolicy: Qt.TabFocus
+                            // Shift+Tab goes back into the password: the chain's previous stop
+                            // is the field's own scope, which would hand the focus straight back.
+                            Keys.onBacktabPressed: passwordField.focusInput(Qt.BacktabFocusReason)
                             dark: true
                             iconName: root.obscurePassword ? "visibility" : "visibility_off"
                             outlined: true

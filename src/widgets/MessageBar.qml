@@ -19,9 +19,26 @@ Rectangle {
 
     property string shortText
 
+    // Whether the short message came during the current event (it then goes with what that
+    // event did, such as leaving a page after saving).
+    property bool fresh: false
+
     function show(message: string) {
         root.shortText = message
         hideTimer.restart()
+        root.fresh = true
+        Later.call(root, root.settle)
+    }
+
+    function settle() {
+        root.fresh = false
+    }
+
+    // The page the short message was about has been left: it goes with it, unless it was
+    // shown as the page was being left (the message of the save that closed it).
+    function pageLeft() {
+        if (!root.fresh)
+            hideTimer.stop()
     }
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined

@@ -20,6 +20,9 @@ StackView {
     property bool focusPending: false
     property Item giveBack: null
 
+    // A pushed page has been left.
+    signal pageLeft()
+
     // Whether a page is still sliding in or out.
     function sliding(): bool {
         return root.busy || (root.currentItem !== null
@@ -45,6 +48,7 @@ StackView {
         if (root.depth <= 1 || root.sliding())
             return
         root.pop()
+        root.pageLeft()
         root.placeFocusWhenStill(root.focusBeforePush.pop() ?? null)
     }
 

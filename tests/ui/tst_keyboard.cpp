@@ -87,6 +87,9 @@ private Q_SLOTS:
         QVERIFY(h.click(u"loginEye"_s));
         QVERIFY(h.focusIsIn(h.find(u"loginUser"_s)));
         QVERIFY(h.tabTo(u"loginEye"_s));
+        // Shift+Tab from the eye goes back into the password, not past it.
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(qvariant_cast<QQuickItem *>(h.find(u"loginPassword"_s)->property("inputItem"))->hasActiveFocus());
         QVERIFY(h.tabTo(u"loginUser"_s, 20, false));
         h.keys(u"velmiro"_s);
         h.pressKey(Qt::Key_Return);
@@ -470,6 +473,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.find(u"dishNotes_%1"_s.arg(dish)) || !AppHarness::isShown(h.find(u"dishNotes_%1"_s.arg(dish))));
         QVERIFY(focusShown());
         QVERIFY(h.focusIsIn(h.find(u"dishAdd_%1"_s.arg(dish))));
+
+        // A refusal on a page goes with the page: leaving the new order with Escape does not
+        // leave "Indica el número…" over the orders list.
+        QVERIFY(h.click(u"newOrderConfirm"_s));
+        QTRY_COMPARE(h.messageText(), u"Indica el número o nombre de la mesa"_s);
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.isShown(u"newOrderScreen"_s));
+        QTRY_VERIFY(!h.messageShown());
+
+        // Signing out with a page open, then Ctrl+3 while the home shell fades out: the focus
+        // ends in the sign-in page, never on the hidden dashboard.
+        QVERIFY(keyTab(h, kCocinaTab));
+        QVERIFY(h.openItemDetail(items.at(2)->id(), kCocinaTab));
+        h.auth()->logout();
+        h.pressKey(Qt::Key_3, Qt::ControlModifier);
+        QVERIFY(h.waitFor(u"loginScreen"_s));
+        QVERIFY(h.waitStill());
+        QTRY_VERIFY(h.focusIsIn(h.find(u"loginUser"_s)));
+        QVERIFY(focusShown());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };
