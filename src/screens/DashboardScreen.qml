@@ -112,26 +112,41 @@ Rectangle {
             }
             Item { width: 1; height: 16 }
 
+            // The three boxes keep one size, and their figures one type size: when one figure must
+            // shrink to fit its box, all three do.
             Row {
+                id: stats
+                readonly property real figureSize: Math.min(productos.fitSize, porPedir.fitSize, third.fitSize)
+                readonly property real boxHeight: Math.max(productos.implicitHeight, porPedir.implicitHeight,
+                                                           third.implicitHeight)
                 width: parent.width
                 spacing: 10
                 StatBox {
+                    id: productos
                     objectName: "statProductos"
                     width: (parent.width - 20) / 3
+                    height: stats.boxHeight
+                    figureSize: stats.figureSize
                     label: "Productos"
                     value: vm.productosText
                     valueColor: AppTheme.textStrong
                 }
                 StatBox {
+                    id: porPedir
                     objectName: "statPorPedir"
                     width: (parent.width - 20) / 3
+                    height: stats.boxHeight
+                    figureSize: stats.figureSize
                     label: "Por pedir"
                     value: vm.porPedirText
                     valueColor: AppTheme.pedir
                 }
                 StatBox {
+                    id: third
                     objectName: "statThird"
                     width: (parent.width - 20) / 3
+                    height: stats.boxHeight
+                    figureSize: stats.figureSize
                     label: vm.thirdLabel
                     value: vm.thirdValue
                     valueColor: AppTheme.statusColor(vm.thirdStatus)
@@ -185,6 +200,14 @@ Rectangle {
         property string label
         property string value
         property color valueColor: AppTheme.textStrong
+        // The type size at which this box's figure fits on one line: smaller when the box is
+        // narrow, down to 11 px (and a second line below that).
+        readonly property real fitSize: valueMetrics.advanceWidth <= box.width - 16 || valueMetrics.advanceWidth <= 0
+                                        ? AppTheme.titleSize
+                                        : Math.max(AppTheme.overlineSize,
+                                                   Math.floor(AppTheme.titleSize * (box.width - 16) / valueMetrics.advanceWidth))
+        // The figure's type size: its own fitting one unless the boxes share one.
+        property real figureSize: box.fitSize
 
         implicitHeight: boxColumn.implicitHeight + 28
 
@@ -193,18 +216,15 @@ Rectangle {
             anchors.centerIn: parent
             width: parent.width - 16
             spacing: 4
-            // The figure is never cut: a smaller type when the box is narrow, down to 11 px,
-            // and a second line below that.
+            // The figure is never cut: a smaller type when the box is narrow, and a second line
+            // below the smallest.
             AppText {
                 objectName: box.objectName.length > 0 ? box.objectName + "Value" : ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: box.value
                 color: box.valueColor
-                font.pixelSize: valueMetrics.advanceWidth <= width || valueMetrics.advanceWidth <= 0
-                                ? AppTheme.titleSize
-                                : Math.max(AppTheme.overlineSize,
-                                           Math.floor(AppTheme.titleSize * width / valueMetrics.advanceWidth))
+                font.pixelSize: box.figureSize
                 font.bold: true
                 wrapMode: Text.WrapAnywhere
             }

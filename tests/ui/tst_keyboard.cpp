@@ -371,63 +371,6 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
-    // The message bar a button brings up never covers that button: the page's scroll area ends
-    // above the bar and keeps the button in view, at every width.
-    void theMessageBarLeavesThePressedButtonInView_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<int>("width");
-        for (const int width : { 1100, 420, 360 }) {
-            QTest::addRow("Stock, %d px", width) << u"stock"_s << width;
-            QTest::addRow("item detail, %d px", width) << u"detail"_s << width;
-            QTest::addRow("new order, %d px", width) << u"order"_s << width;
-        }
-    }
-    void theMessageBarLeavesThePressedButtonInView()
-    {
-        QFETCH(QString, form);
-        QFETCH(int, width);
-        AppHarness h;
-        h.resize(width, 760);
-        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
-        QString button;
-        if (form == u"stock"_s) {
-            QVERIFY(keyTab(h, kStockTab));
-            h.type(h.find(u"stockNombre"_s), u"Pulpo"_s);
-            h.type(h.find(u"stockCategoria"_s), u"Mariscos"_s);
-            h.type(h.find(u"stockMinimo"_s), u"1"_s);
-            h.type(h.find(u"stockMaximo"_s), u"6"_s);
-            button = u"stockSubmit"_s;
-        } else if (form == u"detail"_s) {
-            const auto items = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina);
-            QVERIFY(h.openItemDetail(items.at(0)->id(), kCocinaTab));
-            h.type(h.find(u"detailSalidas"_s), u"1"_s);
-            button = u"detailSave"_s;
-        } else {
-            QVERIFY(keyTab(h, kOrdersTab));
-            QVERIFY(h.click(u"newOrderButton"_s));
-            QVERIFY(page(h, u"newOrderScreen"_s));
-            button = u"newOrderConfirm"_s; // refused without a table: its message shows
-        }
-        QVERIFY(h.clickInView(button));
-        QTRY_VERIFY(h.messageShown());
-        QTest::qWait(100); // the area has ended above the bar and moved
-        QQuickItem *pressed = h.find(button);
-        QQuickItem *bar = h.find(u"messageBar"_s);
-        QVERIFY(pressed && bar);
-        const QRectF buttonRect = pressed->mapRectToScene(QRectF(0, 0, pressed->width(), pressed->height()));
-        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
-        QVERIFY2(!buttonRect.intersects(barRect),
-            qPrintable(u"button %1 under the bar %2"_s.arg(buttonRect.bottom()).arg(barRect.top())));
-        for (QQuickItem *p = pressed->parentItem(); p; p = p->parentItem()) {
-            if (!p->clip())
-                continue;
-            const QRectF clipRect = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
-            QVERIFY2(clipRect.contains(buttonRect.adjusted(1, 1, -1, -1)), "the button is cut by its scroll area");
-        }
-        FOGAREL_VERIFY_NO_WARNINGS(h);
-    }
-
     // Faults the seeded explorer found: each left the keyboard focus on something hidden.
     void focusNeverStaysOnSomethingHidden()
     {

@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "inventory_repository.h"
 
+#include <QFont>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kOrdersTab = 1;
 constexpr int kCocinaTab = 2;
+constexpr int kStockTab = 5;
 constexpr int kMovementsTab = 6;
 
 QString rectText(const QRectF &r)
@@ -54,6 +56,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::newRow("360") << 360;
+        QTest::newRow("420") << 420;
         QTest::newRow("1100") << 1100;
     }
     void messageBarCoversNoButton()
@@ -75,12 +78,34 @@ private Q_SLOTS:
         const QRectF pageBar = AppHarness::sceneRect(h.find(u"messageBar"_s));
         QVERIFY(pageBar.bottom() >= h.window()->height() - 20);
 
-        // Back on the home shell: right above the bottom bar, the floating button above it.
+        // The refusal goes with the page it was about.
         h.pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!h.isShown(u"newOrderScreen"_s));
-        QVERIFY(h.messageShown());
+        QTRY_VERIFY(!h.messageShown());
+
+        // On the home shell: right above the bottom bar, the floating button above it.
+        InventoryRepository *repo = h.repository();
+        const RestaurantOrder *order = repo->createOrder(u"velmiro"_s,
+            { { 4, repo->dishById(4)->nombre(), 1, QString() } }, u"5"_s, InventorySede::quintalva);
+        QVERIFY(order);
+        QVERIFY(h.waitFor(u"orderCard_%1Deliver"_s.arg(order->id())));
+        QVERIFY(h.clickInView(u"orderCard_%1Deliver"_s.arg(order->id())));
+        QTRY_VERIFY(h.messageShown());
         QTRY_VERIFY2(barLeavesFree(h, u"newOrderButton"_s, &why), qPrintable(why));
         QTRY_VERIFY2(barLeavesFree(h, u"bottomNav"_s, &why), qPrintable(why));
+
+        // The stock form: "Agregar producto" stays clear of the bar after an add.
+        QVERIFY(h.openTab(kStockTab));
+        h.type(h.find(u"stockNombre"_s), u"Pulpo"_s);
+        h.type(h.find(u"stockCategoria"_s), u"Mariscos"_s);
+        h.type(h.find(u"stockMinimo"_s), u"1"_s);
+        h.type(h.find(u"stockMaximo"_s), u"6"_s);
+        QVERIFY(h.clickInView(u"stockSubmit"_s));
+        QTRY_VERIFY(h.messageShown());
+        AppHarness::waitAnimation(400);
+        QVERIFY2(barLeavesFree(h, u"stockSubmit"_s, &why), qPrintable(why));
+        QVERIFY2(AppHarness::visibleRect(h.find(u"stockSubmit"_s)).height() >= h.find(u"stockSubmit"_s)->height() - 1,
+            "the button is cut by its scroll area");
 
         // The count form: the save button stays clear of the bar after a save.
         InventoryItem *item = h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
@@ -172,6 +197,15 @@ private Q_SLOTS:
             }
         }
         QVERIFY(h.text(u"statThirdValue"_s).startsWith(u'$'));
+        // One size for the three boxes and one type size for their figures: when one figure
+        // must shrink, all three do.
+        const QQuickItem *first = h.find(u"statProductos"_s);
+        const int figureSize = h.find(u"statProductosValue"_s)->property("font").value<QFont>().pixelSize();
+        for (const QString &box : { u"statPorPedir"_s, u"statThird"_s }) {
+            QCOMPARE(h.find(box)->height(), first->height());
+            QCOMPARE(h.find(box)->width(), first->width());
+            QCOMPARE(h.find(box + u"Value"_s)->property("font").value<QFont>().pixelSize(), figureSize);
+        }
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
