@@ -17,6 +17,10 @@ Rectangle {
                      precio: precio.text })
     }
 
+    // Two fields side by side where their labels fit ("Unidad (GR, ML, UND...)" whole), one
+    // under the other on the narrowest windows.
+    readonly property bool pairedFields: content.width >= 340
+
     function resetForm() {
         nombre.text = ""
         categoria.text = ""
@@ -156,15 +160,17 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                     }
-                    Row {
+                    Grid {
                         width: parent.width
-                        spacing: 12
+                        columns: root.pairedFields ? 2 : 1
+                        columnSpacing: 12
+                        rowSpacing: 6
                         AppTextField {
                             id: unidad
                             objectName: "stockUnidad"
                             nextOnEnter: stockInicial
                             onEdited: vm.formEdited()
-                            width: (parent.width - parent.spacing) / 2
+                            width: root.pairedFields ? (parent.width - parent.columnSpacing) / 2 : parent.width
                             label: "Unidad (GR, ML, UND...)"
                             text: vm.defaultUnidad
                             errorText: vm.unidadError
@@ -174,21 +180,23 @@ Rectangle {
                             objectName: "stockInicial"
                             nextOnEnter: minimo
                             onEdited: vm.formEdited()
-                            width: (parent.width - parent.spacing) / 2
+                            width: root.pairedFields ? (parent.width - parent.columnSpacing) / 2 : parent.width
                             label: "Stock inicial"
                             text: vm.defaultStockInicial
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                         }
                     }
-                    Row {
+                    Grid {
                         width: parent.width
-                        spacing: 12
+                        columns: root.pairedFields ? 2 : 1
+                        columnSpacing: 12
+                        rowSpacing: 6
                         AppTextField {
                             id: minimo
                             objectName: "stockMinimo"
                             nextOnEnter: maximo
                             onEdited: vm.formEdited()
-                            width: (parent.width - parent.spacing) / 2
+                            width: root.pairedFields ? (parent.width - parent.columnSpacing) / 2 : parent.width
                             label: "Mínimo"
                             errorText: vm.minimoError
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -198,7 +206,7 @@ Rectangle {
                             objectName: "stockMaximo"
                             nextOnEnter: precio
                             onEdited: vm.formEdited()
-                            width: (parent.width - parent.spacing) / 2
+                            width: root.pairedFields ? (parent.width - parent.columnSpacing) / 2 : parent.width
                             label: "Máximo"
                             errorText: vm.maximoError
                             inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -92,6 +92,7 @@ FocusScope {
 
         AppText {
             id: floatingLabel
+            objectName: root.objectName.length > 0 ? root.objectName + "Label" : ""
             text: root.label
             color: root.hasError ? root.errorColor : root.mutedColor
             font.pixelSize: root.floated ? (root.dense ? AppTheme.tinySize : AppTheme.captionSize)

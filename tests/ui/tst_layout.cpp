@@ -96,12 +96,20 @@ private Q_SLOTS:
 
         // The stock form: "Agregar producto" stays clear of the bar after an add.
         QVERIFY(h.openTab(kStockTab));
-        h.type(h.find(u"stockNombre"_s), u"Pulpo"_s);
-        h.type(h.find(u"stockCategoria"_s), u"Mariscos"_s);
-        h.type(h.find(u"stockMinimo"_s), u"1"_s);
-        h.type(h.find(u"stockMaximo"_s), u"6"_s);
+        // Every label of the form whole ("Unidad (GR, ML, UND...)" among them).
+        for (const QString &field : { u"stockNombre"_s, u"stockCategoria"_s, u"stockUnidad"_s, u"stockInicial"_s,
+                 u"stockMinimo"_s, u"stockMaximo"_s, u"stockPrecio"_s }) {
+            const QQuickItem *label = h.find(field + u"Label"_s);
+            QVERIFY2(label && !label->property("truncated").toBool(), qPrintable(field));
+        }
+        // (The delivery's message is still shown: each field is brought into view above it.)
+        for (const auto &[field, text] : { std::pair{ u"stockNombre"_s, u"Pulpo"_s }, { u"stockCategoria"_s, u"Mariscos"_s },
+                 { u"stockMinimo"_s, u"1"_s }, { u"stockMaximo"_s, u"6"_s } }) {
+            QVERIFY(h.reveal(field));
+            h.type(h.find(field), text);
+        }
         QVERIFY(h.clickInView(u"stockSubmit"_s));
-        QTRY_VERIFY(h.messageShown());
+        QTRY_COMPARE(h.messageText(), u"Pulpo agregado al inventario"_s);
         AppHarness::waitAnimation(400);
         QVERIFY2(barLeavesFree(h, u"stockSubmit"_s, &why), qPrintable(why));
         QVERIFY2(AppHarness::visibleRect(h.find(u"stockSubmit"_s)).height() >= h.find(u"stockSubmit"_s)->height() - 1,
