@@ -350,6 +350,7 @@ private Q_SLOTS:
         QVERIFY2(scroll->property("contentHeight").toReal() > scroll->height(), "nothing to scroll");
         QVERIFY(h.tabTo(scroller));
         QVERIFY(focusedIsInView(h));
+        h.screenshot(u"scroll-focus-"_s + QString::fromLatin1(QTest::currentDataTag()));
         // A list's height is an estimate from the rows made so far: at its end, its last row is
         // the current one and wholly in view.
         const auto atEnd = [&] {
