@@ -89,6 +89,15 @@ Rectangle {
             function keyStep(delta: int) {
                 card.stepPart(delta)
             }
+            // Tab goes through the card's buttons ("Entregar", "Cancelar") before it leaves the
+            // list; false at the last one (the first one going back).
+            function tabStep(forward: bool): bool {
+                const next = card.keyboardPart + (forward ? 1 : -1)
+                if (next < 0 || next >= card.partCount)
+                    return false
+                card.keyboardPart = next
+                return true
+            }
 
             width: ListView.view ? ListView.view.width : 0
             height: row.heading ? sectionTitle.height : card.height + 10

@@ -10,7 +10,8 @@ import Fogarel
 // With `keyboardRows` the list is one stop of the tab chain: Up/Down (and Home/End) move between
 // the rows that are not headings (KeyedRowsModel's "heading" role), PgUp/PgDown a view's
 // height of them, Left/Right go to
-// `keyStep(delta)` of the current delegate when it has one, and Enter/Space call its
+// `keyStep(delta)` of the current delegate when it has one, Tab/Shift+Tab go through its
+// `tabStep(forward)` before leaving the list, and Enter/Space call its
 // `activate()`. A delegate shows its focus ring while it is the current item of the focused list.
 ListView {
     id: list
@@ -128,6 +129,13 @@ ListView {
         case Qt.Key_Right:
             if (list.currentItem && list.currentItem.keyStep)
                 list.currentItem.keyStep(event.key === Qt.Key_Left ? -1 : 1)
+            break
+        case Qt.Key_Tab:
+        case Qt.Key_Backtab:
+            // A row with buttons of its own takes Tab through them first; otherwise Tab leaves.
+            if (!list.currentItem || !list.currentItem.tabStep
+                    || !list.currentItem.tabStep(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)))
+                return
             break
         case Qt.Key_Return:
         case Qt.Key_Enter:

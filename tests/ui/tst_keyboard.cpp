@@ -180,6 +180,23 @@ private Q_SLOTS:
         QTRY_VERIFY(h.focusIsIn(h.find(u"newOrderButton"_s)));
         QVERIFY(h.tabTo(u"ordersList"_s, 10, false));
         h.pressKey(Qt::Key_Home);
+        // Tab goes through the card's "Entregar" and "Cancelar" before it leaves the list, and
+        // Shift+Tab back.
+        QQuickItem *card = h.find(u"orderCard_%1"_s.arg(created->id()));
+        QVERIFY(card);
+        for (const int part : { 1, 2 }) {
+            h.pressKey(Qt::Key_Tab);
+            QCOMPARE(card->property("keyboardPart").toInt(), part);
+            QVERIFY(h.focusIsIn(h.find(u"ordersList"_s)));
+        }
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(!h.focusIsIn(h.find(u"ordersList"_s)));
+        QVERIFY(h.tabTo(u"ordersList"_s, 10, false));
+        h.pressKey(Qt::Key_Home);
+        h.pressKey(Qt::Key_Tab);
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(card->property("keyboardPart").toInt(), 0);
+        QVERIFY(h.focusIsIn(h.find(u"ordersList"_s)));
         h.pressKey(Qt::Key_Return);
         QQuickItem *detail = page(h, u"orderDetailScreen"_s);
         QVERIFY(detail);
