@@ -23,14 +23,16 @@ Rectangle {
         return tab ? tab.item : null
     }
 
-    // The keyboard focus goes to the shown tab: its first text field, or the tab itself.
+    // The keyboard focus goes to the shown tab's first text field, or, on a tab with none, to
+    // its button in the bottom bar (with its ring).
     PageFocus.entry: root.shownTab
+    PageFocus.fallback: nav.selectedButton
 
     // A tab just chosen takes the focus, so that nothing inside a hidden tab keeps it (under a
     // pushed page the shell is hidden and the page keeps the focus).
     function focusShownTab() {
-        if (!Navigator.pageOpen && root.shownTab)
-            Keyboard.focusFirstField(root.shownTab)
+        if (!Navigator.pageOpen)
+            Keyboard.enterPage(root)
     }
 
     function selectTab(index: int) {

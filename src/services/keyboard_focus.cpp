@@ -54,8 +54,17 @@ QQuickItem *KeyboardFocus::enterPage(QQuickItem *page)
     if (!page)
         return nullptr;
     const auto *declared = qobject_cast<PageFocus *>(qmlAttachedPropertiesObject<PageFocus>(page, false));
-    if (declared && declared->entry() && isShown(declared->entry()))
-        return focusFirstField(declared->entry());
+    if (declared && declared->entry() && isShown(declared->entry())) {
+        QQuickItem *fallback = declared->fallback();
+        // A fallback that has just been clicked keeps the focus without a ring.
+        const bool clicked = fallback && fallback->hasActiveFocus();
+        QQuickItem *took = focusFirstField(declared->entry());
+        if (took != declared->entry() || !fallback || !isShown(fallback))
+            return took;
+        fallback->forceActiveFocus(clicked ? Qt::MouseFocusReason : Qt::TabFocusReason);
+        ensureVisible(fallback);
+        return fallback;
+    }
     page->forceActiveFocus(Qt::OtherFocusReason);
     return page;
 }

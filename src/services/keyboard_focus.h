@@ -58,7 +58,8 @@ public:
 
 // Where the keyboard focus goes when a page becomes the shown one, declared on the page:
 //     PageFocus.entry: userField
-// A page that names no entry takes the focus itself.
+// A page that names no entry takes the focus itself. Where the entry holds no text field, the
+// `fallback` control (when there is one) takes it instead, with its focus ring shown.
 class PageFocus : public QObject
 {
     Q_OBJECT
@@ -66,6 +67,7 @@ class PageFocus : public QObject
     QML_UNCREATABLE("PageFocus is only used as an attached property")
     QML_ATTACHED(PageFocus)
     Q_PROPERTY(QQuickItem *entry READ entry WRITE setEntry NOTIFY entryChanged)
+    Q_PROPERTY(QQuickItem *fallback READ fallback WRITE setFallback NOTIFY fallbackChanged)
 
 public:
     using QObject::QObject;
@@ -81,9 +83,20 @@ public:
         Q_EMIT entryChanged();
     }
 
+    [[nodiscard]] QQuickItem *fallback() const { return m_fallback; }
+    void setFallback(QQuickItem *fallback)
+    {
+        if (m_fallback == fallback)
+            return;
+        m_fallback = fallback;
+        Q_EMIT fallbackChanged();
+    }
+
 Q_SIGNALS:
     void entryChanged();
+    void fallbackChanged();
 
 private:
     QPointer<QQuickItem> m_entry;
+    QPointer<QQuickItem> m_fallback;
 };

@@ -12,6 +12,8 @@ Rectangle {
     // Each entry: { label, icon } (icon name; the selected cell shows the filled variant).
     property var items: []
     property int currentIndex: 0
+    // The shown tab's button: where the keyboard focus goes when the tab has no field to type in.
+    property Item selectedButton: null
     readonly property alias stripOffset: strip.contentX
     readonly property alias stripWidth: strip.width
     property bool laidOut: false
@@ -104,6 +106,8 @@ Rectangle {
                     required property int index
                     required property var modelData
                     readonly property bool isSelected: cell.index === root.currentIndex
+                    onIsSelectedChanged: if (cell.isSelected) root.selectedButton = cellButton
+                    Component.onCompleted: if (cell.isSelected) root.selectedButton = cellButton
                     objectName: "navCell" + cell.index
                     width: NavGeometry.cellWidth
                     height: NavGeometry.barHeight
@@ -133,6 +137,7 @@ Rectangle {
                         }
                     }
                     Pressable {
+                        id: cellButton
                         objectName: "navCellButton" + cell.index
                         anchors.fill: parent
                         anchors.margins: 4

@@ -101,6 +101,13 @@ private Q_SLOTS:
         QVERIFY(h.waitFor(u"homeShell"_s, 5000));
         QVERIFY(h.auth()->isLoggedIn());
         QTRY_VERIFY(focusedIsInView(h));
+        // "Inicio" has no field to type in: its tab button has the focus, with its ring, and
+        // so has the button of a tab chosen with Ctrl+n.
+        QTRY_COMPARE(h.focused(), h.find(u"navCellButton0"_s));
+        QVERIFY(h.focused()->property("visualFocus").toBool());
+        QVERIFY(keyTab(h, kOrdersTab));
+        QTRY_COMPARE(h.focused(), h.find(u"navCellButton1"_s));
+        QVERIFY(h.focused()->property("visualFocus").toBool());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
