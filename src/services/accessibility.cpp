@@ -62,6 +62,14 @@ public:
 
     [[nodiscard]] QQuickItem *item() const { return static_cast<QQuickItem *>(object()); }
 
+    // The role QML gave the item (Accessible.role), or `fallback` when it gave none.
+    [[nodiscard]] QAccessible::Role roleOr(QAccessible::Role fallback) const
+    {
+        const QObject *attached = attachedOf(item());
+        const int role = attached ? attached->property("role").toInt() : 0;
+        return role != 0 ? QAccessible::Role(role) : fallback;
+    }
+
     [[nodiscard]] QWindow *window() const override { return item()->window(); }
 
     [[nodiscard]] QAccessibleInterface *parent() const override
@@ -298,9 +306,7 @@ public:
 
     [[nodiscard]] QAccessible::Role role() const override
     {
-        const QObject *attached = attachedOf(item());
-        const int role = attached ? attached->property("role").toInt() : 0;
-        return role != 0 ? QAccessible::Role(role) : QAccessible::Button;
+        return roleOr(QAccessible::Button);
     }
 
     [[nodiscard]] QAccessible::State state() const override
@@ -389,9 +395,7 @@ public:
 
     [[nodiscard]] QAccessible::Role role() const override
     {
-        const QObject *attached = attachedOf(item());
-        const int role = attached ? attached->property("role").toInt() : 0;
-        return role != 0 ? QAccessible::Role(role) : QAccessible::Pane;
+        return roleOr(QAccessible::Pane);
     }
 
     [[nodiscard]] QAccessible::State state() const override
