@@ -202,6 +202,7 @@ QString Explorer::pressSomeKey()
         return u"key Ctrl+%1"_s.arg(n + 1);
     }
     QTest::keyClick(m_h.window(), keys[choice].key, keys[choice].modifiers);
+    m_tabbed = keys[choice].key == Qt::Key_Tab || keys[choice].key == Qt::Key_Backtab;
     return u"key "_s + QString::fromLatin1(keys[choice].name);
 }
 
@@ -273,6 +274,7 @@ QString Explorer::signIn()
 
 QString Explorer::act()
 {
+    m_tabbed = false;
     const int roll = pick(100);
     if (roll < 42)
         return clickSomething();
@@ -453,6 +455,9 @@ QString Explorer::check()
         }
         return u"the focus is on a hidden item: "_s + nameOf(focus) + u" — "_s + chain.join(u", "_s);
     }
+    // After Tab or Shift+Tab, the focused item shows its ring (or its caret).
+    if (m_tabbed && focus && focus != m_h.window()->contentItem() && !AppHarness::showsFocus(focus))
+        return u"Tab left the focus on %1 without a ring"_s.arg(nameOf(focus));
     return {};
 }
 
