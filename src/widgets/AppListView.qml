@@ -80,7 +80,8 @@ ListView {
     property Item leftTo: null
 
     Connections {
-        target: list.leftTo ? list.Window.window : null
+        target: list.Window.window
+        enabled: list.leftTo !== null
         function onActiveFocusItemChanged() {
             const now = list.Window.activeFocusItem
             // Moves made while the list is out of sight (under a pushed page, on another tab)
@@ -90,7 +91,8 @@ ListView {
         }
     }
     Connections {
-        target: list.leftTo ? list.rows : null
+        target: list.model
+        enabled: list.leftTo !== null
         function onRowsInserted() { list.leftTo = null }
         function onRowsRemoved() { list.leftTo = null }
         function onModelReset() { list.leftTo = null }

@@ -111,6 +111,47 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A focused chip or card shows its ring whole, inside whatever clips it, and white on a
+    // filled (selected) chip.
+    void focusRingsAreWhole_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("onInk");
+        QTest::newRow("area card") << 0 << u"areaCard_1"_s << false;
+        QTest::newRow("selected chip") << kCocinaTab << u"areaFilter_Todos"_s << true;
+        QTest::newRow("chip") << kCocinaTab << u"areaFilter_Pedir"_s << false;
+        QTest::newRow("history chip") << kMovementsTab << u"movementsArea1"_s << false;
+    }
+    void focusRingsAreWhole()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, target);
+        QFETCH(bool, onInk);
+        AppHarness h;
+        h.resize(420, 800);
+        QVERIFY(signInByKeyboard(h, u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, tab));
+        QVERIFY(h.tabTo(target));
+        h.screenshot(u"ring-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY(AppHarness::showsFocus(h.focused()));
+        QQuickItem *ring = nullptr;
+        h.walk([&](QQuickItem *item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("FocusRing")
+                && AppHarness::isShown(item) && KeyboardFocus::isInside(item, h.find(target)))
+                ring = item;
+            return !ring;
+        });
+        QVERIFY(ring);
+        QCOMPARE(ring->property("dark").toBool(), onInk);
+        const QRectF rect = AppHarness::sceneRect(ring);
+        for (QQuickItem *p = ring->parentItem(); p; p = p->parentItem()) {
+            if (p->clip())
+                QVERIFY2(AppHarness::sceneRect(p).contains(rect), qPrintable(p->objectName()));
+        }
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // Tab into a list starts at its first row unless the person was just there: straight back
     // from where the focus went when it left, with the rows unchanged, or back from a row's page.
     void tabIntoAListStartsAtItsFirstRow()
