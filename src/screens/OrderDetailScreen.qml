@@ -18,6 +18,8 @@ Rectangle {
     function focusAfterActions() {
         if (actions.visible || !Keyboard.isInside(root.Window.activeFocusItem, root))
             return
+        // The page's height without the buttons.
+        body.forceLayout()
         if (flick.activeFocusOnTab)
             flick.forceActiveFocus(Qt.TabFocusReason)
         else

@@ -328,6 +328,7 @@ private Q_SLOTS:
             // "Volver" shows its ring from the start.
             QCOMPARE(h.focused(), h.find(u"confirmDialogBack"_s));
             QVERIFY(h.focused()->property("visualFocus").toBool());
+            h.screenshot(u"ring-dialog"_s);
             if (attempt == 0) {
                 h.pressKey(Qt::Key_Tab); // moves to "Cancelar pedido", then back
                 h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -347,6 +348,7 @@ private Q_SLOTS:
         // to the back arrow where the page does not scroll).
         QTRY_VERIFY(h.focused() == h.find(u"orderDetailScroll"_s) || h.focused() == h.find(u"appBarBack"_s));
         QVERIFY(AppHarness::showsFocus(h.focused()));
+        h.screenshot(u"ring-after-cancel"_s);
         h.pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!h.isShown(u"orderDetailScreen"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
