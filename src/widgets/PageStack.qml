@@ -104,6 +104,24 @@ StackView {
         }
     }
 
+    // Qt hands a focus scope's remembered item the focus back even where that item is hidden
+    // now (in a tab switched away from while the focus was elsewhere): the shown page's entry
+    // takes it instead, before anyone types into what they cannot see.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (item && Keyboard.isInside(item, root) && !Keyboard.isShownItem(item))
+                Later.call(root, root.leaveHiddenFocus)
+        }
+    }
+
+    function leaveHiddenFocus() {
+        const item = root.Window.activeFocusItem
+        if (item && Keyboard.isInside(item, root) && !Keyboard.isShownItem(item))
+            Keyboard.enterPage(root.depth > 1 ? root.currentItem : root.home)
+    }
+
     // Whether a page is open is the home shell's business too (it takes no keys under one).
     Binding {
         target: Navigator

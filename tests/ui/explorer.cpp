@@ -201,8 +201,12 @@ QString Explorer::pressSomeKey()
         QTest::keyClick(m_h.window(), Qt::Key(Qt::Key_1 + n), Qt::ControlModifier);
         return u"key Ctrl+%1"_s.arg(n + 1);
     }
+    // While a page slides in or out the stack places the focus once it is still, after a Tab
+    // pressed meanwhile: only a Tab on a still stack must leave a ring.
+    const QQuickItem *stack = m_h.find(u"pageStack"_s);
+    const bool still = stack && !stack->property("busy").toBool();
     QTest::keyClick(m_h.window(), keys[choice].key, keys[choice].modifiers);
-    m_tabbed = keys[choice].key == Qt::Key_Tab || keys[choice].key == Qt::Key_Backtab;
+    m_tabbed = still && (keys[choice].key == Qt::Key_Tab || keys[choice].key == Qt::Key_Backtab);
     return u"key "_s + QString::fromLatin1(keys[choice].name);
 }
 

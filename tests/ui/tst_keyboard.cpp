@@ -579,6 +579,18 @@ private Q_SLOTS:
         QVERIFY(h.waitStill());
         QTRY_VERIFY(h.focusIsIn(h.find(u"loginUser"_s)));
         QVERIFY(focusShown());
+
+        // Qt hands a focus scope's remembered item the focus back even where that item is
+        // hidden now (an area card of the dashboard after a switch to another tab): the focus
+        // goes on at once to the shown tab.
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kOrdersTab));
+        QQuickItem *hiddenCard = h.find(u"areaCard_1Button"_s);
+        QVERIFY(hiddenCard && !KeyboardFocus::isShown(hiddenCard));
+        hiddenCard->forceActiveFocus(Qt::OtherFocusReason);
+        QTest::qWait(5);
+        QVERIFY(focusShown());
+        QVERIFY(h.focusIsIn(h.find(u"tab_orders"_s)) || h.focused() == h.find(u"navCellButton1"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };
