@@ -198,6 +198,10 @@ QString ItemDetailScreenModel::save(
     InventoryItem *it = item();
     if (!it || !repository())
         return {};
+    // Only the person signed in at the item's branch records its movements (a page still on
+    // its way out after a sign-out, or after a sign-in at the other branch, saves nothing).
+    if (!auth() || !auth()->userName() || auth()->sede() != it->sede())
+        return {};
     SoundService::playClick();
     const bool admin = isAdmin();
     const double salidas = TextFormat::parseNumber(salidasText).value_or(it->salidas());

@@ -53,6 +53,9 @@ StackView {
     function back() {
         if (root.depth <= 1 || root.sliding())
             return
+        // The page takes no more clicks or keys on its way out (a sign-out during the slide
+        // must not leave its buttons working).
+        root.currentItem.enabled = false
         root.pop()
         root.pageLeft()
         const before = root.focusBeforePush.pop()

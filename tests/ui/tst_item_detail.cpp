@@ -29,6 +29,33 @@ class TestItemDetail : public QObject {
     }
 
 private Q_SLOTS:
+    // Left with the back arrow and then signed out while it slides away, the page takes no
+    // more clicks or keys: its "Guardar movimiento", still on screen, records nothing.
+    void aPageOnItsWayOutSavesNothing()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        InventoryItem *item = openFirstCocinaItem(h);
+        QVERIFY(item);
+        QVERIFY(h.reveal(u"detailSave"_s));
+        h.clear(h.find(u"detailSalidas"_s));
+        QVERIFY(h.type(u"detailSalidas"_s, u"3"_s));
+        QQuickItem *save = h.find(u"detailSave"_s);
+        const qsizetype before = h.repository()->movementsForItem(item->id()).size();
+        QVERIFY(h.click(u"appBarBack"_s));
+        h.auth()->logout();
+        QVERIFY(AppHarness::isShown(save));
+        // As Shift+Tab from the sign-in page's first field reaches it (the page sliding away is
+        // last in the tab chain).
+        // (At once, before the sign-in page takes the focus.)
+        save->forceActiveFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(h.window(), Qt::Key_Space);
+        QVERIFY(h.waitFor(u"loginScreen"_s));
+        QVERIFY(h.waitStill());
+        QCOMPARE(h.repository()->movementsForItem(item->id()).size(), before);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void administratorRecordsEntriesAndOutputs()
     {
         AppHarness h;
