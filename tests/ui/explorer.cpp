@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -236,9 +237,15 @@ QString Explorer::signIn()
                                            : AppHarness::userPassword();
     // As a person would: what lies outside a short window is scrolled into view first, and
     // what still cannot be reached is left as it is.
-    const auto clickInView = [this](QQuickItem *item) {
+    // The items are held weakly: a list's delegate (the branch picker's options) can go while
+    // the walk waits for an animation.
+    const auto clickInView = [this](QPointer<QQuickItem> item) {
+        if (!item)
+            return false;
         KeyboardFocus::ensureVisible(item);
         QTest::qWait(1);
+        if (!item)
+            return false;
         const QRectF rect = AppHarness::visibleRect(item);
         if (rect.width() < 2 || rect.height() < 2)
             return false;
@@ -247,7 +254,7 @@ QString Explorer::signIn()
     };
     QQuickItem *picker = m_h.find(u"loginSede"_s);
     if (picker && picker->property("currentIndex").toInt() != sede && clickInView(picker)) {
-        if (QQuickItem *option = m_h.waitFor(u"loginSedeOption%1"_s.arg(sede), 1000)) {
+        if (QPointer<QQuickItem> option = m_h.waitFor(u"loginSedeOption%1"_s.arg(sede), 1000)) {
             AppHarness::waitAnimation(250);
             clickInView(option);
             AppHarness::waitAnimation(250);
