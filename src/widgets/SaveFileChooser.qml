@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Dialogs
+import Fogarel
+
+// Asks where to save an exported file: Qt's file dialog in save mode, opened in the documents
+// folder on a suggested name. When the chosen file already exists, replacing it is confirmed
+// first: Qt 6.4's own dialog (the one used where the platform offers none) does not ask, and a
+// platform dialog is told not to, so the question comes exactly once. chosen() comes only with
+// a file that may be written; afterwards the focus goes back to the opener.
+Item {
+    id: root
+
+    property string title
+    property var nameFilters: []
+    property string defaultSuffix
+    // The control that opened the dialog: its page asks, and it gets the focus back.
+    property Item opener
+    // Whether the opener was reached by keyboard (its ring shows again when the focus returns).
+    property bool byKeyboard: false
+
+    signal chosen(url file)
+
+    function open(suggestedName: string) {
+        root.byKeyboard = root.opener !== null && root.opener.visualFocus === true
+        dialog.currentFolder = ExportFiles.documentsFolder
+        dialog.selectedFile = ExportFiles.fileIn(ExportFiles.documentsFolder, suggestedName)
+        dialog.open()
+    }
+
+    function finish(confirmed: bool) {
+        root.returnFocus()
+        if (confirmed)
+            root.chosen(dialog.selectedFile)
+    }
+
+    function returnFocus() {
+        if (root.opener && root.opener.visible)
+            root.opener.forceActiveFocus(root.byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
+
+    width: 0
+    height: 0
+
+    FileDialog {
+        id: dialog
+        objectName: root.objectName + "Dialog"
+        title: root.title
+        fileMode: FileDialog.SaveFile
+        nameFilters: root.nameFilters
+        defaultSuffix: root.defaultSuffix
+        options: FileDialog.DontConfirmOverwrite
+        onAccepted: {
+            if (ExportFiles.exists(dialog.selectedFile))
+                replace.ask("Ya existe «" + ExportFiles.fileName(dialog.selectedFile) + "». Se reemplazará por el nuevo archivo.")
+            else
+                root.finish(true)
+        }
+        onRejected: root.returnFocus()
+    }
+
+    ConfirmDialog {
+        id: replace
+        asker: root.opener
+        title: "Reemplazar archivo"
+        confirmText: "Reemplazar"
+        onAnswered: confirmed => root.finish(confirmed)
+    }
+}
