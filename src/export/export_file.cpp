@@ -32,7 +32,13 @@ QString failureMessage(const QString &reason)
 
 QString localPath(const QUrl &url)
 {
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    // Qt 6.4's own file dialog gives a file typed into its name field as a bare absolute path,
+    // without the file: scheme.
+    if (url.scheme().isEmpty() && url.host().isEmpty() && url.path().startsWith(QLatin1Char('/')))
+        return url.path();
+    return {};
 }
 
 std::optional<QString> write(const QString &path, const std::function<bool(QIODevice &)> &write)

@@ -22,7 +22,8 @@ namespace ExportFile {
 // "No se pudo exportar: " and the reason.
 [[nodiscard]] QString failureMessage(const QString &reason);
 
-// The local path of a file URL the file dialog gave (empty for anything else).
+// The local path of a file URL the file dialog gave, with or without the file: scheme (empty
+// for anything else: a remote URL, a relative path).
 [[nodiscard]] QString localPath(const QUrl &url);
 
 // The reason in plain Spanish for an error of QFileDevice (a QFileDevice::FileError value).

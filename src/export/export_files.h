@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export_file.h"
+
 #include <QFileInfo>
 #include <QObject>
 #include <QStandardPaths>
@@ -30,7 +32,8 @@ public:
     // Whether a file (or anything else) is at this local URL.
     Q_INVOKABLE static bool exists(const QUrl &file)
     {
-        return file.isLocalFile() && QFileInfo::exists(file.toLocalFile());
+        const QString path = ExportFile::localPath(file);
+        return !path.isEmpty() && QFileInfo::exists(path);
     }
     // The file `name` in `folder`.
     Q_INVOKABLE static QUrl fileIn(const QUrl &folder, const QString &name)

@@ -46,6 +46,11 @@ QFont font(qreal points, bool bold, bool italic)
     f.setItalic(italic);
     // Outlines as they are: hinting for a screen's pixels would shift printed widths.
     f.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: "fl" drawn as one glyph reads back from the PDF as "ﬂ", so a search for
+    // "Coliflor" in the file (or a copy of it) would miss. Qt shapes without them whenever
+    // the letter spacing is not zero; a twentieth of a device pixel (Qt keeps 1/64) changes
+    // nothing visible.
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     return f;
 }
 

@@ -144,10 +144,9 @@ bool AreaScreenModel::exportCsv(const QUrl &file)
         Q_EMIT messageRequested(ExportFile::failureMessage(*failed));
         return false;
     }
-    Q_EMIT messageRequested((items.size() == 1 ? QStringLiteral("1 producto exportado a %2")
-                                               : QStringLiteral("%1 productos exportados a %2"))
-                                .arg(items.size())
-                                .arg(file.fileName()));
+    const QString what = items.size() == 1 ? QStringLiteral("1 producto exportado")
+                                           : QStringLiteral("%1 productos exportados").arg(items.size());
+    Q_EMIT messageRequested(what + QStringLiteral(" a ") + file.fileName());
     return true;
 }
 

@@ -167,10 +167,9 @@ bool MovementsScreenModel::exportCsv(const QUrl &file)
         Q_EMIT messageRequested(ExportFile::failureMessage(*failed));
         return false;
     }
-    Q_EMIT messageRequested((rows == 1 ? QStringLiteral("1 movimiento exportado a %2")
-                                       : QStringLiteral("%1 movimientos exportados a %2"))
-                                .arg(rows)
-                                .arg(file.fileName()));
+    const QString what = rows == 1 ? QStringLiteral("1 movimiento exportado")
+                                   : QStringLiteral("%1 movimientos exportados").arg(rows);
+    Q_EMIT messageRequested(what + QStringLiteral(" a ") + file.fileName());
     return true;
 }
 

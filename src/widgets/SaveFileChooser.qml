@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import QtQuick.Dialogs
 import Fogarel
 
@@ -14,14 +15,14 @@ Item {
     property var nameFilters: []
     property string defaultSuffix
     // The control that opened the dialog: its page asks, and it gets the focus back.
-    property Item opener
+    property T.Control opener
     // Whether the opener was reached by keyboard (its ring shows again when the focus returns).
     property bool byKeyboard: false
 
     signal chosen(url file)
 
     function open(suggestedName: string) {
-        root.byKeyboard = root.opener !== null && root.opener.visualFocus === true
+        root.byKeyboard = root.opener !== null && root.opener.visualFocus
         dialog.currentFolder = ExportFiles.documentsFolder
         dialog.selectedFile = ExportFiles.fileIn(ExportFiles.documentsFolder, suggestedName)
         dialog.open()
@@ -34,8 +35,13 @@ Item {
     }
 
     function returnFocus() {
-        if (root.opener && root.opener.visible)
-            root.opener.forceActiveFocus(root.byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        if (!root.opener || !root.opener.visible)
+            return
+        const reason = root.byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason
+        root.opener.forceActiveFocus(reason)
+        // The closing dialog may have handed the focus back already, as from a mouse: the ring
+        // follows how the dialog was opened.
+        root.opener.focusReason = reason
     }
 
     width: 0
@@ -48,7 +54,10 @@ Item {
         fileMode: FileDialog.SaveFile
         nameFilters: root.nameFilters
         defaultSuffix: root.defaultSuffix
-        options: FileDialog.DontConfirmOverwrite
+        // Replacing is confirmed once, below, whichever dialog the platform gives. (Qt 6.4's
+        // type description of FileDialog leaves out the options' type, which qmllint then
+        // cannot follow.)
+        options: FileDialog.DontConfirmOverwrite // qmllint disable type property
         onAccepted: {
             if (ExportFiles.exists(dialog.selectedFile))
                 replace.ask("Ya existe «" + ExportFiles.fileName(dialog.selectedFile) + "». Se reemplazará por el nuevo archivo.")
