@@ -46,11 +46,15 @@ QString firstLine(const QByteArray &output)
 
 TicketPrinter::~TicketPrinter()
 {
-    // A job still being handed over is left to lp; only its answer is no longer awaited.
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
+    // A job still being handed to lp (the page was closed right after "Imprimir") is left to
+    // finish on its own; only its answer is no longer awaited.
+    if (QProcess *process = m_process) {
+        process->disconnect(this);
+        process->setParent(nullptr);
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        connect(process, &QProcess::errorOccurred, process, &QObject::deleteLater);
+        if (process->state() == QProcess::NotRunning)
+            process->deleteLater();
     }
 }
 
@@ -88,12 +92,12 @@ bool TicketPrinter::print(const QString &pdfPath, const QString &title)
         if (error == QProcess::FailedToStart || error == QProcess::Timedout)
             lpDone(false, process->errorString());
     });
-    QTimer::singleShot(kLpTimeoutMs, process, [this, process] {
-        if (process->state() != QProcess::NotRunning) {
-            process->disconnect(this);
-            process->kill();
-            lpDone(false, QStringLiteral("la impresora no respondió"));
-        }
+    QTimer::singleShot(kLpTimeoutMs, process, [printer = QPointer<TicketPrinter>(this), process] {
+        if (process->state() == QProcess::NotRunning)
+            return;
+        if (printer)
+            printer->lpDone(false, QStringLiteral("la impresora no respondió"));
+        process->kill();
     });
     process->start(QIODevice::ReadOnly);
     return true;

@@ -219,6 +219,17 @@ private Q_SLOTS:
         // The count sheet by keyboard, through the dialog: a PDF of the area.
         QVERIFY(h.tabTo(u"areaCountSheet"_s));
         h.pressKey(Qt::Key_Return);
+        // The dialog fits the window, narrow or wide.
+        QQuickItem *name = h.waitFor(u"fileNameTextField"_s);
+        QVERIFY(name);
+        AppHarness::waitAnimation(300);
+        QQuickItem *dialogItem = name;
+        while (dialogItem && !dialogItem->inherits("QQuickPopupItem"))
+            dialogItem = dialogItem->parentItem();
+        QVERIFY(dialogItem);
+        h.screenshot(u"count-sheet-dialog-%1-%2"_s.arg(user).arg(width));
+        QVERIFY2(window.contains(AppHarness::sceneRect(dialogItem)),
+                 qPrintable(QDebug::toString(AppHarness::sceneRect(dialogItem))));
         const QString file = m_dir->filePath(u"conteo.pdf"_s);
         QVERIFY(chooseFile(h, u"areaCountSheetChooser"_s, file));
         QTRY_COMPARE(h.messageText(), u"Hoja de conteo guardada en conteo.pdf"_s);
