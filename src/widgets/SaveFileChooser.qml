@@ -23,7 +23,8 @@ Item {
 
     function open(suggestedName: string) {
         root.byKeyboard = root.opener !== null && root.opener.visualFocus
-        dialog.currentFolder = ExportFiles.documentsFolder
+        // The file alone: the dialog opens in its folder. (Setting Qt 6.4's currentFolder as
+        // well, after a person has moved through other folders, can crash the dialog.)
         dialog.selectedFile = ExportFiles.fileIn(ExportFiles.documentsFolder, suggestedName)
         dialog.open()
     }

@@ -110,14 +110,15 @@ QString Explorer::cancelFileDialogs()
     // The walk stays inside the program: the save dialog's folders are the machine's, and the
     // walk types hostile names. A dialog it opened is cancelled at once.
     QString cancelled;
-    if (QQuickItem *root = m_h.window() ? m_h.window()->contentItem() : nullptr) {
-        for (QObject *dialog : root->findChildren<QObject *>()) {
-            if (dialog->inherits("QQuickFileDialog") && dialog->property("visible").toBool()) {
-                QMetaObject::invokeMethod(dialog, "reject");
+    m_h.walk([&](QQuickItem *item) {
+        for (QObject *child : item->children()) {
+            if (child->inherits("QQuickFileDialog") && child->property("visible").toBool()) {
+                QMetaObject::invokeMethod(child, "reject");
                 cancelled = u", its file dialog cancelled"_s;
             }
         }
-    }
+        return true;
+    });
     return cancelled;
 }
 

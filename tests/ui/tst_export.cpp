@@ -122,6 +122,7 @@ private Q_SLOTS:
         QVERIFY(dialog->inherits("QQuickFileDialog"));
         QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), u"movimientos-quintalva-2026-03-09.csv"_s);
+        QCOMPARE(h.text(u"fileNameTextField"_s), u"movimientos-quintalva-2026-03-09.csv"_s);
         h.screenshot(u"export-dialog"_s);
 
         const QString file = m_dir->filePath(u"barra.csv"_s);
