@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -25,27 +25,23 @@ using BenchFigures::report;
 
 namespace {
 
-// The process's resident memory now, in KiB.
-long residentKb()
+// The bytes the process holds on its heap now.
+qint64 heapBytes()
 {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    return qint64(mallinfo2().uordblks);
 }
 
-// A file that notes the highest resident memory seen at each piece handed to it.
+// A file that notes the most heap in use at each piece handed to it.
 class SamplingFile : public QFile
 {
 public:
     using QFile::QFile;
-    long peakKb = 0;
+    qint64 peakBytes = 0;
 
 protected:
     qint64 writeData(const char *data, qint64 len) override
     {
-        peakKb = std::max(peakKb, residentKb());
+        peakBytes = std::max(peakBytes, heapBytes());
         return QFile::writeData(data, len);
     }
 };
@@ -90,13 +86,14 @@ private Q_SLOTS:
         report("export_year_csv_ms", ms);
         report("export_year_csv_mb", double(QFileInfo(file).size()) / (1024.0 * 1024.0));
 
-        // Memory: the highest resident size while the file is written, above what it was before.
+        // Memory: the most heap in use while the file is written, above what the data already
+        // held (a file built as one string would add its 10 MB and more).
         SamplingFile sink(m_dir->filePath(u"muestreo.csv"_s));
-        QVERIFY(sink.open(QIODevice::WriteOnly));
-        const long before = residentKb();
+        QVERIFY(sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const qint64 before = heapBytes();
         QVERIFY(InventoryExport::writeMovements(*m_repo, InventorySede::quintalva, MovementFilter(), sink));
         sink.close();
-        report("export_year_csv_rss_growth_kb", double(std::max(0L, sink.peakKb - before)));
+        report("export_year_csv_heap_growth_kb", double(std::max<qint64>(0, sink.peakBytes - before)) / 1024);
 
         // One employee's movements of the bar: the filters cost nothing extra.
         MovementFilter filter;

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QSet>
 
+#include <limits>
+
 namespace InventoryExport {
 
 namespace {
@@ -26,6 +28,55 @@ void putDigits(QChar *out, int value, int width)
         value /= 10;
     }
 }
+
+// "2026-03-09 07:05:00" from a local date and time.
+QString dateTimeText(const QDate &d, const QTime &t)
+{
+    if (!d.isValid() || !t.isValid() || d.year() < 0 || d.year() > 9999)
+        return QDateTime(d, t).toString(Qt::ISODate);
+    QString out(19, QLatin1Char('-'));
+    QChar *c = out.data();
+    putDigits(c, d.year(), 4);
+    putDigits(c + 5, d.month(), 2);
+    putDigits(c + 8, d.day(), 2);
+    c[10] = QLatin1Char(' ');
+    putDigits(c + 11, t.hour(), 2);
+    c[13] = QLatin1Char(':');
+    putDigits(c + 14, t.minute(), 2);
+    c[16] = QLatin1Char(':');
+    putDigits(c + 17, t.second(), 2);
+    return out;
+}
+
+// Local times of a long history without asking the zone's rules for every one of them (that
+// was half of a year's export): the UTC offset is looked up once per hour of history and kept.
+// An hour in which the offset changes (a daylight-saving switch) is converted time by time.
+class LocalClock
+{
+public:
+    QString text(const QDateTime &when)
+    {
+        constexpr qint64 kHour = 3600 * 1000;
+        const qint64 ms = when.toMSecsSinceEpoch();
+        const qint64 hour = ms >= 0 ? ms / kHour : (ms - kHour + 1) / kHour;
+        auto offset = m_offsets.constFind(hour);
+        if (offset == m_offsets.cend()) {
+            const int first = QDateTime::fromMSecsSinceEpoch(hour * kHour).offsetFromUtc();
+            const int last = QDateTime::fromMSecsSinceEpoch(hour * kHour + kHour - 1).offsetFromUtc();
+            offset = m_offsets.insert(hour, first == last ? first : kVaries);
+        }
+        if (*offset == kVaries) {
+            const QDateTime local = when.toLocalTime();
+            return dateTimeText(local.date(), local.time());
+        }
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ms + qint64(*offset) * 1000, Qt::UTC);
+        return dateTimeText(wall.date(), wall.time());
+    }
+
+private:
+    static constexpr int kVaries = std::numeric_limits<int>::min();
+    QHash<qint64, int> m_offsets;
+};
 
 } // namespace
 
@@ -58,22 +109,7 @@ QString kindOf(const InventoryMovement &m)
 QString dateTimeText(const QDateTime &when)
 {
     const QDateTime local = when.toLocalTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    if (!d.isValid() || !t.isValid() || d.year() < 0 || d.year() > 9999)
-        return local.toString(Qt::ISODate);
-    QString out(19, QLatin1Char('-'));
-    QChar *c = out.data();
-    putDigits(c, d.year(), 4);
-    putDigits(c + 5, d.month(), 2);
-    putDigits(c + 8, d.day(), 2);
-    c[10] = QLatin1Char(' ');
-    putDigits(c + 11, t.hour(), 2);
-    c[13] = QLatin1Char(':');
-    putDigits(c + 14, t.minute(), 2);
-    c[16] = QLatin1Char(':');
-    putDigits(c + 17, t.second(), 2);
-    return out;
+    return dateTimeText(local.date(), local.time());
 }
 
 bool writeMovements(InventoryRepository &repository, InventorySede sede,
@@ -88,6 +124,7 @@ bool writeMovements(InventoryRepository &repository, InventorySede sede,
     QSet<int> seen; // items whose newest movement has passed
     const QString sedeText = label(sede);
     const QString query = filter.query();
+    LocalClock clock;
     qsizetype written = 0;
     for (const InventoryMovement *m : repository.movementsForSede(sede)) {
         const bool newestOfItem = !seen.contains(m->itemId());
@@ -95,7 +132,7 @@ bool writeMovements(InventoryRepository &repository, InventorySede sede,
             seen.insert(m->itemId());
         if (!filter.matches(*m, query))
             continue;
-        csv.text(dateTimeText(m->fecha()));
+        csv.text(clock.text(m->fecha()));
         csv.text(sedeText);
         csv.text(label(m->area()));
         csv.text(m->nombre());

@@ -15,12 +15,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
 #include <csignal>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -240,6 +242,52 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), expected.size());
         for (qsizetype i = 0; i < shown.size(); ++i)
             QCOMPARE(rows.at(i + 1).at(3), textCell(shown.at(i)));
+    }
+
+    // Times are written in local time, also across a daylight-saving switch either way.
+    void localTimesAcrossDaylightSaving_data()
+    {
+        QTest::addColumn<QDateTime>("firstUtc");
+        QTest::newRow("spring forward") << QDateTime(QDate(2026, 3, 29), QTime(0, 0), Qt::UTC);
+        QTest::newRow("fall back") << QDateTime(QDate(2026, 10, 25), QTime(0, 0), Qt::UTC);
+    }
+    void localTimesAcrossDaylightSaving()
+    {
+        QFETCH(QDateTime, firstUtc);
+        const QByteArray savedTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Madrid");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (savedTz.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", savedTz);
+            tzset();
+        });
+        QVERIFY(firstUtc.toLocalTime().offsetFromUtc() != firstUtc.addSecs(3 * 3600).toLocalTime().offsetFromUtc());
+
+        InventoryRepository repo{QString()};
+        InventoryItem *item = repo.itemsForArea(InventorySede::quintalva, InventoryArea::barra).first();
+        QList<QDateTime> times;
+        for (const int minutes : {10, 59, 60, 61, 90, 119, 120, 150, 185}) {
+            times.append(firstUtc.addSecs(minutes * 60 + 7));
+            Clock::setNowForTesting(times.last());
+            QVERIFY(repo.registerMovement(item, 1, 0, u"hora %1"_s.arg(times.size()), u"velmiro"_s));
+        }
+        MovementsScreenModel model;
+        model.setRepository(&repo);
+        model.setAuth(m_auth.get());
+        model.setSearchText(item->nombre());
+        QVERIFY(model.exportCsv(QUrl::fromLocalFile(path(u"horas.csv"_s))));
+        const Rows rows = readBack(path(u"horas.csv"_s));
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            QStringList row;
+            for (const QStringList &r : rows) {
+                if (r.value(10) == u"hora %1"_s.arg(i + 1))
+                    row = r;
+            }
+            QCOMPARE(row.value(0), times.at(i).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        }
     }
 
     // The kind of each movement and the stock after it: known for an item's newest movement (the
