@@ -29,9 +29,9 @@ Rectangle {
     PageFocus.fallback: nav.selectedButton
 
     // A tab just chosen takes the focus, so that nothing inside a hidden tab keeps it (under a
-    // pushed page the shell is hidden and the page keeps the focus).
+    // pushed page the page keeps the focus, unless it is still in the shell as the page slides).
     function focusShownTab() {
-        if (!Navigator.pageOpen)
+        if (!Navigator.pageOpen || Keyboard.isInside(root.Window.activeFocusItem, root))
             Keyboard.enterPage(root)
     }
 

@@ -15,6 +15,17 @@ Rectangle {
 
     color: AppTheme.page
 
+    function focusAfterActions() {
+        if (actions.visible || !Keyboard.isInside(root.Window.activeFocusItem, root))
+            return
+        // The page's height without the buttons.
+        body.forceLayout()
+        if (flick.activeFocusOnTab)
+            flick.forceActiveFocus(Qt.TabFocusReason)
+        else
+            bar.focusBack()
+    }
+
     OrderDetailScreenModel {
         id: vm
         active: root.visible
@@ -130,10 +141,14 @@ Rectangle {
                 spacing: 8
                 visible: vm.canAct
                 topPadding: 4
-                // Delivered or cancelled, the buttons go: the focus they held stays on the page.
+                // Delivered or cancelled, the buttons go. The focus they held goes on, with its
+                // ring, to the order's new state: the scroll area when the page scrolls, or else
+                // the back arrow (once the page has its new height).
                 onVisibleChanged: {
-                    if (!actions.visible && Keyboard.isInside(root.Window.activeFocusItem, actions))
-                        root.forceActiveFocus()
+                    if (actions.visible || !Keyboard.isInside(root.Window.activeFocusItem, actions))
+                        return
+                    root.forceActiveFocus()
+                    Later.call(root, root.focusAfterActions)
                 }
 
                 AppButton {
@@ -157,8 +172,11 @@ Rectangle {
         asker: root
         onAnswered: confirmed => {
             // Only while this page is the one shown.
-            if (confirmed && root.StackView.status === StackView.Active)
+            if (confirmed && root.StackView.status === StackView.Active) {
                 vm.cancel()
+                // The dialog has given the focus back to the page.
+                Later.call(root, root.focusAfterActions)
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "keyboard_focus.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 
@@ -216,4 +218,44 @@ QQuickItem *KeyboardFocus::focusFirstField(QQuickItem *scope)
     target->forceActiveFocus(Qt::OtherFocusReason);
     ensureVisible(target);
     return target;
+}
+
+namespace {
+
+class FocusReasonWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    int last = Qt::OtherFocusReason;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            last = static_cast<QFocusEvent *>(event)->reason();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+FocusReasonWatch *focusReasonWatch()
+{
+    static QPointer<FocusReasonWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new FocusReasonWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+    return watch;
+}
+
+} // namespace
+
+void KeyboardFocus::watchFocusReasons()
+{
+    (void)focusReasonWatch();
+}
+
+int KeyboardFocus::lastFocusReason()
+{
+    const FocusReasonWatch *watch = focusReasonWatch();
+    return watch ? watch->last : Qt::OtherFocusReason;
 }

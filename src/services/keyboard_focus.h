@@ -54,6 +54,13 @@ public:
     // field inside the item its PageFocus.entry names (or to that item), or to the page itself
     // when it names none. Returns the item that took the focus.
     Q_INVOKABLE static QQuickItem *enterPage(QQuickItem *page);
+
+    // The reason (a Qt.FocusReason) of the application's last focus move. The focus-in event
+    // comes before the items' activeFocusChanged, so a handler of that signal reads the reason
+    // of the move that has just happened, whichever item inside a focus scope took it.
+    Q_INVOKABLE static int lastFocusReason();
+    // Starts following the focus moves (once for the application; the engine's setup does it).
+    static void watchFocusReasons();
 };
 
 // Where the keyboard focus goes when a page becomes the shown one, declared on the page:
@@ -100,3 +107,4 @@ private:
     QPointer<QQuickItem> m_entry;
     QPointer<QQuickItem> m_fallback;
 };
+

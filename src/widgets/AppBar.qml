@@ -13,6 +13,11 @@ Rectangle {
 
     signal backClicked()
 
+    // Gives the back arrow the keyboard focus, with its ring.
+    function focusBack() {
+        back.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.top: parent ? parent.top : undefined

@@ -74,6 +74,30 @@ ListView {
         list.moveTo(found >= 0 ? found : list.selectableFrom(index, delta))
     }
 
+    // Tab into the list starts at its first row, unless the person was just there: the focus
+    // left the list for `leftTo` and comes straight back from it, with the rows unchanged. Any
+    // other way in (back from a row's page, a click) keeps the current row.
+    property Item leftTo: null
+
+    Connections {
+        target: list.Window.window
+        enabled: list.leftTo !== null
+        function onActiveFocusItemChanged() {
+            const now = list.Window.activeFocusItem
+            // Moves made while the list is out of sight (under a pushed page, on another tab)
+            // are not a step away from it.
+            if (now && now !== list.leftTo && !Keyboard.isInside(now, list) && Keyboard.isShownItem(list))
+                list.leftTo = null
+        }
+    }
+    Connections {
+        target: list.model
+        enabled: list.leftTo !== null
+        function onRowsInserted() { list.leftTo = null }
+        function onRowsRemoved() { list.leftTo = null }
+        function onModelReset() { list.leftTo = null }
+    }
+
     model: list.rows
     cacheBuffer: 0
     boundsBehavior: Flickable.StopAtBounds
@@ -85,6 +109,9 @@ ListView {
     onCurrentItemChanged: if (list.activeFocus && list.keyboardRows) ScreenReader.focusMoved(list.currentItem)
 
     onActiveFocusChanged: {
+        const reason = Keyboard.lastFocusReason()
+        const resume = (reason !== Qt.TabFocusReason && reason !== Qt.BacktabFocusReason) || list.leftTo !== null
+        list.leftTo = list.activeFocus || !list.keyboardRows ? null : list.Window.activeFocusItem
         if (!list.activeFocus)
             list.keepCurrentInView = false
         if (list.activeFocus && list.keyboardRows)
@@ -92,7 +119,7 @@ ListView {
         if (!list.activeFocus || !list.keyboardRows)
             return
         Keyboard.ensureVisible(list)
-        const current = list.currentIndex >= 0 && list.selectable(list.currentIndex)
+        const current = resume && list.currentIndex >= 0 && list.selectable(list.currentIndex)
             ? list.currentIndex : list.selectableFrom(0, 1)
         // Reveal the row only when it is out of sight: taking the focus alone does not scroll.
         const item = list.itemAtIndex(current)

@@ -109,6 +109,8 @@ Card {
         objectName: root.objectName.length > 0 ? root.objectName + "Button" : ""
         anchors.fill: parent
         cornerRadius: root.radius
+        // The card clips its content.
+        ringInside: true
         verticalArrows: true
         Accessible.name: root.label + ", " + root.totalCount + " productos"
                          + (pills.spoken.length > 0 ? ", " + pills.spoken : "")

@@ -32,9 +32,17 @@ Popup {
         root.asking = true
         root.open()
         // "Volver" takes the focus every time, so Enter or Space right after opening never
-        // cancels, whatever had the focus the last time.
-        backButton.forceActiveFocus(Qt.OtherFocusReason)
+        // cancels, whatever had the focus the last time; its ring shows where the focus is.
+        root.ringOnBack()
     }
+
+    // The popup's own focus handling gives "Volver" the focus as it opens, for a reason that
+    // shows no ring: the ring is asked for again.
+    function ringOnBack() {
+        backButton.forceActiveFocus(Qt.TabFocusReason)
+        backButton.focusReason = Qt.TabFocusReason
+    }
+    onOpened: if (backButton.activeFocus) root.ringOnBack()
 
     function finish(confirmed: bool) {
         root.confirming = confirmed

@@ -31,6 +31,9 @@ Rectangle {
     Pressable {
         anchors.fill: parent
         cornerRadius: root.radius
+        // The chip strip clips at the chip's height; on a selected (filled) chip the ring is white.
+        ringInside: true
+        dark: root.selected
         horizontalArrows: true
         Accessible.name: root.label
         choosable: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Fogarel
 
 // The window's pages: the signed-in screen (`home`, the sign-in page or the home shell) at the
@@ -19,6 +20,7 @@ StackView {
     // back to (null: the shown page's entry).
     property bool focusPending: false
     property Item giveBack: null
+    property bool giveBackRing: false
 
     // A pushed page has been left.
     signal pageLeft()
@@ -39,9 +41,13 @@ StackView {
             console.warn(component.errorString())
             return
         }
-        root.focusBeforePush.push(root.Window.activeFocusItem)
+        // What had the focus, and whether it showed its ring (a control reached by keyboard
+        // gets it back with the ring).
+        const focused = root.Window.activeFocusItem
+        const control = focused as T.Control
+        root.focusBeforePush.push({ item: focused, ring: control !== null && control.visualFocus })
         root.push(component, properties)
-        root.placeFocusWhenStill(null)
+        root.placeFocusWhenStill(null, false)
     }
 
     function back() {
@@ -49,7 +55,8 @@ StackView {
             return
         root.pop()
         root.pageLeft()
-        root.placeFocusWhenStill(root.focusBeforePush.pop() ?? null)
+        const before = root.focusBeforePush.pop()
+        root.placeFocusWhenStill(before ? before.item : null, before ? before.ring : false)
     }
 
     // Drops every pushed page at once; the new home screen takes the focus once it is made.
@@ -63,11 +70,12 @@ StackView {
 
     // The home screen has just been made: it takes the focus.
     function enterHome() {
-        root.placeFocusWhenStill(null)
+        root.placeFocusWhenStill(null, false)
     }
 
-    function placeFocusWhenStill(target: Item) {
+    function placeFocusWhenStill(target: Item, ring: bool) {
         root.giveBack = target
+        root.giveBackRing = ring
         root.focusPending = true
         if (!root.busy)
             root.placeFocus()
@@ -85,11 +93,33 @@ StackView {
         const page = root.depth > 1 ? root.currentItem : root.home
         if (target && target !== root.home && Keyboard.isShownItem(target)
                 && Keyboard.isInside(target, page)) {
-            const control = target as Control
-            target.forceActiveFocus(control && control.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
+            target.forceActiveFocus(root.giveBackRing ? Qt.TabFocusReason : Qt.OtherFocusReason)
+            // The page came back with its own focus already on the control (no focus move, no
+            // new reason): the ring shows all the same.
+            const control = target as T.Control
+            if (control && root.giveBackRing)
+                control.focusReason = Qt.TabFocusReason
         } else {
             Keyboard.enterPage(page)
         }
+    }
+
+    // Qt hands a focus scope's remembered item the focus back even where that item is hidden
+    // now (in a tab switched away from while the focus was elsewhere): the shown page's entry
+    // takes it instead, before anyone types into what they cannot see.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (item && Keyboard.isInside(item, root) && !Keyboard.isShownItem(item))
+                Later.call(root, root.leaveHiddenFocus)
+        }
+    }
+
+    function leaveHiddenFocus() {
+        const item = root.Window.activeFocusItem
+        if (item && Keyboard.isInside(item, root) && !Keyboard.isShownItem(item))
+            Keyboard.enterPage(root.depth > 1 ? root.currentItem : root.home)
     }
 
     // Whether a page is open is the home shell's business too (it takes no keys under one).

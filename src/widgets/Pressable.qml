@@ -11,6 +11,8 @@ T.AbstractButton {
 
     property real cornerRadius: 0
     property bool dark: false
+    // The ring drawn inside the shape, for a pressable that fills a clipping card or strip.
+    property bool ringInside: false
     // Arrow keys that move to the previous / next stop, for pressables laid out as a list
     // (Up/Down) or a row (Left/Right).
     property bool verticalArrows: false
@@ -76,6 +78,7 @@ T.AbstractButton {
     background: Item {
         FocusRing {
             dark: root.dark
+            inside: root.ringInside
             cornerRadius: root.cornerRadius
             visible: root.visualFocus
         }

@@ -26,7 +26,9 @@ Flickable {
     contentWidth: width
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    activeFocusOnTab: root.tabStop && root.canScroll
+    // A stop while there is something to scroll (kept while it holds the focus: the area may
+    // grow past its content as the message bar goes).
+    activeFocusOnTab: root.tabStop && (root.canScroll || root.activeFocus)
 
     Keys.onPressed: event => {
         const modifiers = event.modifiers & ~Qt.KeypadModifier

@@ -437,6 +437,21 @@ def area_rows_read_in_full_and_follow_the_keyboard(s):
           "Down announced %s, not the selected row" % describe(row))
 
 
+def tab_through_a_new_order_lands_on_named_showing_controls(s):
+    s.open_tab("Pedidos")
+    press(wait_for("the 'Nuevo pedido' button", lambda: find(s.window, "push button", "^Nuevo pedido$")))
+    mesa = wait_for("the table field", lambda: find(s.window, "text", "^Mesa$"))
+    wait_for("the table field focused", lambda: "focused" in states(mesa))
+    s.keyboard.type("5")
+    landed = [s.tab() for _ in range(8)] + [s.tab(shift=True) for _ in range(3)]
+    for node in landed:
+        assert_named_and_showing(node, "Tab on the new order")
+    names = [name(n) for n in landed]
+    check(any(n.startswith("Agregar ") for n in names), "Tab never reached a dish: %s" % names)
+    s.keyboard.tap(KEY_ESCAPE)
+    wait_for("the orders list again", lambda: find(s.window, "push button", "^Nuevo pedido$"))
+
+
 def cancel_dialog_is_named_and_modal(s):
     s.open_tab("Pedidos")
     press(wait_for("the 'Nuevo pedido' button", lambda: find(s.window, "push button", "^Nuevo pedido$")))
@@ -477,6 +492,8 @@ CASES = [
     ("after signing in the shown tab is selected", signing_in_selects_the_first_tab),
     ("the dashboard's figures and an area card's status are readable", dashboard_figures_are_readable),
     ("area rows read in full and follow the keyboard", area_rows_read_in_full_and_follow_the_keyboard),
+    ("each Tab of a new order lands on a named, showing control",
+     tab_through_a_new_order_lands_on_named_showing_controls),
     ("the cancel dialog is named, described and modal", cancel_dialog_is_named_and_modal),
 ]
 

@@ -228,7 +228,12 @@ QString Explorer::pressSomeKey()
         QTest::keyClick(m_h.window(), Qt::Key(Qt::Key_1 + n), Qt::ControlModifier);
         return u"key Ctrl+%1"_s.arg(n + 1);
     }
+    // While a page slides in or out the stack places the focus once it is still, after a Tab
+    // pressed meanwhile: only a Tab on a still stack must leave a ring.
+    const QQuickItem *stack = m_h.find(u"pageStack"_s);
+    const bool still = stack && !stack->property("busy").toBool();
     QTest::keyClick(m_h.window(), keys[choice].key, keys[choice].modifiers);
+    m_tabbed = still && (keys[choice].key == Qt::Key_Tab || keys[choice].key == Qt::Key_Backtab);
     return u"key "_s + QString::fromLatin1(keys[choice].name);
 }
 
@@ -300,6 +305,7 @@ QString Explorer::signIn()
 
 QString Explorer::act()
 {
+    m_tabbed = false;
     const int roll = pick(100);
     if (roll < 42)
         return clickSomething();
@@ -480,6 +486,9 @@ QString Explorer::check()
         }
         return u"the focus is on a hidden item: "_s + nameOf(focus) + u" — "_s + chain.join(u", "_s);
     }
+    // After Tab or Shift+Tab, the focused item shows its ring (or its caret).
+    if (m_tabbed && focus && focus != m_h.window()->contentItem() && !AppHarness::showsFocus(focus))
+        return u"Tab left the focus on %1 without a ring"_s.arg(nameOf(focus));
     return {};
 }
 

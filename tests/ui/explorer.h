@@ -13,7 +13,8 @@ class InventoryMovement;
 // on what is shown (a click or Enter on a visible control, hostile text typed into a visible
 // field, a key, a window resize, a sign-in as either account and branch, a short pause) and
 // performs it through the window, then checks the repository's invariants and the shown
-// screen against them. The same seed replays the same walk.
+// screen against them, and that the keyboard focus is on something shown (after Tab, with its
+// focus ring). The same seed replays the same walk.
 class Explorer
 {
 public:
@@ -54,6 +55,7 @@ private:
     QStringList m_log;
     QString m_failure;
     QString m_actionFailure; // an action that could not complete
+    bool m_tabbed = false;   // the step pressed Tab or Shift+Tab
 
     // The state before the step, for the invariants that compare.
     QHash<int, double> m_salidas;           // item id → outputs

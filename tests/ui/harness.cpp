@@ -485,3 +485,29 @@ bool AppHarness::openTab(int index)
     }
     return QTest::qWaitFor([&] { return current() == index; });
 }
+
+bool AppHarness::showsFocus(QQuickItem *focus)
+{
+    if (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"))
+        return true;
+    QQuickItem *scope = focus;
+    if (focus->inherits("QQuickListView")) {
+        scope = qvariant_cast<QQuickItem *>(focus->property("currentItem"));
+        if (!scope)
+            return false;
+    }
+    bool shown = false;
+    const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (shown || !item->isVisible())
+            return;
+        if (QByteArray(item->metaObject()->className()).startsWith("FocusRing") && item->width() > 0
+            && KeyboardFocus::isShown(item)) {
+            shown = true;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(scope);
+    return shown;
+}

@@ -57,6 +57,9 @@ public:
     // transparent (the app's own check, KeyboardFocus::isShown, with transparency counted).
     [[nodiscard]] static bool isShown(const QQuickItem *item);
     [[nodiscard]] bool isShown(const QString &objectName) const { return isShown(find(objectName)); }
+    // Whether a focused item shows where the focus is: a text field its caret, any other control
+    // the focus ring inside it (a list the ring of its current row).
+    [[nodiscard]] static bool showsFocus(QQuickItem *focus);
 
     // Every item of the window's scene (popups included), parents before their children and
     // children in order, until `visit` returns false.

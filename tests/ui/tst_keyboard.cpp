@@ -111,6 +111,114 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A focused chip or card shows its ring whole, inside whatever clips it, and white on a
+    // filled (selected) chip.
+    void focusRingsAreWhole_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("onInk");
+        QTest::newRow("area card") << 0 << u"areaCard_1"_s << false;
+        QTest::newRow("selected chip") << kCocinaTab << u"areaFilter_Todos"_s << true;
+        QTest::newRow("chip") << kCocinaTab << u"areaFilter_Pedir"_s << false;
+        QTest::newRow("history chip") << kMovementsTab << u"movementsArea1"_s << false;
+    }
+    void focusRingsAreWhole()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, target);
+        QFETCH(bool, onInk);
+        AppHarness h;
+        h.resize(420, 800);
+        QVERIFY(signInByKeyboard(h, u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, tab));
+        QVERIFY(h.tabTo(target));
+        h.screenshot(u"ring-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY(AppHarness::showsFocus(h.focused()));
+        QQuickItem *ring = nullptr;
+        h.walk([&](QQuickItem *item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("FocusRing")
+                && AppHarness::isShown(item) && KeyboardFocus::isInside(item, h.find(target)))
+                ring = item;
+            return !ring;
+        });
+        QVERIFY(ring);
+        QCOMPARE(ring->property("dark").toBool(), onInk);
+        const QRectF rect = AppHarness::sceneRect(ring);
+        for (QQuickItem *p = ring->parentItem(); p; p = p->parentItem()) {
+            if (p->clip())
+                QVERIFY2(AppHarness::sceneRect(p).contains(rect), qPrintable(p->objectName()));
+        }
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Tab into a list starts at its first row unless the person was just there: straight back
+    // from where the focus went when it left, with the rows unchanged, or back from a row's page.
+    void tabIntoAListStartsAtItsFirstRow()
+    {
+        AppHarness h;
+        QVERIFY(signInByKeyboard(h, u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kCocinaTab));
+        QQuickItem *list = h.find(u"areaList"_s);
+        QVERIFY(list);
+        const auto current = [&] { return list->property("currentIndex").toInt(); };
+        QVERIFY(h.tabTo(u"areaList"_s));
+        const int first = current();
+        const auto moveDown = [&] {
+            for (int i = 0; i < 5; ++i)
+                h.pressKey(Qt::Key_Down);
+            return current() != first;
+        };
+        QVERIFY(moveDown());
+        const int row = current();
+
+        // Out and straight back: the same row.
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(!h.focusIsIn(list));
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(h.focusIsIn(list));
+        QCOMPARE(current(), row);
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        h.pressKey(Qt::Key_Tab);
+        QCOMPARE(current(), row);
+
+        // Somewhere else first: the first row.
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        h.pressKey(Qt::Key_Tab);
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(h.focusIsIn(list));
+        QCOMPARE(current(), first);
+
+        // The rows changed meanwhile (a product added at another terminal): the first row.
+        QVERIFY(moveDown());
+        h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(h.repository()->addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s,
+                                        u"Aaa primero"_s, u"GR"_s, 1, 2, 1, std::nullopt, u"velmiro"_s));
+        QTest::qWait(50);
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(h.focusIsIn(list));
+        QCOMPARE(current(), first);
+
+        // A search typed and cleared: the first row.
+        QVERIFY(moveDown());
+        QVERIFY(h.tabTo(u"areaSearch"_s, 20, false));
+        h.keys(u"x"_s);
+        h.pressKey(Qt::Key_Backspace);
+        QVERIFY(h.tabTo(u"areaList"_s));
+        QCOMPARE(current(), first);
+
+        // Back from a row's page: that row.
+        QVERIFY(moveDown());
+        const int opened = current();
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(page(h, u"itemDetailScreen"_s));
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(h.focusIsIn(list));
+        QCOMPARE(current(), opened);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void countFromTheAreaList()
     {
         AppHarness h;
@@ -183,14 +291,16 @@ private Q_SLOTS:
         QVERIFY(created);
         QCOMPARE(created->lineas().size(), 1);
 
-        // The list: the newest order in preparation comes first.
+        // Back on the list, the button that opened the order has the focus again, with its
+        // ring; Shift+Tab into the list starts at its first row: the new order, in preparation.
         QTRY_VERIFY(h.focusIsIn(h.find(u"newOrderButton"_s)));
-        QVERIFY(h.tabTo(u"ordersList"_s, 10, false));
-        h.pressKey(Qt::Key_Home);
-        // Tab goes through the card's "Entregar" and "Cancelar" before it leaves the list, and
-        // Shift+Tab back.
+        QVERIFY(h.focused()->property("visualFocus").toBool());
         QQuickItem *card = h.find(u"orderCard_%1"_s.arg(created->id()));
         QVERIFY(card);
+        QVERIFY(h.tabTo(u"ordersList"_s, 10, false));
+        QVERIFY(KeyboardFocus::isInside(card, qvariant_cast<QQuickItem *>(h.find(u"ordersList"_s)->property("currentItem"))));
+        // Tab goes through the card's "Entregar" and "Cancelar" before it leaves the list, and
+        // Shift+Tab back.
         for (const int part : { 1, 2 }) {
             h.pressKey(Qt::Key_Tab);
             QCOMPARE(card->property("keyboardPart").toInt(), part);
@@ -215,6 +325,10 @@ private Q_SLOTS:
             h.pressKey(Qt::Key_Return);
             QVERIFY(h.waitFor(u"confirmDialogBack"_s));
             AppHarness::waitAnimation(300);
+            // "Volver" shows its ring from the start.
+            QCOMPARE(h.focused(), h.find(u"confirmDialogBack"_s));
+            QVERIFY(h.focused()->property("visualFocus").toBool());
+            h.screenshot(u"ring-dialog"_s);
             if (attempt == 0) {
                 h.pressKey(Qt::Key_Tab); // moves to "Cancelar pedido", then back
                 h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -230,6 +344,11 @@ private Q_SLOTS:
         h.pressKey(Qt::Key_Tab);
         h.pressKey(Qt::Key_Space);
         QTRY_COMPARE(created->status(), OrderStatus::cancelado);
+        // The buttons are gone: the focus goes on, with its ring, to the page's scroll area (or
+        // to the back arrow where the page does not scroll).
+        QTRY_VERIFY(h.focused() == h.find(u"orderDetailScroll"_s) || h.focused() == h.find(u"appBarBack"_s));
+        QVERIFY(AppHarness::showsFocus(h.focused()));
+        h.screenshot(u"ring-after-cancel"_s);
         h.pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!h.isShown(u"orderDetailScreen"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
@@ -460,6 +579,18 @@ private Q_SLOTS:
         QVERIFY(h.waitStill());
         QTRY_VERIFY(h.focusIsIn(h.find(u"loginUser"_s)));
         QVERIFY(focusShown());
+
+        // Qt hands a focus scope's remembered item the focus back even where that item is
+        // hidden now (an area card of the dashboard after a switch to another tab): the focus
+        // goes on at once to the shown tab.
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(keyTab(h, kOrdersTab));
+        QQuickItem *hiddenCard = h.find(u"areaCard_1Button"_s);
+        QVERIFY(hiddenCard && !KeyboardFocus::isShown(hiddenCard));
+        hiddenCard->forceActiveFocus(Qt::OtherFocusReason);
+        QTest::qWait(5);
+        QVERIFY(focusShown());
+        QVERIFY(h.focusIsIn(h.find(u"tab_orders"_s)) || h.focused() == h.find(u"navCellButton1"_s));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };
