@@ -103,6 +103,8 @@ void drawHeader(QPainter &p, const Fonts &fonts, InventorySede sede, InventoryAr
     const qreal left = mm(kMargin);
     const qreal width = mm(contentWidth());
     qreal y = mm(kMargin);
+    // Black whatever the last page drew with (its rules are grey).
+    p.setPen(Qt::black);
     const qreal titleHeight = PdfPage::drawText(p, {left, y},
         QStringLiteral("Hoja de conteo · ") + label(area), fonts.title, width * 0.7);
     PdfPage::drawText(p, {left, y + mm(1.5)},
@@ -132,6 +134,7 @@ void drawColumns(QPainter &p, const Fonts &fonts)
     const auto x = columnEdges();
     const qreal y = mm(kMargin + kHeaderHeight);
     const qreal pad = mm(kCellPad);
+    p.setPen(Qt::black);
     PdfPage::drawText(p, {x[0] + pad, y}, QStringLiteral("Producto"), fonts.columns, mm(productWidth()) - 2 * pad);
     PdfPage::drawText(p, {x[1] + pad, y}, QStringLiteral("Unidad"), fonts.columns, mm(kUnitWidth) - 2 * pad);
     PdfPage::drawText(p, {x[2] + pad, y}, QStringLiteral("Mín"), fonts.columns, mm(kFigureWidth) - 2 * pad, Qt::AlignRight);

@@ -10,6 +10,7 @@
 #include "ticket_printer.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -60,6 +61,24 @@ QList<QSizeF> pageSizes(const QString &pdf)
 }
 
 constexpr double kPointsPerMm = 72 / 25.4;
+
+// The darkest grey (0 black … 255 white) in a band of a page, from top to bottom millimetres,
+// as poppler renders it in grey at 72 dpi.
+int darkestIn(const QString &pdf, int page, double topMm, double bottomMm)
+{
+    const QString out = pdf + u"-page"_s;
+    run(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, u"72"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                        QString::number(page), u"-singlefile"_s, pdf, out});
+    const QImage image(out + u".pgm"_s);
+    if (image.isNull())
+        return -1;
+    int darkest = 255;
+    for (int y = int(topMm * kPointsPerMm); y < int(bottomMm * kPointsPerMm) && y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
 
 // Whether every text of `wanted` occurs in `text`, in that order.
 bool inOrder(const QString &text, const QStringList &wanted, QString *missing)
@@ -167,6 +186,9 @@ private Q_SLOTS:
             QVERIFY(page.contains(u"Sede: "_s + label(InventorySede(sede))));
             QVERIFY(page.contains(u"Fecha: 09/03/2026"_s));
             QVERIFY(page.contains(u"Producto Unidad Mín Máx Conteo"_s));
+            // The title, branch and date print in black on every page.
+            const int darkest = darkestIn(file, int(i) + 1, 15, 33);
+            QVERIFY2(darkest >= 0 && darkest < 60, qPrintable(u"page %1: %2"_s.arg(i + 1).arg(darkest)));
             QVERIFY(qAbs(sizes.at(i).width() - 210 * kPointsPerMm) < 0.5);
             QVERIFY(qAbs(sizes.at(i).height() - 297 * kPointsPerMm) < 0.5);
         }
