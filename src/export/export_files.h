@@ -40,6 +40,17 @@ public:
     {
         return QUrl::fromLocalFile(folder.toLocalFile() + QLatin1Char('/') + name);
     }
+    // The file with ".suffix" added when its name has no suffix at all ("cuentas" becomes
+    // "cuentas.csv"; "cuentas.txt" stays), as platform dialogs do; a local file URL.
+    Q_INVOKABLE static QUrl withSuffix(const QUrl &file, const QString &suffix)
+    {
+        QString path = ExportFile::localPath(file);
+        if (path.isEmpty())
+            return file;
+        if (!suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + suffix;
+        return QUrl::fromLocalFile(path);
+    }
     // The file's name, for messages.
     Q_INVOKABLE static QString fileName(const QUrl &file) { return file.fileName(); }
 };

@@ -18,6 +18,8 @@ Item {
     property T.Control opener
     // Whether the opener was reached by keyboard (its ring shows again when the focus returns).
     property bool byKeyboard: false
+    // The file accepted in the dialog, with the default suffix when its name had none.
+    property url file
 
     signal chosen(url file)
 
@@ -32,7 +34,7 @@ Item {
     function finish(confirmed: bool) {
         root.returnFocus()
         if (confirmed)
-            root.chosen(dialog.selectedFile)
+            root.chosen(root.file)
     }
 
     function returnFocus() {
@@ -60,8 +62,9 @@ Item {
         // cannot follow.)
         options: FileDialog.DontConfirmOverwrite // qmllint disable type property
         onAccepted: {
-            if (ExportFiles.exists(dialog.selectedFile))
-                replace.ask("Ya existe «" + ExportFiles.fileName(dialog.selectedFile) + "». Se reemplazará por el nuevo archivo.")
+            root.file = ExportFiles.withSuffix(dialog.selectedFile, root.defaultSuffix)
+            if (ExportFiles.exists(root.file))
+                replace.ask("Ya existe «" + ExportFiles.fileName(root.file) + "». Se reemplazará por el nuevo archivo.")
             else
                 root.finish(true)
         }

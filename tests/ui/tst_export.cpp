@@ -125,8 +125,9 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"fileNameTextField"_s), u"movimientos-quintalva-2026-03-09.csv"_s);
         h.screenshot(u"export-dialog"_s);
 
+        // Typed without its suffix: the file gets ".csv", as a platform dialog would add.
         const QString file = m_dir->filePath(u"barra.csv"_s);
-        QVERIFY(chooseFile(h, u"movementsExportChooser"_s, file));
+        QVERIFY(chooseFile(h, u"movementsExportChooser"_s, m_dir->filePath(u"barra"_s)));
         qsizetype barra = 0;
         for (const InventoryMovement *m : h.repository()->movementsForSede(InventorySede::quintalva))
             barra += m->area() == InventoryArea::barra ? 1 : 0;
