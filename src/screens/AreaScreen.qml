@@ -19,11 +19,54 @@ Rectangle {
         auth: AuthState
         area: root.area
         searchText: search.text
+        onMessageRequested: text => Navigator.showMessage(text)
     }
 
     AppBar {
         id: bar
         title: vm.title
+
+        IconButton {
+            id: countSheetButton
+            objectName: "areaCountSheet"
+            iconName: "fact_check"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Hoja de conteo"
+            onClicked: countSheetChooser.open(vm.countSheetFileName())
+        }
+        IconButton {
+            id: exportButton
+            objectName: "areaExport"
+            visible: AuthState.isAdmin
+            iconName: "file_download"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar CSV"
+            onClicked: exportChooser.open(vm.csvFileName())
+        }
+    }
+
+    // Where the area's stock as listed (search and filter applied) goes, as CSV.
+    SaveFileChooser {
+        id: exportChooser
+        objectName: "areaExportChooser"
+        opener: exportButton
+        title: "Exportar stock de " + vm.title + " (CSV)"
+        nameFilters: ["Archivos CSV (*.csv)"]
+        defaultSuffix: "csv"
+        onChosen: file => vm.exportCsv(file)
+    }
+
+    // Where the area's printable count sheet goes, as PDF.
+    SaveFileChooser {
+        id: countSheetChooser
+        objectName: "areaCountSheetChooser"
+        opener: countSheetButton
+        title: "Hoja de conteo de " + vm.title + " (PDF)"
+        nameFilters: ["Documentos PDF (*.pdf)"]
+        defaultSuffix: "pdf"
+        onChosen: file => vm.exportCountSheet(file)
     }
 
     SearchField {

@@ -15,11 +15,33 @@ Rectangle {
         repository: InventoryRepository
         auth: AuthState
         searchText: search.text
+        onMessageRequested: text => Navigator.showMessage(text)
     }
 
     AppBar {
         id: bar
         title: "Movimientos"
+
+        IconButton {
+            id: exportButton
+            objectName: "movementsExport"
+            iconName: "file_download"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar CSV"
+            onClicked: exportChooser.open(vm.exportFileName())
+        }
+    }
+
+    // Where the CSV of the movements under the current filters goes.
+    SaveFileChooser {
+        id: exportChooser
+        objectName: "movementsExportChooser"
+        opener: exportButton
+        title: "Exportar movimientos (CSV)"
+        nameFilters: ["Archivos CSV (*.csv)"]
+        defaultSuffix: "csv"
+        onChosen: file => vm.exportCsv(file)
     }
 
     SearchField {

@@ -40,6 +40,16 @@ Rectangle {
         title: vm.title
         showBack: true
         onBackClicked: Navigator.pop()
+
+        IconButton {
+            objectName: "orderDetailPrint"
+            visible: vm.found
+            iconName: "print"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Imprimir comanda"
+            onClicked: vm.printTicket()
+        }
     }
 
     ScrollPage {

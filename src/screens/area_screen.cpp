@@ -1,5 +1,9 @@
 #include "area_screen.h"
 
+#include "clock.h"
+#include "count_sheet.h"
+#include "export_file.h"
+#include "inventory_export.h"
 #include "item_tile.h"
 
 #include <QHash>
@@ -90,14 +94,13 @@ QList<QList<InventoryItem *>> AreaScreenModel::group(const QList<InventoryItem *
     return groups;
 }
 
-void AreaScreenModel::recompute()
+QList<InventoryItem *> AreaScreenModel::shownItems() const
 {
-    // Signed out: the home shell is being discarded with this screen; leave the list alone.
+    QList<InventoryItem *> kept;
     if (!repository() || !auth() || !auth()->sede())
-        return;
+        return kept;
     // QString's case conversion is the full Unicode mapping; accents are left as they are.
     const QString q = m_searchText.trimmed().toLower();
-    QList<InventoryItem *> kept;
     for (InventoryItem *item : repository()->itemsForArea(*auth()->sede(), InventoryArea(m_area))) {
         if (m_statusFilter != Stock::Todos && int(item->status()) != m_statusFilter)
             continue;
@@ -105,9 +108,74 @@ void AreaScreenModel::recompute()
             continue;
         kept.append(item);
     }
-    const int count = int(kept.size());
+    QList<InventoryItem *> shown;
+    shown.reserve(kept.size());
+    for (const auto &items : group(kept))
+        shown.append(items);
+    return shown;
+}
+
+QString AreaScreenModel::fileName(const QString &kind, const QString &suffix) const
+{
+    QString name = kind + QLatin1Char('-') + title().toLower();
+    if (auth() && auth()->sede())
+        name += QLatin1Char('-') + label(*auth()->sede()).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name + QLatin1Char('-') + Clock::now().date().toString(Qt::ISODate) + suffix;
+}
+
+QString AreaScreenModel::csvFileName() const
+{
+    return fileName(QStringLiteral("stock"), QStringLiteral(".csv"));
+}
+
+QString AreaScreenModel::countSheetFileName() const
+{
+    return fileName(QStringLiteral("conteo"), QStringLiteral(".pdf"));
+}
+
+bool AreaScreenModel::exportCsv(const QUrl &file)
+{
+    if (!repository() || !auth() || !auth()->sede())
+        return false;
+    const QList<InventoryItem *> items = shownItems();
+    if (const auto failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
+            return InventoryExport::writeStock(items, device);
+        })) {
+        Q_EMIT messageRequested(ExportFile::failureMessage(*failed));
+        return false;
+    }
+    const QString what = items.size() == 1 ? QStringLiteral("1 producto exportado")
+                                           : QStringLiteral("%1 productos exportados").arg(items.size());
+    Q_EMIT messageRequested(what + QStringLiteral(" a ") + file.fileName());
+    return true;
+}
+
+bool AreaScreenModel::exportCountSheet(const QUrl &file)
+{
+    if (!repository() || !auth() || !auth()->sede())
+        return false;
+    const InventorySede sede = *auth()->sede();
+    const auto groups = group(repository()->itemsForArea(sede, InventoryArea(m_area)));
+    const QDateTime now = Clock::now();
+    if (const auto failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
+            return CountSheet::write(device, sede, InventoryArea(m_area), groups, now);
+        })) {
+        Q_EMIT messageRequested(ExportFile::failureMessage(*failed));
+        return false;
+    }
+    Q_EMIT messageRequested(QStringLiteral("Hoja de conteo guardada en ") + file.fileName());
+    return true;
+}
+
+void AreaScreenModel::recompute()
+{
+    // Signed out: the home shell is being discarded with this screen; leave the list alone.
+    if (!repository() || !auth() || !auth()->sede())
+        return;
+    const QList<InventoryItem *> shown = shownItems();
+    const int count = int(shown.size());
     QList<QVariantMap> rows;
-    for (const auto &items : group(kept)) {
+    for (const auto &items : group(shown)) {
         const QString &categoria = items.first()->categoria();
         rows.append({ { u"key"_s, QStringLiteral("h:") + categoria },
             { u"heading"_s, true }, { u"categoria"_s, categoria } });

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -53,6 +54,21 @@ public:
     // Items grouped by category: groups in the order of their first item, items in their order.
     [[nodiscard]] static QList<QList<InventoryItem *>> group(const QList<InventoryItem *> &items);
 
+    // The items the list shows under the current search and filter, in the list's order
+    // (category groups in the order of their first item).
+    [[nodiscard]] QList<InventoryItem *> shownItems() const;
+
+    // Writes the shown items as CSV at `file` (replacing it whole or leaving it untouched); the
+    // outcome comes as messageRequested(). False when nothing was written.
+    Q_INVOKABLE bool exportCsv(const QUrl &file);
+    // Writes the area's count sheet (every product of the area, whatever the search and the
+    // filter) as a PDF at `file`; the outcome comes as messageRequested().
+    Q_INVOKABLE bool exportCountSheet(const QUrl &file);
+    // Names for those files: "stock-cocina-quintalva-2026-03-09.csv",
+    // "conteo-cocina-quintalva-2026-03-09.pdf".
+    Q_INVOKABLE QString csvFileName() const;
+    Q_INVOKABLE QString countSheetFileName() const;
+
     // Rebuilds the rows from the repository (called on every change).
     void recompute() override;
 
@@ -61,8 +77,12 @@ Q_SIGNALS:
     void searchTextChanged();
     void statusFilterChanged();
     void noResultsChanged();
+    // A result for the window's message bar.
+    void messageRequested(const QString &text);
 
 private:
+    [[nodiscard]] QString fileName(const QString &kind, const QString &suffix) const;
+
     Area::Value m_area = Area::Cocina;
     QString m_searchText;
     Stock::Status m_statusFilter = Stock::Todos;

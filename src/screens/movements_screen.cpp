@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "clock.h"
+#include "export_file.h"
+#include "inventory_export.h"
 #include "item_tile.h"
 #include "text_format.h"
 
@@ -131,6 +133,46 @@ QString MovementsScreenModel::dayKey(const QDateTime &fecha, const QDateTime &no
         + QLatin1String(kMonths.at(std::size_t(day.month() - 1)));
 }
 
+MovementFilter MovementsScreenModel::currentFilter() const
+{
+    MovementFilter filter;
+    if (m_areaFilter != Area::Todas)
+        filter.area = InventoryArea(m_areaFilter);
+    if (m_hasEmployeeFilter)
+        filter.employee = m_employeeFilter;
+    filter.search = m_searchText;
+    return filter;
+}
+
+QString MovementsScreenModel::exportFileName() const
+{
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    QString name = QStringLiteral("movimientos");
+    if (sede)
+        name += QLatin1Char('-') + label(*sede).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name + QLatin1Char('-') + Clock::now().date().toString(Qt::ISODate) + QStringLiteral(".csv");
+}
+
+bool MovementsScreenModel::exportCsv(const QUrl &file)
+{
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    if (!repository() || !sede)
+        return false;
+    const MovementFilter filter = currentFilter();
+    qsizetype rows = 0;
+    const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
+        return InventoryExport::writeMovements(*repository(), *sede, filter, device, &rows);
+    });
+    if (failed) {
+        Q_EMIT messageRequested(ExportFile::failureMessage(*failed));
+        return false;
+    }
+    const QString what = rows == 1 ? QStringLiteral("1 movimiento exportado")
+                                   : QStringLiteral("%1 movimientos exportados").arg(rows);
+    Q_EMIT messageRequested(what + QStringLiteral(" a ") + file.fileName());
+    return true;
+}
+
 void MovementsScreenModel::recompute()
 {
     QList<const InventoryMovement *> movements;
@@ -145,7 +187,8 @@ void MovementsScreenModel::recompute()
         Q_EMIT employeesChanged();
     }
 
-    const QString query = m_searchText.trimmed().toLower();
+    const MovementFilter filter = currentFilter();
+    const QString query = filter.query();
     const QDateTime now = Clock::now();
 
     // A stored history may hold years: the list then shows the newest matches only, and says
@@ -160,11 +203,7 @@ void MovementsScreenModel::recompute()
     QStringList days;
     QHash<QString, QList<QVariantMap>> groups;
     for (const InventoryMovement *m : std::as_const(movements)) {
-        if (m_areaFilter != Area::Todas && m->area() != InventoryArea(m_areaFilter))
-            continue;
-        if (m_hasEmployeeFilter && m->empleado() != m_employeeFilter)
-            continue;
-        if (!query.isEmpty() && !m->nombre().toLower().contains(query))
+        if (!filter.matches(*m, query))
             continue;
         if (shown == shownAtMost) {
             ++left;

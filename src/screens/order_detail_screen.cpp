@@ -1,16 +1,48 @@
 #include "order_detail_screen.h"
 
+#include "clock.h"
+#include "export_file.h"
 #include "inventory_item.h"
+#include "kitchen_ticket.h"
 #include "orders_screen.h"
 #include "sound_service.h"
 #include "text_format.h"
+#include "ticket_printer.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
     : ScreenModel(parent)
     , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
     , m_ingredients(new KeyedRowsModel({ "linked", "nombre", "cantidadText" },
           { { QStringLiteral("linked"), false } }, this))
+    , m_printer(new TicketPrinter(this))
 {
+    connect(m_printer, &TicketPrinter::finished, this, &OrderDetailScreenModel::messageRequested);
+}
+
+QString OrderDetailScreenModel::ticketFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/comandas");
+}
+
+bool OrderDetailScreenModel::printTicket()
+{
+    const RestaurantOrder *order = orderOfSede(m_orderId);
+    if (!order || m_printer->busy())
+        return false;
+    const QString folder = ticketFolder();
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/comanda-%1.pdf").arg(order->id());
+    const QDateTime now = Clock::now();
+    if (const auto failed = ExportFile::write(path, [&](QIODevice &device) {
+            return KitchenTicket::write(device, *order, now);
+        })) {
+        Q_EMIT messageRequested(QStringLiteral("No se pudo imprimir la comanda: ") + *failed);
+        return false;
+    }
+    return m_printer->print(path, QStringLiteral("Comanda mesa ") + order->mesa());
 }
 
 void OrderDetailScreenModel::setOrderId(int orderId)

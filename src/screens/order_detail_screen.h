@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+class TicketPrinter;
 #include <QtQml/qqmlregistration.h>
 
 // Logic of the order detail page: the order with this id, looked up again among the signed-in
@@ -65,6 +67,12 @@ public:
     // Clicks, cancels the order and announces it (after the user confirmed; only while it is in
     // preparation).
     Q_INVOKABLE void cancel();
+    // Saves the order's kitchen ticket (a PDF for an 80 mm roll) among the program's files and
+    // sends it to paper (see TicketPrinter); the outcome comes as messageRequested(). False when
+    // the ticket could not be saved or a print is still under way.
+    Q_INVOKABLE bool printTicket();
+    // Where the tickets are saved.
+    [[nodiscard]] static QString ticketFolder();
 
     [[nodiscard]] static QString ingredientHeadingFor(OrderStatus status);
     [[nodiscard]] static QString unlinkedHeading()
@@ -99,4 +107,5 @@ private:
     QString m_cancelPrompt;
     KeyedRowsModel *m_lines;
     KeyedRowsModel *m_ingredients;
+    TicketPrinter *m_printer;
 };

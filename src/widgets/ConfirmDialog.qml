@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Fogarel
 
 // The modal question asked before a table order is cancelled: title "Cancelar pedido", the
-// caller's message, "Volver" and a red "Cancelar pedido". ask() opens it; answered() comes
+// caller's message, "Volver" and a red "Cancelar pedido" (other questions set their own title
+// and confirming button). ask() opens it; answered() comes
 // once, after the dialog has closed: true only for the confirming button, false for "Volver",
 // a tap outside, Escape or the back key.
 //
@@ -16,7 +17,8 @@ Popup {
     property Item asker
     // What the dialog shows: its title and the caller's message (screen readers read the
     // dialog by them).
-    readonly property string title: "Cancelar pedido"
+    property string title: "Cancelar pedido"
+    property string confirmText: "Cancelar pedido"
     property string message
     // What the dialog closes with; anything but the confirming button leaves it false.
     property bool confirming: false
@@ -118,7 +120,7 @@ Popup {
             }
             DialogTextButton {
                 objectName: "confirmDialogConfirm"
-                text: "Cancelar pedido"
+                text: root.confirmText
                 textColor: AppTheme.pedir
                 onClicked: root.finish(true)
             }

@@ -4,6 +4,7 @@
 #include "inventory_repository.h"
 #include "keyboard_focus.h"
 #include "qml_enums.h"
+#include "ticket_printer.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -94,6 +95,32 @@ Explorer::Explorer(AppHarness &harness, quint64 seed)
     , m_seed(seed)
     , m_rng(seed)
 {
+    // A kitchen ticket the walk prints goes nowhere: no printer, no viewer.
+    TicketPrinter::setLpForTesting(QString());
+    TicketPrinter::setOpenerForTesting([](const QUrl &) { return false; });
+}
+
+Explorer::~Explorer()
+{
+    TicketPrinter::setLpForTesting(std::nullopt);
+    TicketPrinter::setOpenerForTesting({});
+}
+
+QString Explorer::cancelFileDialogs()
+{
+    // The walk stays inside the program: the save dialog's folders are the machine's, and the
+    // walk types hostile names. A dialog it opened is cancelled at once.
+    QString cancelled;
+    m_h.walk([&](QQuickItem *item) {
+        for (QObject *child : item->children()) {
+            if (child->inherits("QQuickFileDialog") && child->property("visible").toBool()) {
+                QMetaObject::invokeMethod(child, "reject");
+                cancelled = u", its file dialog cancelled"_s;
+            }
+        }
+        return true;
+    });
+    return cancelled;
 }
 
 QList<QQuickItem *> Explorer::clickable() const
@@ -476,8 +503,9 @@ bool Explorer::run(int actions)
 {
     snapshot(true);
     for (int i = 0; i < actions; ++i) {
-        const QString action = act();
+        QString action = act();
         QTest::qWait(2);
+        action += cancelFileDialogs();
         m_log.append(u"%1: %2"_s.arg(m_steps).arg(action));
         if (m_log.size() > 20)
             m_log.removeFirst();

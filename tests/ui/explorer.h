@@ -19,6 +19,9 @@ class Explorer
 {
 public:
     Explorer(AppHarness &harness, quint64 seed);
+    ~Explorer();
+    Explorer(const Explorer &) = delete;
+    Explorer &operator=(const Explorer &) = delete;
 
     // Runs up to `actions` steps; false at the first broken invariant (see failure()).
     bool run(int actions);
@@ -33,6 +36,8 @@ private:
     QString typeSomething();
     QString pressSomeKey();
     QString resizeWindow();
+    // Cancels any save dialog the last action opened; what to add to its log line.
+    QString cancelFileDialogs();
     QString signIn();
     [[nodiscard]] QString check();
     // Reads the state the next check compares with; the movements only at the start (check()

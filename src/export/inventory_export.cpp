@@ -1,0 +1,176 @@
+#include "inventory_export.h"
+
+#include "csv_writer.h"
+#include "inventory_repository.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
+
+#include <limits>
+
+namespace InventoryExport {
+
+namespace {
+
+void header(CsvWriter &csv, const QStringList &names)
+{
+    for (const QString &name : names)
+        csv.text(name);
+    csv.endRow();
+}
+
+// Zero-padded decimal digits, without going through QString's general formatting.
+void putDigits(QChar *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+// "2026-03-09 07:05:00" from a local date and time.
+QString dateTimeText(const QDate &d, const QTime &t)
+{
+    if (!d.isValid() || !t.isValid() || d.year() < 0 || d.year() > 9999)
+        return QDateTime(d, t).toString(Qt::ISODate);
+    QString out(19, QLatin1Char('-'));
+    QChar *c = out.data();
+    putDigits(c, d.year(), 4);
+    putDigits(c + 5, d.month(), 2);
+    putDigits(c + 8, d.day(), 2);
+    c[10] = QLatin1Char(' ');
+    putDigits(c + 11, t.hour(), 2);
+    c[13] = QLatin1Char(':');
+    putDigits(c + 14, t.minute(), 2);
+    c[16] = QLatin1Char(':');
+    putDigits(c + 17, t.second(), 2);
+    return out;
+}
+
+// Local times of a long history without asking the zone's rules for every one of them (that
+// was half of a year's export): the UTC offset is looked up once per hour of history and kept.
+// An hour in which the offset changes (a daylight-saving switch) is converted time by time.
+class LocalClock
+{
+public:
+    QString text(const QDateTime &when)
+    {
+        constexpr qint64 kHour = 3600 * 1000;
+        const qint64 ms = when.toMSecsSinceEpoch();
+        const qint64 hour = ms >= 0 ? ms / kHour : (ms - kHour + 1) / kHour;
+        auto offset = m_offsets.constFind(hour);
+        if (offset == m_offsets.cend()) {
+            const int first = QDateTime::fromMSecsSinceEpoch(hour * kHour).offsetFromUtc();
+            const int last = QDateTime::fromMSecsSinceEpoch(hour * kHour + kHour - 1).offsetFromUtc();
+            offset = m_offsets.insert(hour, first == last ? first : kVaries);
+        }
+        if (*offset == kVaries) {
+            const QDateTime local = when.toLocalTime();
+            return dateTimeText(local.date(), local.time());
+        }
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ms + qint64(*offset) * 1000, Qt::UTC);
+        return dateTimeText(wall.date(), wall.time());
+    }
+
+private:
+    static constexpr int kVaries = std::numeric_limits<int>::min();
+    QHash<qint64, int> m_offsets;
+};
+
+} // namespace
+
+QStringList movementHeader()
+{
+    return {QStringLiteral("Fecha y hora"), QStringLiteral("Sede"), QStringLiteral("Área"),
+            QStringLiteral("Producto"), QStringLiteral("Unidad"), QStringLiteral("Tipo"),
+            QStringLiteral("Entradas"), QStringLiteral("Salidas"), QStringLiteral("Stock después"),
+            QStringLiteral("Empleado"), QStringLiteral("Notas")};
+}
+
+QStringList stockHeader()
+{
+    return {QStringLiteral("Producto"), QStringLiteral("Categoría"), QStringLiteral("Unidad"),
+            QStringLiteral("Mínimo"), QStringLiteral("Máximo"), QStringLiteral("Stock"),
+            QStringLiteral("Estado"), QStringLiteral("Precio unitario"), QStringLiteral("Valor")};
+}
+
+QString kindOf(const InventoryMovement &m)
+{
+    const bool in = m.entradas() > 0;
+    const bool out = m.salidas() > 0;
+    if (in && !out)
+        return QStringLiteral("Entrada");
+    if (out && !in)
+        return QStringLiteral("Salida");
+    return in ? QStringLiteral("Entrada y salida") : QStringLiteral("Sin cantidades");
+}
+
+QString dateTimeText(const QDateTime &when)
+{
+    const QDateTime local = when.toLocalTime();
+    return dateTimeText(local.date(), local.time());
+}
+
+bool writeMovements(InventoryRepository &repository, InventorySede sede,
+                    const MovementFilter &filter, QIODevice &device, qsizetype *rows)
+{
+    CsvWriter csv(device);
+    header(csv, movementHeader());
+
+    QHash<int, const InventoryItem *> items;
+    for (const InventoryItem *item : repository.itemsForSede(sede))
+        items.insert(item->id(), item);
+    QSet<int> seen; // items whose newest movement has passed
+    const QString sedeText = label(sede);
+    const QString query = filter.query();
+    LocalClock clock;
+    qsizetype written = 0;
+    for (const InventoryMovement *m : repository.movementsForSede(sede)) {
+        const bool newestOfItem = !seen.contains(m->itemId());
+        if (newestOfItem)
+            seen.insert(m->itemId());
+        if (!filter.matches(*m, query))
+            continue;
+        csv.text(clock.text(m->fecha()));
+        csv.text(sedeText);
+        csv.text(label(m->area()));
+        csv.text(m->nombre());
+        csv.text(m->unidad());
+        csv.text(kindOf(*m));
+        csv.number(m->entradas());
+        csv.number(m->salidas());
+        const InventoryItem *item = newestOfItem ? items.value(m->itemId()) : nullptr;
+        csv.number(item ? std::optional<double>(item->stockActual()) : std::nullopt);
+        csv.text(m->empleado());
+        csv.text(m->motivo());
+        csv.endRow();
+        ++written;
+        if (csv.failed())
+            break;
+    }
+    if (rows)
+        *rows = written;
+    return csv.flush();
+}
+
+bool writeStock(const QList<InventoryItem *> &items, QIODevice &device)
+{
+    CsvWriter csv(device);
+    header(csv, stockHeader());
+    for (const InventoryItem *item : items) {
+        csv.text(item->nombre());
+        csv.text(item->categoria());
+        csv.text(item->unidad());
+        csv.number(item->minimo());
+        csv.number(item->maximo());
+        csv.number(item->stockActual());
+        csv.text(label(item->status()));
+        csv.number(item->precioUnitario());
+        csv.number(item->valorTotal());
+        csv.endRow();
+    }
+    return csv.flush();
+}
+
+} // namespace InventoryExport

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "inventory_item.h"
+#include "inventory_sede.h"
+#include "movement_filter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class InventoryRepository;
+class QIODevice;
+
+// The CSV files an administrator hands on: the movement history and an area's stock, with the
+// same records and figures as the screens (see CsvWriter for the format).
+namespace InventoryExport {
+
+[[nodiscard]] QStringList movementHeader();
+[[nodiscard]] QStringList stockHeader();
+
+// "Entrada", "Salida", "Entrada y salida" or "Sin cantidades": what the movement's arrow on the
+// movements screen tells.
+[[nodiscard]] QString kindOf(const InventoryMovement &m);
+
+// Every movement of the branch that passes `filter`, newest first as the movements screen
+// lists them: all of them, also those past what the screen shows of a long stored history.
+// Written one row at a time. *rows (when given) is how many movements were written; false when
+// the device refused a write.
+//
+// "Stock después": a movement records the figures it changed, not the stock they left. After an
+// item's newest movement nothing else has changed it, so that row gets the item's current stock;
+// earlier rows leave the cell empty (unknown, not 0).
+bool writeMovements(InventoryRepository &repository, InventorySede sede,
+                    const MovementFilter &filter, QIODevice &device, qsizetype *rows = nullptr);
+
+// The items as an area list shows them (already filtered and in the list's order), one row
+// each: product, category, unit, minimum, maximum, stock, status, unit price and value (the
+// last two empty for an item without a price).
+bool writeStock(const QList<InventoryItem *> &items, QIODevice &device);
+
+// Local date and time as the export writes it: "2026-03-09 07:05:00".
+[[nodiscard]] QString dateTimeText(const QDateTime &when);
+
+} // namespace InventoryExport

@@ -1,0 +1,80 @@
+#include "pdf_page.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace PdfPage {
+
+namespace {
+
+// Line breaks as stored become the layout's own line separators; tabs read as a space.
+QString plain(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+// Lays `text` out in lines of at most `width`; returns the height.
+qreal layOut(QTextLayout &layout, qreal width, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+} // namespace
+
+QFont font(qreal points, bool bold, bool italic)
+{
+    QFont f(QStringLiteral("Roboto"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    // Outlines as they are: hinting for a screen's pixels would shift printed widths.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: "fl" drawn as one glyph reads back from the PDF as "ﬂ", so a search for
+    // "Coliflor" in the file (or a copy of it) would miss. Qt shapes without them whenever
+    // the letter spacing is not zero; a twentieth of a device pixel (Qt keeps 1/64) changes
+    // nothing visible.
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
+    return f;
+}
+
+qreal textHeight(const QString &text, const QFont &font, QPaintDevice *device, qreal width)
+{
+    QTextLayout layout(plain(text), font, device);
+    return layOut(layout, width, Qt::AlignLeft);
+}
+
+qreal drawText(QPainter &painter, const QPointF &topLeft, const QString &text, const QFont &font,
+               qreal width, Qt::Alignment alignment)
+{
+    QTextLayout layout(plain(text), font, painter.device());
+    const qreal height = layOut(layout, width, alignment);
+    layout.draw(&painter, topLeft);
+    return height;
+}
+
+void prepare(QPdfWriter &writer, const QString &title)
+{
+    writer.setResolution(kDpi);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Fogarel · Inventario"));
+}
+
+} // namespace PdfPage
