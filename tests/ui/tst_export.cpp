@@ -38,14 +38,15 @@ QObject *fileDialog(AppHarness &h, const QString &chooser)
     return item ? item->findChild<QObject *>(chooser + u"Dialog"_s) : nullptr;
 }
 
-// The dialog's accepting button (Qt 6.4 labels it "Open" in save mode too).
+// The dialog's accepting button, in Spanish like the rest of the window (Qt 6.4 labels it
+// "Abrir" in save mode too).
 QQuickItem *acceptButton(AppHarness &h)
 {
     QQuickItem *found = nullptr;
     h.walk([&](QQuickItem *item) {
         const QString text = item->property("text").toString();
         if (item->inherits("QQuickAbstractButton") && AppHarness::isShown(item)
-            && (text == u"Save"_s || text == u"Open"_s)) {
+            && (text == u"Guardar"_s || text == u"Abrir"_s)) {
             found = item;
             return false;
         }
