@@ -249,6 +249,16 @@ FocusReasonWatch *focusReasonWatch()
 
 } // namespace
 
+void KeyboardFocus::focusWithRing(QQuickItem *item)
+{
+    if (!item)
+        return;
+    item->forceActiveFocus(Qt::TabFocusReason);
+    // A control that had the focus already keeps its old reason: it is told the new one.
+    if (item->metaObject()->indexOfProperty("focusReason") >= 0)
+        item->setProperty("focusReason", int(Qt::TabFocusReason));
+}
+
 void KeyboardFocus::watchFocusReasons()
 {
     (void)focusReasonWatch();

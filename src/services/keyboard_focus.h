@@ -55,6 +55,10 @@ public:
     // when it names none. Returns the item that took the focus.
     Q_INVOKABLE static QQuickItem *enterPage(QQuickItem *page);
 
+    // Gives `item` the keyboard focus as Tab would, so that it shows its focus ring, also when
+    // it holds the focus already (taken back by its focus scope for a reason that shows none).
+    Q_INVOKABLE static void focusWithRing(QQuickItem *item);
+
     // The reason (a Qt.FocusReason) of the application's last focus move. The focus-in event
     // comes before the items' activeFocusChanged, so a handler of that signal reads the reason
     // of the move that has just happened, whichever item inside a focus scope took it.

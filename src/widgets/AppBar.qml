@@ -15,7 +15,7 @@ Rectangle {
 
     // Gives the back arrow the keyboard focus, with its ring.
     function focusBack() {
-        back.forceActiveFocus(Qt.TabFocusReason)
+        Keyboard.focusWithRing(back)
     }
 
     anchors.left: parent ? parent.left : undefined

@@ -39,8 +39,7 @@ Popup {
     // The popup's own focus handling gives "Volver" the focus as it opens, for a reason that
     // shows no ring: the ring is asked for again.
     function ringOnBack() {
-        backButton.forceActiveFocus(Qt.TabFocusReason)
-        backButton.focusReason = Qt.TabFocusReason
+        Keyboard.focusWithRing(backButton)
     }
     onOpened: if (backButton.activeFocus) root.ringOnBack()
 

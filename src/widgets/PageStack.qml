@@ -96,12 +96,10 @@ StackView {
         const page = root.depth > 1 ? root.currentItem : root.home
         if (target && target !== root.home && Keyboard.isShownItem(target)
                 && Keyboard.isInside(target, page)) {
-            target.forceActiveFocus(root.giveBackRing ? Qt.TabFocusReason : Qt.OtherFocusReason)
-            // The page came back with its own focus already on the control (no focus move, no
-            // new reason): the ring shows all the same.
-            const control = target as T.Control
-            if (control && root.giveBackRing)
-                control.focusReason = Qt.TabFocusReason
+            if (root.giveBackRing)
+                Keyboard.focusWithRing(target)
+            else
+                target.forceActiveFocus(Qt.OtherFocusReason)
         } else {
             Keyboard.enterPage(page)
         }

@@ -40,11 +40,14 @@ Item {
     function returnFocus() {
         if (!root.opener || !root.opener.visible)
             return
-        const reason = root.byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason
-        root.opener.forceActiveFocus(reason)
-        // The closing dialog may have handed the focus back already, as from a mouse: the ring
-        // follows how the dialog was opened.
-        root.opener.focusReason = reason
+        // The ring follows how the dialog was opened (the closing dialog may have handed the
+        // focus back already).
+        if (root.byKeyboard)
+            Keyboard.focusWithRing(root.opener)
+        else {
+            root.opener.forceActiveFocus(Qt.OtherFocusReason)
+            root.opener.focusReason = Qt.OtherFocusReason
+        }
     }
 
     width: 0
