@@ -1,8 +1,8 @@
 // Cost of the repository queries that screens make on every rebuild, and of building the
 // generated history.
 
-#include "inventory_repository.h"
-#include "mock_movements_data.h"
+#include "state/inventory_repository.h"
+#include "seed/seed_movements.h"
 
 #include <QTest>
 
@@ -31,13 +31,13 @@ private Q_SLOTS:
         QVERIFY(sink > 0);
     }
 
-    void buildMockMovements()
+    void buildSeedMovements()
     {
         InventoryRepository repo;
         const auto items = repo.allItems();
         std::size_t count = 0;
         QBENCHMARK {
-            count += ::buildMockMovements(items).size();
+            count += ::buildSeedMovements(items).size();
         }
         QVERIFY(count > 0);
     }

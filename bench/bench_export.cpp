@@ -1,10 +1,10 @@
-#include "area_screen.h"
-#include "auth_state.h"
+#include "screens/area_screen.h"
+#include "state/auth_state.h"
 #include "bench_figures.h"
-#include "count_sheet.h"
-#include "credential_table.h"
-#include "inventory_export.h"
-#include "movements_screen.h"
+#include "export/count_sheet.h"
+#include "credentials/credential_table.h"
+#include "export/inventory_export.h"
+#include "screens/movements_screen.h"
 #include "year_store.h"
 
 #include <QDir>

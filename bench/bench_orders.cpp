@@ -1,4 +1,4 @@
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
-#include "analytics_screen.h"
-#include "area_screen.h"
-#include "credential_table.h"
-#include "dashboard_screen.h"
-#include "item_detail_screen.h"
-#include "movements_screen.h"
-#include "orders_screen.h"
-#include "stock_management_screen.h"
+#include "screens/analytics_screen.h"
+#include "screens/area_screen.h"
+#include "credentials/credential_table.h"
+#include "screens/dashboard_screen.h"
+#include "screens/item_detail_screen.h"
+#include "screens/movements_screen.h"
+#include "screens/orders_screen.h"
+#include "screens/stock_management_screen.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "area_screen.h"
+#include "screens/area_screen.h"
 #include "bench_figures.h"
-#include "credential_table.h"
+#include "credentials/credential_table.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
 

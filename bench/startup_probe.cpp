@@ -10,11 +10,11 @@
 //
 // FOGAREL_PROBE_DATOS=<file> runs the app on that store, as `fogarel --datos <file>` does.
 
-#include "app_setup.h"
-#include "auth_state.h"
-#include "credential_table.h"
-#include "inventory_repository.h"
-#include "store_setting.h"
+#include "services/app_setup.h"
+#include "state/auth_state.h"
+#include "credentials/credential_table.h"
+#include "state/inventory_repository.h"
+#include "store/store_setting.h"
 
 #include <QElapsedTimer>
 #include <QFile>

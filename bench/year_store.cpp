@@ -1,7 +1,7 @@
 #include "year_store.h"
 
-#include "clock.h"
-#include "inventory_repository.h"
+#include "base/clock.h"
+#include "state/inventory_repository.h"
 
 #include <QDateTime>
 #include <QFile>

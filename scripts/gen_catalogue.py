@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/data/mock_inventory_data.cpp, the fixed seed catalogue of both branches.
+"""Writes src/data/seed_inventory.cpp, the fixed seed catalogue of both branches.
 
 One-off generator, kept for reference: the program holds the table it writes as literal data
 and computes nothing at run time. Run it from anywhere (python3, standard library only); the
@@ -564,7 +564,7 @@ def render(rows):
         "// repeating the first product by product. Written by scripts/gen_catalogue.py; the",
         "// table is the data, so change it here or regenerate it, never compute it at run time.",
         "",
-        '#include "mock_inventory_data.h"',
+        '#include "seed_inventory.h"',
         "",
         "#include <iterator>",
         "#include <optional>",
@@ -634,7 +634,7 @@ def render(rows):
         "",
         "} // namespace",
         "",
-        "std::vector<std::unique_ptr<InventoryItem>> buildMockInventory()",
+        "std::vector<std::unique_ptr<InventoryItem>> buildSeedInventory()",
         "{",
         "    std::vector<std::unique_ptr<InventoryItem>> items;",
         "    items.reserve(std::size(kRows));",
@@ -657,7 +657,7 @@ def main():
     rows = build_rows(rng, products)
     check(rows)
     target = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "data",
-                          "mock_inventory_data.cpp")
+                          "seed_inventory.cpp")
     with open(target, "w", encoding="utf-8") as f:
         f.write(render(rows))
     print(f"wrote {os.path.normpath(target)}: {len(rows)} rows")

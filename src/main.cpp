@@ -1,5 +1,5 @@
-#include "app_setup.h"
-#include "store_setting.h"
+#include "services/app_setup.h"
+#include "store/store_setting.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

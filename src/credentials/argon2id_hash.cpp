@@ -1,6 +1,6 @@
-#include "argon2id_hash.h"
+#include "credentials/argon2id_hash.h"
 
-#include "credential.h"
+#include "credentials/credential.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "bounded_file.h"
+#include "credentials/bounded_file.h"
 
-#include "credential.h"
+#include "credentials/credential.h"
 
 #include <QDir>
 #include <QFile>

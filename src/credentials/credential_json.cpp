@@ -1,6 +1,6 @@
-#include "credential_json.h"
+#include "credentials/credential_json.h"
 
-#include "argon2id_hash.h"
+#include "credentials/argon2id_hash.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

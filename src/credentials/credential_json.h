@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credential.h"
+#include "credentials/credential.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "credential_table.h"
+#include "credentials/credential_table.h"
 
-#include "bounded_file.h"
-#include "credential_json.h"
+#include "credentials/bounded_file.h"
+#include "credentials/credential_json.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
-#include "credential_writer.h"
+#include "credentials/credential_writer.h"
 
-#include "bounded_file.h"
-#include "credential_json.h"
-#include "credential_table.h"
-#include "file_lock.h"
+#include "credentials/bounded_file.h"
+#include "credentials/credential_json.h"
+#include "credentials/credential_table.h"
+#include "credentials/file_lock.h"
 
 #include <QFile>
 #include <QFileInfo>

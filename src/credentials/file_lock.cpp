@@ -1,4 +1,4 @@
-#include "file_lock.h"
+#include "credentials/file_lock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "count_sheet.h"
+#include "export/count_sheet.h"
 
-#include "pdf_page.h"
-#include "text_format.h"
+#include "export/pdf_page.h"
+#include "base/text_format.h"
 
 #include <array>
 #include <QIODevice>

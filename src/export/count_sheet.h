@@ -1,8 +1,8 @@
 #pragma once
 
-#include "inventory_area.h"
-#include "inventory_item.h"
-#include "inventory_sede.h"
+#include "models/inventory_area.h"
+#include "models/inventory_item.h"
+#include "models/inventory_sede.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "csv_writer.h"
+#include "export/csv_writer.h"
 
 #include <QIODevice>
 #include <QLocale>

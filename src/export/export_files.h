@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export_file.h"
+#include "export/export_file.h"
 
 #include <QFileInfo>
 #include <QObject>

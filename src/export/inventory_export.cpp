@@ -1,7 +1,7 @@
-#include "inventory_export.h"
+#include "export/inventory_export.h"
 
-#include "csv_writer.h"
-#include "inventory_repository.h"
+#include "export/csv_writer.h"
+#include "state/inventory_repository.h"
 
 #include <QHash>
 #include <QIODevice>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "inventory_item.h"
-#include "inventory_sede.h"
-#include "movement_filter.h"
+#include "models/inventory_item.h"
+#include "models/inventory_sede.h"
+#include "state/movement_filter.h"
 
 #include <QList>
 #include <QString>

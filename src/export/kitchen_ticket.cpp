@@ -1,7 +1,7 @@
-#include "kitchen_ticket.h"
+#include "export/kitchen_ticket.h"
 
-#include "pdf_page.h"
-#include "text_format.h"
+#include "export/pdf_page.h"
+#include "base/text_format.h"
 
 #include <QIODevice>
 #include <QPageSize>

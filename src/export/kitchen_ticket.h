@@ -1,6 +1,6 @@
 #pragma once
 
-#include "order.h"
+#include "models/order.h"
 
 #include <QDateTime>
 

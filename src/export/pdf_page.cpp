@@ -1,4 +1,4 @@
-#include "pdf_page.h"
+#include "export/pdf_page.h"
 
 #include <QPainter>
 #include <QTextLayout>

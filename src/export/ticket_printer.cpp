@@ -1,4 +1,4 @@
-#include "ticket_printer.h"
+#include "export/ticket_printer.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

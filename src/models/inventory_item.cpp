@@ -1,4 +1,4 @@
-#include "inventory_item.h"
+#include "models/inventory_item.h"
 
 #include <algorithm>
 

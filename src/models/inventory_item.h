@@ -1,7 +1,7 @@
 #pragma once
 
-#include "inventory_area.h"
-#include "inventory_sede.h"
+#include "models/inventory_area.h"
+#include "models/inventory_sede.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "inventory_movement.h"
+#include "models/inventory_movement.h"
 
-#include "inventory_item.h"
+#include "models/inventory_item.h"
 
 InventoryMovement::InventoryMovement(int itemId, QString nombre, QString categoria,
                                      InventoryArea area, InventorySede sede, QString unidad,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inventory_sede.h"
+#include "models/inventory_sede.h"
 
 #include <QDateTime>
 #include <QList>

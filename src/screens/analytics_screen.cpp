@@ -1,7 +1,7 @@
-#include "analytics_screen.h"
+#include "screens/analytics_screen.h"
 
-#include "clock.h"
-#include "text_format.h"
+#include "base/clock.h"
+#include "base/text_format.h"
 
 #include <algorithm>
 #include <cmath>

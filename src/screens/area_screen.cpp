@@ -1,10 +1,10 @@
-#include "area_screen.h"
+#include "screens/area_screen.h"
 
-#include "clock.h"
-#include "count_sheet.h"
-#include "export_file.h"
-#include "inventory_export.h"
-#include "item_tile.h"
+#include "base/clock.h"
+#include "export/count_sheet.h"
+#include "export/export_file.h"
+#include "export/inventory_export.h"
+#include "widgets/item_tile.h"
 
 #include <QHash>
 #include <QVariantMap>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "auth_state.h"
-#include "inventory_repository.h"
-#include "screen_model.h"
-#include "keyed_rows_model.h"
-#include "qml_enums.h"
+#include "state/auth_state.h"
+#include "state/inventory_repository.h"
+#include "screens/screen_model.h"
+#include "screens/keyed_rows_model.h"
+#include "screens/qml_enums.h"
 
 #include <QObject>
 #include <QPointer>

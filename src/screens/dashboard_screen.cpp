@@ -1,6 +1,6 @@
-#include "dashboard_screen.h"
+#include "screens/dashboard_screen.h"
 
-#include "text_format.h"
+#include "base/text_format.h"
 
 using namespace Qt::StringLiterals;
 

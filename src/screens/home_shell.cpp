@@ -1,4 +1,4 @@
-#include "home_shell.h"
+#include "screens/home_shell.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

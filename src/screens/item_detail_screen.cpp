@@ -1,10 +1,10 @@
-#include "item_detail_screen.h"
+#include "screens/item_detail_screen.h"
 
-#include "sql_store.h"
+#include "store/sql_store.h"
 
-#include "item_tile.h"
-#include "sound_service.h"
-#include "text_format.h"
+#include "widgets/item_tile.h"
+#include "services/sound_service.h"
+#include "base/text_format.h"
 
 #include <algorithm>
 #include <cmath>

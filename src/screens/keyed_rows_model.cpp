@@ -1,4 +1,4 @@
-#include "keyed_rows_model.h"
+#include "screens/keyed_rows_model.h"
 
 #include <QHash>
 #include <QSet>

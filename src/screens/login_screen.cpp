@@ -1,10 +1,10 @@
-#include "login_screen.h"
+#include "screens/login_screen.h"
 
-#include "app_setup.h"
-#include "auth_state.h"
-#include "inventory_repository.h"
-#include "sound_service.h"
-#include "store_setting.h"
+#include "services/app_setup.h"
+#include "state/auth_state.h"
+#include "state/inventory_repository.h"
+#include "services/sound_service.h"
+#include "store/store_setting.h"
 
 #include <QQmlEngine>
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "auth_state.h"
+#include "state/auth_state.h"
 
 // Logic of the sign-in form: validation on submit, the click, the short busy pause and the
 // attempt against the sign-in state. The screen shows the texts and calls submit().

@@ -1,12 +1,12 @@
-#include "movements_screen.h"
+#include "screens/movements_screen.h"
 
 #include <limits>
 
-#include "clock.h"
-#include "export_file.h"
-#include "inventory_export.h"
-#include "item_tile.h"
-#include "text_format.h"
+#include "base/clock.h"
+#include "export/export_file.h"
+#include "export/inventory_export.h"
+#include "widgets/item_tile.h"
+#include "base/text_format.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "new_order_screen.h"
+#include "screens/new_order_screen.h"
 
-#include "sound_service.h"
+#include "services/sound_service.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "order_detail_screen.h"
+#include "screens/order_detail_screen.h"
 
-#include "clock.h"
-#include "export_file.h"
-#include "inventory_item.h"
-#include "kitchen_ticket.h"
-#include "orders_screen.h"
-#include "sound_service.h"
-#include "text_format.h"
-#include "ticket_printer.h"
+#include "base/clock.h"
+#include "export/export_file.h"
+#include "models/inventory_item.h"
+#include "export/kitchen_ticket.h"
+#include "screens/orders_screen.h"
+#include "services/sound_service.h"
+#include "base/text_format.h"
+#include "export/ticket_printer.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
-#include "orders_screen.h"
+#include "screens/orders_screen.h"
 
-#include "sound_service.h"
-#include "text_format.h"
+#include "services/sound_service.h"
+#include "base/text_format.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "screen_model.h"
+#include "screens/screen_model.h"
 
 void ScreenModel::setRepository(InventoryRepository *repository)
 {

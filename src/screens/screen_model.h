@@ -1,7 +1,7 @@
 #pragma once
 
-#include "auth_state.h"
-#include "inventory_repository.h"
+#include "state/auth_state.h"
+#include "state/inventory_repository.h"
 
 #include <QObject>
 #include <QPointer>

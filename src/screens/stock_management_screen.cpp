@@ -1,7 +1,7 @@
-#include "stock_management_screen.h"
+#include "screens/stock_management_screen.h"
 
-#include "sound_service.h"
-#include "text_format.h"
+#include "services/sound_service.h"
+#include "base/text_format.h"
 
 #include <cmath>
 

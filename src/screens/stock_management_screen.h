@@ -1,9 +1,9 @@
 #pragma once
 
-#include "auth_state.h"
-#include "inventory_repository.h"
-#include "qml_enums.h"
-#include "screen_model.h"
+#include "state/auth_state.h"
+#include "state/inventory_repository.h"
+#include "screens/qml_enums.h"
+#include "screens/screen_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "stock_status_text.h"
+#include "screens/stock_status_text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inventory_item.h"
+#include "models/inventory_item.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "accessibility.h"
+#include "services/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

@@ -1,12 +1,12 @@
-#include "app_setup.h"
+#include "services/app_setup.h"
 
-#include "accessibility.h"
-#include "asset_images.h"
-#include "inventory_repository.h"
-#include "keyboard_focus.h"
-#include "navigator.h"
-#include "sound_service.h"
-#include "store_setting.h"
+#include "services/accessibility.h"
+#include "services/asset_images.h"
+#include "state/inventory_repository.h"
+#include "services/keyboard_focus.h"
+#include "services/navigator.h"
+#include "services/sound_service.h"
+#include "store/store_setting.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "asset_images.h"
+#include "services/asset_images.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "deferred_calls.h"
+#include "services/deferred_calls.h"
 
 #include <QQmlInfo>
 

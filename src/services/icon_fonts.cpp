@@ -1,4 +1,4 @@
-#include "icon_fonts.h"
+#include "services/icon_fonts.h"
 
 #include <QFontDatabase>
 #include <QResource>

@@ -1,4 +1,4 @@
-#include "keyboard_focus.h"
+#include "services/keyboard_focus.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

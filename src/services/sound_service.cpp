@@ -1,4 +1,4 @@
-#include "sound_service.h"
+#include "services/sound_service.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

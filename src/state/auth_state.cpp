@@ -1,7 +1,7 @@
-#include "auth_state.h"
+#include "state/auth_state.h"
 
-#include "argon2id_hash.h"
-#include "credential_table.h"
+#include "credentials/argon2id_hash.h"
+#include "credentials/credential_table.h"
 
 #include <QFutureWatcher>
 #include <QPointer>

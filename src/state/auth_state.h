@@ -1,7 +1,7 @@
 #pragma once
 
-#include "inventory_sede.h"
-#include "user_role.h"
+#include "models/inventory_sede.h"
+#include "models/user_role.h"
 
 #include <QObject>
 #include <QString>

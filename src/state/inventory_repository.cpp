@@ -1,11 +1,11 @@
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
-#include "clock.h"
-#include "mock_inventory_data.h"
-#include "mock_menu_data.h"
-#include "mock_movements_data.h"
-#include "sql_store.h"
-#include "store_setting.h"
+#include "base/clock.h"
+#include "seed/seed_inventory.h"
+#include "seed/seed_menu.h"
+#include "seed/seed_movements.h"
+#include "store/sql_store.h"
+#include "store/store_setting.h"
 
 #include <QSet>
 #include <QThread>
@@ -33,8 +33,8 @@ InventoryRepository::InventoryRepository(const QString &storeLocation, Opening o
     : QObject(parent)
 {
     if (storeLocation.isEmpty()) {
-        m_items = buildMockInventory();
-        m_menu = buildMockMenu();
+        m_items = buildSeedInventory();
+        m_menu = buildSeedMenu();
     } else {
         openStore(storeLocation, opening);
     }
@@ -61,12 +61,12 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
     StoreContents contents;
     if (m_store->isEmpty()) {
         // A new store starts as an in-memory start would, history included, in one write.
-        contents.items = buildMockInventory();
-        contents.menu = buildMockMenu();
+        contents.items = buildSeedInventory();
+        contents.menu = buildSeedMenu();
         QList<InventoryItem *> items;
         for (const auto &item : contents.items)
             items.append(item.get());
-        contents.movements = buildMockMovements(items);
+        contents.movements = buildSeedMovements(items);
         const std::optional<QString> failed = m_store->seed(contents);
         finishOpening(std::move(contents), failed);
     } else if (opening == Opening::now) {
@@ -490,7 +490,7 @@ void InventoryRepository::ensureMovements()
     if (m_movementsBuilt)
         return;
     m_movementsBuilt = true;
-    setHistory(buildMockMovements(allItems()));
+    setHistory(buildSeedMovements(allItems()));
 }
 
 void InventoryRepository::setHistory(std::vector<std::unique_ptr<InventoryMovement>> newestFirst)

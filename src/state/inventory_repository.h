@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dish.h"
-#include "ingredient_match.h"
-#include "inventory_item.h"
-#include "inventory_movement.h"
-#include "order.h"
-#include "sql_store.h"
+#include "models/dish.h"
+#include "models/ingredient_match.h"
+#include "models/inventory_item.h"
+#include "models/inventory_movement.h"
+#include "models/order.h"
+#include "store/sql_store.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
 // The menu and order side of InventoryRepository: menu queries, the order life cycle, and
 // the ingredient breakdown that links recipe lines to stock items by normalised name.
 
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
-#include "clock.h"
-#include "sql_store.h"
+#include "base/clock.h"
+#include "store/sql_store.h"
 
 #include <QHash>
 

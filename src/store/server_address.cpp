@@ -1,4 +1,4 @@
-#include "server_address.h"
+#include "store/server_address.h"
 
 #include <QSet>
 #include <QUrl>

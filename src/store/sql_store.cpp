@@ -1,6 +1,6 @@
-#include "sql_store.h"
+#include "store/sql_store.h"
 
-#include "server_address.h"
+#include "store/server_address.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dish.h"
-#include "inventory_item.h"
-#include "inventory_movement.h"
-#include "order.h"
+#include "models/dish.h"
+#include "models/inventory_item.h"
+#include "models/inventory_movement.h"
+#include "models/order.h"
 
 #include <QDateTime>
 #include <QList>

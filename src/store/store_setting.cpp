@@ -1,6 +1,6 @@
-#include "store_setting.h"
+#include "store/store_setting.h"
 
-#include "server_address.h"
+#include "store/server_address.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -2,10 +2,10 @@
 // without echo (or one line from standard input when that is not a terminal), hashes it and
 // either prints the entry as JSON or stores it in a credentials file. Never prints the password.
 
-#include "argon2id_hash.h"
-#include "credential_json.h"
-#include "credential_table.h"
-#include "credential_writer.h"
+#include "credentials/argon2id_hash.h"
+#include "credentials/credential_json.h"
+#include "credentials/credential_table.h"
+#include "credentials/credential_writer.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

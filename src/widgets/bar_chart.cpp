@@ -1,6 +1,6 @@
-#include "bar_chart.h"
+#include "widgets/bar_chart.h"
 
-#include "text_format.h"
+#include "base/text_format.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "donut_chart.h"
+#include "widgets/donut_chart.h"
 
-#include "text_format.h"
+#include "base/text_format.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "item_tile.h"
+#include "widgets/item_tile.h"
 
-#include "inventory_item.h"
-#include "inventory_movement.h"
-#include "text_format.h"
+#include "models/inventory_item.h"
+#include "models/inventory_movement.h"
+#include "base/text_format.h"
 
 QString ItemTileText::formatQty(double value, const QString &unit)
 {

@@ -1,4 +1,4 @@
-#include "paged_bottom_nav.h"
+#include "widgets/paged_bottom_nav.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "rounded_image.h"
+#include "widgets/rounded_image.h"
 
-#include "asset_images.h"
+#include "services/asset_images.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "credential.h"
-#include "credential_json.h"
+#include "credentials/credential.h"
+#include "credentials/credential_json.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 #include "quick_credentials.h"
 
-#include "argon2id_hash.h"
-#include "credential_json.h"
-#include "credential_table.h"
+#include "credentials/argon2id_hash.h"
+#include "credentials/credential_json.h"
+#include "credentials/credential_table.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

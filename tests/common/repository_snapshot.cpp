@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "signed_in.h"
 
-#include "auth_state.h"
-#include "credential_table.h"
+#include "state/auth_state.h"
+#include "credentials/credential_table.h"
 #include "quick_credentials.h"
 
 namespace FogarelTest {

@@ -1,6 +1,6 @@
 #include "test_main.h"
 
-#include "sound_service.h"
+#include "services/sound_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>

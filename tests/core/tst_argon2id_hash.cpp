@@ -1,5 +1,5 @@
 #include "test_main.h"
-#include "argon2id_hash.h"
+#include "credentials/argon2id_hash.h"
 #include "credential_fixtures.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "test_main.h"
 #include "quick_credentials.h"
-#include "auth_state.h"
-#include "argon2id_hash.h"
-#include "credential_json.h"
-#include "credential_table.h"
-#include "login_screen.h"
+#include "state/auth_state.h"
+#include "credentials/argon2id_hash.h"
+#include "credentials/credential_json.h"
+#include "credentials/credential_table.h"
+#include "screens/login_screen.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // running figures and the opening stock status of every branch and area.
 
 #include "test_main.h"
-#include "mock_inventory_data.h"
+#include "seed/seed_inventory.h"
 
 #include <QtTest>
 
@@ -219,7 +219,7 @@ private:
 
 void TstCatalogue::initTestCase()
 {
-    m_items = buildMockInventory();
+    m_items = buildSeedInventory();
     QCOMPARE(int(m_items.size()), kItems);
 }
 
@@ -249,7 +249,7 @@ void TstCatalogue::layoutAndNumbering()
     }
 
     // Every call builds its own objects.
-    const auto again = buildMockInventory();
+    const auto again = buildSeedInventory();
     QCOMPARE(int(again.size()), kItems);
     QVERIFY(again.front().get() != m_items.front().get());
     QCOMPARE(again.back()->id(), kItems);

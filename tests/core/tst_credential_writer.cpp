@@ -1,8 +1,8 @@
 #include "test_main.h"
-#include "argon2id_hash.h"
+#include "credentials/argon2id_hash.h"
 #include "credential_fixtures.h"
-#include "credential_table.h"
-#include "credential_writer.h"
+#include "credentials/credential_table.h"
+#include "credentials/credential_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

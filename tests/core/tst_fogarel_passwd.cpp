@@ -1,7 +1,7 @@
 #include "test_main.h"
-#include "argon2id_hash.h"
-#include "credential_json.h"
-#include "credential_table.h"
+#include "credentials/argon2id_hash.h"
+#include "credentials/credential_json.h"
+#include "credentials/credential_table.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "test_main.h"
-#include "inventory_item.h"
+#include "models/inventory_item.h"
 
 #include <QTest>
 

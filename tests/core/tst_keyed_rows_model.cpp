@@ -1,5 +1,5 @@
 #include "test_main.h"
-#include "keyed_rows_model.h"
+#include "screens/keyed_rows_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

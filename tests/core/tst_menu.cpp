@@ -1,6 +1,6 @@
 #include "test_main.h"
-#include "inventory_repository.h"
-#include "mock_menu_data.h"
+#include "state/inventory_repository.h"
+#include "seed/seed_menu.h"
 
 #include <QMap>
 #include <QSet>
@@ -67,7 +67,7 @@ class TestMenu : public QObject
 {
     Q_OBJECT
 
-    DishList m_menu = buildMockMenu();
+    DishList m_menu = buildSeedMenu();
     InventoryRepository m_repo;
 
     [[nodiscard]] const Dish &dish(int id) const { return *m_menu.at(size_t(id - 1)); }

@@ -1,9 +1,9 @@
 #include "test_main.h"
-#include "clock.h"
-#include "inventory_repository.h"
-#include "mock_inventory_data.h"
-#include "mock_movements_data.h"
-#include "random_generator.h"
+#include "base/clock.h"
+#include "state/inventory_repository.h"
+#include "seed/seed_inventory.h"
+#include "seed/seed_movements.h"
+#include "base/random_generator.h"
 
 #include <QTest>
 
@@ -85,10 +85,10 @@ private Q_SLOTS:
 
     void reproducibleRangesAndOrder()
     {
-        const auto items = buildMockInventory();
+        const auto items = buildSeedInventory();
         RandomGenerator r1(7), r2(7);
-        const auto first = buildMockMovements(pointers(items), r1, m_base);
-        const auto second = buildMockMovements(pointers(items), r2, m_base);
+        const auto first = buildSeedMovements(pointers(items), r1, m_base);
+        const auto second = buildSeedMovements(pointers(items), r2, m_base);
         QCOMPARE(rows(first), rows(second));
 
         QVERIFY(first.size() > 120 && first.size() < 210);
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
     void changesNoItem()
     {
-        const auto reference = buildMockInventory();
+        const auto reference = buildSeedInventory();
         Clock::setNowForTesting(m_base);
         InventoryRepository repo;
         QVERIFY(!repo.movementsForSede(InventorySede::quintalva).isEmpty());
@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         Clock::setNowForTesting(m_base);
         InventoryRepository repo;
-        const auto built = buildMockMovements(repo.allItems());
+        const auto built = buildSeedMovements(repo.allItems());
         QList<Row> both = rows(repo.movementsForSede(InventorySede::quintalva));
         both += rows(repo.movementsForSede(InventorySede::mallTorrenzaPlaza));
         QList<Row> expected = rows(built);
@@ -158,8 +158,8 @@ private Q_SLOTS:
                            QStringLiteral("velmiro"), m_base});
         std::sort(held.begin(), held.end());
 
-        QList<Row> withNew = rows(buildMockMovements(repo.allItems()));
-        QList<Row> withoutNew = rows(buildMockMovements(before));
+        QList<Row> withNew = rows(buildSeedMovements(repo.allItems()));
+        QList<Row> withoutNew = rows(buildSeedMovements(before));
         std::sort(withNew.begin(), withNew.end());
         std::sort(withoutNew.begin(), withoutNew.end());
         QCOMPARE(held, withNew);

@@ -1,12 +1,12 @@
 #include "test_main.h"
-#include "auth_state.h"
-#include "clock.h"
-#include "credential_table.h"
+#include "state/auth_state.h"
+#include "base/clock.h"
+#include "credentials/credential_table.h"
 #include "signed_in.h"
-#include "inventory_repository.h"
-#include "new_order_screen.h"
-#include "order_detail_screen.h"
-#include "orders_screen.h"
+#include "state/inventory_repository.h"
+#include "screens/new_order_screen.h"
+#include "screens/order_detail_screen.h"
+#include "screens/orders_screen.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

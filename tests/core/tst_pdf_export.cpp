@@ -1,13 +1,13 @@
 #include "test_main.h"
-#include "area_screen.h"
-#include "auth_state.h"
-#include "clock.h"
-#include "count_sheet.h"
-#include "inventory_repository.h"
-#include "kitchen_ticket.h"
-#include "order_detail_screen.h"
+#include "screens/area_screen.h"
+#include "state/auth_state.h"
+#include "base/clock.h"
+#include "export/count_sheet.h"
+#include "state/inventory_repository.h"
+#include "export/kitchen_ticket.h"
+#include "screens/order_detail_screen.h"
 #include "signed_in.h"
-#include "ticket_printer.h"
+#include "export/ticket_printer.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "test_main.h"
-#include "app_setup.h"
-#include "qml_enums.h"
+#include "services/app_setup.h"
+#include "screens/qml_enums.h"
 
 #include <QColor>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #include "test_main.h"
-#include "clock.h"
-#include "inventory_repository.h"
+#include "base/clock.h"
+#include "state/inventory_repository.h"
 
 #include <QSignalSpy>
 #include <QTest>

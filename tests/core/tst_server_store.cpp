@@ -1,9 +1,9 @@
 #include "test_main.h"
 
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
-#include "sql_store.h"
+#include "store/sql_store.h"
 
 #include <QTest>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "test_main.h"
-#include "app_setup.h"
-#include "sound_service.h"
+#include "services/app_setup.h"
+#include "services/sound_service.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>

@@ -1,14 +1,14 @@
 #include "test_main.h"
-#include "clock.h"
-#include "auth_state.h"
-#include "credential_table.h"
-#include "inventory_repository.h"
-#include "movements_screen.h"
-#include "orders_screen.h"
+#include "base/clock.h"
+#include "state/auth_state.h"
+#include "credentials/credential_table.h"
+#include "state/inventory_repository.h"
+#include "screens/movements_screen.h"
+#include "screens/orders_screen.h"
 #include "quick_credentials.h"
 #include "repository_snapshot.h"
-#include "sql_store.h"
-#include "store_setting.h"
+#include "store/sql_store.h"
+#include "store/store_setting.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "test_main.h"
-#include "auth_state.h"
-#include "credential_table.h"
+#include "state/auth_state.h"
+#include "credentials/credential_table.h"
 #include "quick_credentials.h"
 #include "signed_in.h"
-#include "inventory_repository.h"
-#include "stock_management_screen.h"
-#include "analytics_screen.h"
-#include "dashboard_screen.h"
-#include "item_tile.h"
-#include "text_format.h"
+#include "state/inventory_repository.h"
+#include "screens/stock_management_screen.h"
+#include "screens/analytics_screen.h"
+#include "screens/dashboard_screen.h"
+#include "widgets/item_tile.h"
+#include "base/text_format.h"
 
 #include <QSignalSpy>
 #include <QTest>

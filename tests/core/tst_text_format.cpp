@@ -1,5 +1,5 @@
 #include "test_main.h"
-#include "text_format.h"
+#include "base/text_format.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // A second program on a store, for the tests that need one: opens the store named by its
 // argument, saves a count of item 11, says "saved" and waits to be killed.
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,10 +1,10 @@
 #include "explorer.h"
 
-#include "auth_state.h"
-#include "inventory_repository.h"
-#include "keyboard_focus.h"
-#include "qml_enums.h"
-#include "ticket_printer.h"
+#include "state/auth_state.h"
+#include "state/inventory_repository.h"
+#include "services/keyboard_focus.h"
+#include "screens/qml_enums.h"
+#include "export/ticket_printer.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>

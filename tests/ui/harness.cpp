@@ -1,9 +1,9 @@
 #include "harness.h"
 
-#include "app_setup.h"
-#include "auth_state.h"
-#include "inventory_repository.h"
-#include "keyboard_focus.h"
+#include "services/app_setup.h"
+#include "state/auth_state.h"
+#include "state/inventory_repository.h"
+#include "services/keyboard_focus.h"
 #include "quick_credentials.h"
 
 #include <QAbstractAnimation>

@@ -7,10 +7,10 @@
 #include "test_main.h"
 #include "explorer.h"
 #include "harness.h"
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
-#include "store_setting.h"
+#include "store/store_setting.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "test_main.h"
-#include "analytics_screen.h"
-#include "clock.h"
+#include "screens/analytics_screen.h"
+#include "base/clock.h"
 #include "harness.h"
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "test_main.h"
-#include "area_screen.h"
-#include "auth_state.h"
+#include "screens/area_screen.h"
+#include "state/auth_state.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "item_tile.h"
+#include "state/inventory_repository.h"
+#include "widgets/item_tile.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "test_main.h"
 #include "explorer.h"
 #include "harness.h"
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 #include "repository_snapshot.h"
-#include "store_setting.h"
+#include "store/store_setting.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "test_main.h"
-#include "auth_state.h"
-#include "clock.h"
+#include "state/auth_state.h"
+#include "base/clock.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "ticket_printer.h"
+#include "state/inventory_repository.h"
+#include "export/ticket_printer.h"
 
 #include <QAccessible>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "test_main.h"
 #include "harness.h"
-#include "paged_bottom_nav.h"
+#include "widgets/paged_bottom_nav.h"
 
 #include <QTest>
 

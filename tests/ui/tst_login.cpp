@@ -1,7 +1,7 @@
 #include "test_main.h"
-#include "auth_state.h"
+#include "state/auth_state.h"
 #include "harness.h"
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "test_main.h"
-#include "clock.h"
+#include "base/clock.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "keyboard_focus.h"
+#include "state/inventory_repository.h"
+#include "services/keyboard_focus.h"
 
 #include <QCoreApplication>
 #include <QTest>

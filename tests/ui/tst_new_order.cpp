@@ -1,8 +1,8 @@
 #include "test_main.h"
-#include "auth_state.h"
+#include "state/auth_state.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "new_order_screen.h"
+#include "state/inventory_repository.h"
+#include "screens/new_order_screen.h"
 
 #include <QColor>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "test_main.h"
-#include "auth_state.h"
+#include "state/auth_state.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "item_tile.h"
-#include "text_format.h"
+#include "state/inventory_repository.h"
+#include "widgets/item_tile.h"
+#include "base/text_format.h"
 
 #include <QTest>
 

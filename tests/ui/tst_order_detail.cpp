@@ -1,10 +1,10 @@
 #include "test_main.h"
-#include "auth_state.h"
-#include "clock.h"
+#include "state/auth_state.h"
+#include "base/clock.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "navigator.h"
-#include "order_detail_screen.h"
+#include "state/inventory_repository.h"
+#include "services/navigator.h"
+#include "screens/order_detail_screen.h"
 
 #include <QFont>
 #include <QSignalSpy>

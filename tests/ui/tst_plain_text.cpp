@@ -1,7 +1,7 @@
 #include "test_main.h"
-#include "clock.h"
+#include "base/clock.h"
 #include "harness.h"
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "test_main.h"
 #include "detail_form.h"
 #include "harness.h"
-#include "inventory_repository.h"
+#include "state/inventory_repository.h"
 #include "pg_test_server.h"
-#include "store_setting.h"
+#include "store/store_setting.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "test_main.h"
-#include "auth_state.h"
-#include "clock.h"
+#include "state/auth_state.h"
+#include "base/clock.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "keyboard_focus.h"
+#include "state/inventory_repository.h"
+#include "services/keyboard_focus.h"
 
 #include <QCoreApplication>
 #include <QTest>

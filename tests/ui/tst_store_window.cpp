@@ -1,9 +1,9 @@
 #include "test_main.h"
 #include "detail_form.h"
 #include "harness.h"
-#include "inventory_repository.h"
-#include "item_tile.h"
-#include "store_setting.h"
+#include "state/inventory_repository.h"
+#include "widgets/item_tile.h"
+#include "store/store_setting.h"
 
 #include <QDir>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
-#include "mock_movements_data.h"
+#include "seed/seed_movements.h"
 
-#include "clock.h"
-#include "random_generator.h"
+#include "base/clock.h"
+#include "base/random_generator.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,7 @@ const std::array<QString, 6> &employees()
 } // namespace
 
 std::vector<std::unique_ptr<InventoryMovement>>
-buildMockMovements(const QList<InventoryItem *> &items, RandomGenerator &random, const QDateTime &base)
+buildSeedMovements(const QList<InventoryItem *> &items, RandomGenerator &random, const QDateTime &base)
 {
     QList<InventoryItem *> shuffled = items;
     random.shuffle(shuffled);
@@ -69,8 +69,8 @@ buildMockMovements(const QList<InventoryItem *> &items, RandomGenerator &random,
     return out;
 }
 
-std::vector<std::unique_ptr<InventoryMovement>> buildMockMovements(const QList<InventoryItem *> &items)
+std::vector<std::unique_ptr<InventoryMovement>> buildSeedMovements(const QList<InventoryItem *> &items)
 {
     RandomGenerator random(kSeed);
-    return buildMockMovements(items, random, Clock::now());
+    return buildSeedMovements(items, random, Clock::now());
 }

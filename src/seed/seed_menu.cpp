@@ -1,4 +1,4 @@
-#include "mock_menu_data.h"
+#include "seed/seed_menu.h"
 
 #include <iterator>
 
@@ -380,7 +380,7 @@ constexpr RecipeRow kRecipes[] = {
 
 } // namespace
 
-DishList buildMockMenu()
+DishList buildSeedMenu()
 {
     DishList menu;
     menu.reserve(std::size(kDishes));

@@ -1,4 +1,4 @@
-#include "random_generator.h"
+#include "base/random_generator.h"
 
 namespace {
 constexpr quint64 kMultiplier = 0xFFFFDA61ULL;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "inventory_item.h"
+#include "models/inventory_item.h"
 
 #include <memory>
 #include <vector>
 
 // The fixed product catalogue of both branches: 674 new items, ids 1 to 674, in catalogue order.
-[[nodiscard]] std::vector<std::unique_ptr<InventoryItem>> buildMockInventory();
+[[nodiscard]] std::vector<std::unique_ptr<InventoryItem>> buildSeedInventory();

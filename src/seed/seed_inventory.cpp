@@ -2,7 +2,7 @@
 // repeating the first product by product. Written by scripts/gen_catalogue.py; the
 // table is the data, so change it here or regenerate it, never compute it at run time.
 
-#include "mock_inventory_data.h"
+#include "seed/seed_inventory.h"
 
 #include <iterator>
 #include <optional>
@@ -755,7 +755,7 @@ constexpr SeedRow kRows[] = {
 
 } // namespace
 
-std::vector<std::unique_ptr<InventoryItem>> buildMockInventory()
+std::vector<std::unique_ptr<InventoryItem>> buildSeedInventory()
 {
     std::vector<std::unique_ptr<InventoryItem>> items;
     items.reserve(std::size(kRows));
