@@ -192,8 +192,7 @@ bool InventoryRepository::refreshFromStore()
             m_nextItemId = std::max(m_nextItemId, fresh->id() + 1);
             held = fresh.get();
             m_items.push_back(std::move(fresh));
-            if (m_nameIndexBuilt)
-                indexName(held);
+            m_matcher.add(held);
             any = true;
         } else if (m_itemVersions.value(held->id()) != version) {
             held->setEntradas(fresh->entradas());
@@ -476,8 +475,7 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
     InventoryItem *item = owned.get();
     m_nextItemId = item->id() + 1;
     m_items.push_back(std::move(owned));
-    if (m_nameIndexBuilt)
-        indexName(item);
+    m_matcher.add(item);
     // The history is drawn after the append, so a first-use addItem may see its own item there.
     ensureMovements();
     pushMovement(std::move(entry));

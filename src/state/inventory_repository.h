@@ -5,6 +5,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "state/ingredient_matcher.h"
 #include "store/sql_store.h"
 
 #include <QHash>
@@ -137,8 +138,6 @@ private:
     // Takes a history given newest first.
     void setHistory(std::vector<std::unique_ptr<InventoryMovement>> newestFirst);
     void pushMovement(std::unique_ptr<InventoryMovement> movement);
-    void ensureNameIndex() const;
-    void indexName(InventoryItem *item) const;
 
     std::vector<std::unique_ptr<InventoryItem>> m_items;
     // The history oldest first (a new movement is appended), and each item's movements in the
@@ -147,10 +146,7 @@ private:
     QHash<int, std::vector<const InventoryMovement *>> m_movementsByItem;
     bool m_movementsBuilt = false;
     int m_nextItemId = 900000;
-    // Normalised name → the first item of that name, per branch; made on the first match and
-    // kept up to date by addItem (names never change).
-    mutable std::array<QHash<QString, InventoryItem *>, 2> m_nameIndex;
-    mutable bool m_nameIndexBuilt = false;
+    IngredientMatcher m_matcher;
 
     DishList m_menu;
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first
