@@ -14,7 +14,7 @@
 #include "state/auth_state.h"
 #include "credentials/credential_table.h"
 #include "state/inventory_repository.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "services/app_setup.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -5,7 +5,8 @@
 InventoryItem::InventoryItem(int id, QString nombre, QString categoria, InventoryArea area,
                              InventorySede sede, QString unidad, double minimo, double maximo,
                              std::optional<double> precioUnitario, double inventarioInicial,
-                             double entradas, double salidas, QString observaciones)
+                             double entradas, double salidas, QString observaciones,
+                             qint64 version)
     : m_id(id)
     , m_nombre(std::move(nombre))
     , m_categoria(std::move(categoria))
@@ -19,6 +20,7 @@ InventoryItem::InventoryItem(int id, QString nombre, QString categoria, Inventor
     , m_entradas(entradas)
     , m_salidas(salidas)
     , m_observaciones(std::move(observaciones))
+    , m_version(version)
 {
 }
 

@@ -38,7 +38,7 @@ public:
     InventoryItem(int id, QString nombre, QString categoria, InventoryArea area, InventorySede sede,
                   QString unidad, double minimo, double maximo, std::optional<double> precioUnitario,
                   double inventarioInicial, double entradas = 0, double salidas = 0,
-                  QString observaciones = {});
+                  QString observaciones = {}, qint64 version = 0);
 
     InventoryItem(const InventoryItem &) = delete;
     InventoryItem &operator=(const InventoryItem &) = delete;
@@ -56,6 +56,9 @@ public:
     [[nodiscard]] double entradas() const { return m_entradas; }
     [[nodiscard]] double salidas() const { return m_salidas; }
     [[nodiscard]] const QString &observaciones() const { return m_observaciones; }
+    // The version of the item's row in a durable store, as last read or written (it moves with
+    // every change to the figures); 0 in memory.
+    [[nodiscard]] qint64 version() const { return m_version; }
 
     // Starting stock plus entries minus outputs; below 0 reads as 0 (NaN passes through).
     [[nodiscard]] double stockActual() const;
@@ -72,6 +75,7 @@ private:
     void setEntradas(double v) { m_entradas = v; }
     void setSalidas(double v) { m_salidas = v; }
     void setObservaciones(const QString &v) { m_observaciones = v; }
+    void setVersion(qint64 v) { m_version = v; }
 
     const int m_id;
     const QString m_nombre;
@@ -86,4 +90,5 @@ private:
     double m_entradas;
     double m_salidas;
     QString m_observaciones;
+    qint64 m_version;
 };

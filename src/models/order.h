@@ -38,7 +38,6 @@ struct OrderLine
 };
 
 class InventoryRepository;
-class SqlStore;
 
 // One table order of one branch. Only the state and its times change after creation, and
 // only through the repository.
@@ -69,9 +68,18 @@ public:
     [[nodiscard]] const std::optional<QDateTime> &entregadoEn() const { return m_entregadoEn; }
     [[nodiscard]] const std::optional<QDateTime> &canceladoEn() const { return m_canceladoEn; }
 
+    // Gives an order just read from a store the state it has there (the store's reader; the
+    // repository alone changes the state of an order it holds).
+    void restoreState(OrderStatus status, std::optional<QDateTime> entregadoEn,
+                      std::optional<QDateTime> canceladoEn)
+    {
+        m_status = status;
+        m_entregadoEn = std::move(entregadoEn);
+        m_canceladoEn = std::move(canceladoEn);
+    }
+
 private:
     friend class InventoryRepository;
-    friend class SqlStore;
 
     const int m_id;
     const QString m_mesa;

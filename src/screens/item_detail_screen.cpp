@@ -1,7 +1,5 @@
 #include "screens/item_detail_screen.h"
 
-#include "store/sql_store.h"
-
 #include "widgets/item_tile.h"
 #include "services/sound_service.h"
 #include "base/text_format.h"
@@ -212,7 +210,7 @@ QString ItemDetailScreenModel::save(
     const int id = it->id();
     if (!repository()->registerMovement(it, entradas, salidas, observaciones, empleado, m_formVersion)) {
         const QString error = repository()->lastError();
-        if (error == QString::fromUtf8(SqlStore::kChangedByOther)) {
+        if (repository()->lastErrorKind() == StoreError::Kind::changedByOther) {
             // The form keeps what was typed; the figures saved meanwhile are shown beside it,
             // and a second save, once they are seen, goes through.
             if (const InventoryItem *now = repository()->itemById(id)) {

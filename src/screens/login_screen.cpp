@@ -4,7 +4,7 @@
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
 #include "services/sound_service.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QQmlEngine>
 

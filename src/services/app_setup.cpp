@@ -6,7 +6,7 @@
 #include "services/keyboard_focus.h"
 #include "services/navigator.h"
 #include "services/sound_service.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -5,7 +5,7 @@
 #include "seed/seed_menu.h"
 #include "seed/seed_movements.h"
 #include "store/sql_store.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QSet>
 #include <QThread>
@@ -51,30 +51,31 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
 {
     // Whatever happens, the history is what the store holds: never generated afterwards.
     m_movementsBuilt = true;
-    QString problem;
-    std::unique_ptr<SqlStore> store = SqlStore::open(location, &problem);
-    if (!store) {
-        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + problem;
-        return;
-    }
-    m_store = std::move(store);
-    StoreContents contents;
-    if (m_store->isEmpty()) {
-        // A new store starts as an in-memory start would, history included, in one write.
+    // A new store starts as an in-memory start would, history included, in one write.
+    SqlStore::Opened store = SqlStore::open(location, [] {
+        StoreContents contents;
         contents.items = buildSeedInventory();
         contents.menu = buildSeedMenu();
         QList<InventoryItem *> items;
         for (const auto &item : contents.items)
             items.append(item.get());
         contents.movements = buildSeedMovements(items);
-        const std::optional<QString> failed = m_store->seed(contents);
-        finishOpening(std::move(contents), failed);
+        return contents;
+    });
+    if (!store.store) {
+        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + store.problem.message();
+        return;
+    }
+    m_store = std::move(store.store);
+    StoreContents contents;
+    if (store.seeded) {
+        finishOpening(std::move(*store.seeded), std::nullopt);
     } else if (opening == Opening::now) {
-        const std::optional<QString> failed = m_store->load(&contents);
+        const std::optional<StoreError> failed = m_store->load(&contents);
         finishOpening(std::move(contents), failed);
     } else {
         // A year of history takes a while to read: off this thread, so the window keeps drawing.
-        auto reading = std::make_shared<std::pair<StoreContents, std::optional<QString>>>();
+        auto reading = std::make_shared<std::pair<StoreContents, std::optional<StoreError>>>();
         m_opening = true;
         m_reader.reset(QThread::create([read = m_store->backgroundReader(), reading] {
             reading->second = read(&reading->first);
@@ -87,12 +88,12 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
     }
 }
 
-void InventoryRepository::finishOpening(StoreContents contents, const std::optional<QString> &failed)
+void InventoryRepository::finishOpening(StoreContents contents, const std::optional<StoreError> &failed)
 {
     m_opening = false;
     if (failed) {
         m_store.reset();
-        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + *failed;
+        m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + failed->message();
         Q_EMIT opened();
         return;
     }
@@ -106,8 +107,6 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
         m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
     m_nextOrderId = std::max(m_nextOrderId, contents.lastOrderId + 1);
     m_ordersInFile = contents.ordersInFile;
-    for (std::size_t i = 0; i < contents.itemVersions.size() && i < m_items.size(); ++i)
-        m_itemVersions[m_items[i]->id()] = contents.itemVersions[i];
     m_lastSeq = contents.lastSeq;
     m_lastOrderSeen = contents.lastOrderId;
     // What other terminals on the same server commit is read as soon as they say so; several
@@ -151,13 +150,14 @@ bool InventoryRepository::reachable()
 {
     if (m_connected)
         return true;
-    saveFailed(QStringLiteral("no hay conexión con el servidor de datos"));
+    saveFailed({StoreError::Kind::notConnected, {}, {}});
     return false;
 }
 
 qint64 InventoryRepository::itemVersion(int itemId) const
 {
-    return m_itemVersions.value(itemId, 0);
+    const InventoryItem *item = itemById(itemId);
+    return item ? item->version() : 0;
 }
 
 void InventoryRepository::keepOwn(const SqlStore::Written &written)
@@ -184,9 +184,7 @@ bool InventoryRepository::refreshFromStore()
     QHash<int, InventoryItem *> byId;
     for (const auto &item : m_items)
         byId.insert(item->id(), item.get());
-    for (std::size_t i = 0; i < read.items.size(); ++i) {
-        std::unique_ptr<InventoryItem> &fresh = read.items[i];
-        const qint64 version = read.itemVersions[i];
+    for (std::unique_ptr<InventoryItem> &fresh : read.items) {
         InventoryItem *held = byId.value(fresh->id());
         if (!held) {
             m_nextItemId = std::max(m_nextItemId, fresh->id() + 1);
@@ -194,13 +192,13 @@ bool InventoryRepository::refreshFromStore()
             m_items.push_back(std::move(fresh));
             m_matcher.add(held);
             any = true;
-        } else if (m_itemVersions.value(held->id()) != version) {
+        } else if (held->version() != fresh->version()) {
             held->setEntradas(fresh->entradas());
             held->setSalidas(fresh->salidas());
             held->setObservaciones(fresh->observaciones());
+            held->setVersion(fresh->version());
             any = true;
         }
-        m_itemVersions[held->id()] = version;
     }
     // The history in the server's order: this terminal's own movements not yet read back are
     // the newest here; the others' are merged in among them by their number.
@@ -269,9 +267,10 @@ qint64 InventoryRepository::ordersLeftInStore(InventorySede sede, OrderStatus st
     return m_ordersInFile[std::size_t(sede)][std::size_t(status)];
 }
 
-bool InventoryRepository::saveFailed(const QString &reason)
+bool InventoryRepository::saveFailed(const StoreError &reason)
 {
-    m_lastError = QStringLiteral("No se pudo guardar: ") + reason;
+    m_lastError = QStringLiteral("No se pudo guardar: ") + reason.message();
+    m_lastErrorKind = reason.kind;
     return false;
 }
 
@@ -412,12 +411,13 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
         return false;
     if (m_store) {
         SqlStore::Written written;
-        const qint64 version = readAtVersion.value_or(itemVersion(item->id()));
+        const qint64 version = readAtVersion.value_or(item->version());
         if (auto failed = m_store->saveCount(*item, entradas.value_or(item->entradas()), salidas,
                                              observaciones, *movement, version, &written)) {
-            if (*failed == QString::fromUtf8(SqlStore::kChangedByOther)) {
+            if (failed->kind == StoreError::Kind::changedByOther) {
                 // Whatever the other terminal saved is read now, to be shown beside the form.
-                m_lastError = *failed;
+                m_lastError = failed->message();
+                m_lastErrorKind = failed->kind;
                 refreshFromStore();
                 return false;
             }
@@ -425,7 +425,7 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
             checkConnection();
             return false;
         }
-        m_itemVersions[item->id()] = version + 1;
+        item->setVersion(version + 1);
         keepOwn(written);
     }
     if (entradas)
@@ -469,7 +469,6 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
             owned = make(written.id);
             entry = entryOf(*owned);
         }
-        m_itemVersions[written.id] = 0;
         keepOwn(written);
     }
     InventoryItem *item = owned.get();

@@ -7,6 +7,7 @@
 #include "models/order.h"
 #include "state/ingredient_matcher.h"
 #include "store/sql_store.h"
+#include "store/store_error.h"
 
 #include <QHash>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     [[nodiscard]] bool hasStore() const { return m_store != nullptr; }
     // Why the last mutation that failed was not saved ("No se pudo guardar: …").
     [[nodiscard]] const QString &lastError() const { return m_lastError; }
+    // What kind of failure that was (changedByOther for a count over figures another terminal
+    // changed); nothing before the first failure.
+    [[nodiscard]] std::optional<StoreError::Kind> lastErrorKind() const { return m_lastErrorKind; }
 
     // --- stock queries (catalogue order; history newest first) ---
     [[nodiscard]] QList<InventoryItem *> itemsForArea(InventorySede sede, InventoryArea area) const;
@@ -131,9 +135,9 @@ private:
     InventoryRepository(const QString &storeLocation, Opening opening, QObject *parent);
     void openStore(const QString &location, Opening opening);
     // Takes what the store held, or its reason for failing.
-    void finishOpening(StoreContents contents, const std::optional<QString> &failed);
+    void finishOpening(StoreContents contents, const std::optional<StoreError> &failed);
     // Records a failed write's reason; always false.
-    bool saveFailed(const QString &reason);
+    bool saveFailed(const StoreError &reason);
     void ensureMovements();
     // Takes a history given newest first.
     void setHistory(std::vector<std::unique_ptr<InventoryMovement>> newestFirst);
@@ -161,7 +165,6 @@ private:
     bool reachable();
 
     std::unique_ptr<SqlStore> m_store;
-    QHash<int, qint64> m_itemVersions;
     qint64 m_lastSeq = 0;            // the newest movement read from the store
     QSet<qint64> m_ownSeqs;          // this terminal's movements past m_lastSeq
     int m_lastOrderSeen = 0;         // the newest order read from the store
@@ -173,4 +176,5 @@ private:
     std::array<std::array<qint64, 3>, 2> m_ordersInFile{};
     QString m_openProblem;
     QString m_lastError;
+    std::optional<StoreError::Kind> m_lastErrorKind;
 };

@@ -130,8 +130,10 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
             return false;
         }
         keepOwn(stored);
-        for (const SqlStore::Deduction &d : deductions)
-            ++m_itemVersions[d.itemId];
+        for (const IngredientMatch &match : matches) {
+            if (match.item)
+                match.item->setVersion(match.item->version() + 1);
+        }
     }
     qsizetype next = 0;
     for (const IngredientMatch &match : matches) {

@@ -46,50 +46,51 @@ bool ServerAddress::isServerAddress(const QString &location)
            || location.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
 }
 
-std::optional<ServerAddress> ServerAddress::parse(const QString &uri, QString *problem)
+std::optional<ServerAddress> ServerAddress::parse(const QString &uri, StoreError *problem)
 {
-    const auto refuse = [problem](const QString &why) {
-        *problem = why;
+    using Kind = StoreError::Kind;
+    const auto refuse = [problem](Kind kind, const QString &detail = {}) {
+        *problem = {kind, {}, detail};
         return std::nullopt;
     };
     const QUrl url(uri, QUrl::StrictMode);
     if (!isServerAddress(uri) || !url.isValid())
-        return refuse(QStringLiteral("la dirección del servidor no es válida"));
+        return refuse(Kind::badAddress);
     if (!url.password().isEmpty())
-        return refuse(QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass"));
+        return refuse(Kind::passwordInAddress);
     ServerAddress address;
     address.host = url.host();
     address.port = url.port(-1);
     address.user = url.userName();
     address.database = url.path().mid(1);
     if (address.database.contains(u'/'))
-        return refuse(QStringLiteral("la dirección del servidor no es válida"));
+        return refuse(Kind::badAddress);
     QStringList options;
     const QUrlQuery query(url);
     for (const auto &[key, encoded] : query.queryItems(QUrl::FullyDecoded)) {
         if (key == QLatin1String("password"))
-            return refuse(QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass"));
+            return refuse(Kind::passwordInAddress);
         if (!allowedSettings().contains(key))
-            return refuse(QStringLiteral("la dirección lleva un ajuste desconocido: %1").arg(key));
+            return refuse(Kind::unknownAddressSetting, key);
         if (key == QLatin1String("host")) {
             address.host = encoded;
         } else if (key == QLatin1String("port")) {
             bool ok = false;
             address.port = encoded.toInt(&ok);
             if (!ok || address.port <= 0 || address.port > 65535)
-                return refuse(QStringLiteral("el puerto de la dirección no es válido"));
+                return refuse(Kind::badAddressPort);
         } else if (key == QLatin1String("user")) {
             address.user = encoded;
         } else if (key == QLatin1String("dbname")) {
             address.database = encoded;
         } else {
             if (!safeValue(encoded))
-                return refuse(QStringLiteral("el ajuste %1 de la dirección no es válido").arg(key));
+                return refuse(Kind::badAddressSetting, key);
             options.append(key + u'=' + encoded);
         }
     }
     if (address.database.isEmpty())
-        return refuse(QStringLiteral("la dirección no indica la base de datos"));
+        return refuse(Kind::addressWithoutBase);
     address.options = options.join(u';');
     return address;
 }

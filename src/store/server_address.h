@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store_error.h"
+
 #include <QString>
 
 #include <optional>
@@ -19,7 +21,7 @@ struct ServerAddress
     // Whether `location` names a server rather than a file.
     [[nodiscard]] static bool isServerAddress(const QString &location);
     // The address in `uri`, or nullopt with the reason in *problem.
-    [[nodiscard]] static std::optional<ServerAddress> parse(const QString &uri, QString *problem);
+    [[nodiscard]] static std::optional<ServerAddress> parse(const QString &uri, StoreError *problem);
 
     // As a person names it: "base en servidor".
     [[nodiscard]] QString displayName() const;

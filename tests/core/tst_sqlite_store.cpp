@@ -8,7 +8,7 @@
 #include "quick_credentials.h"
 #include "repository_snapshot.h"
 #include "store/sql_store.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QDir>
 #include <QFile>

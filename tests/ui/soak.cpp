@@ -10,7 +10,7 @@
 #include "state/inventory_repository.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "harness.h"
 #include "state/inventory_repository.h"
 #include "repository_snapshot.h"
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include <QTemporaryDir>
 #include <QTest>

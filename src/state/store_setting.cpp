@@ -1,4 +1,4 @@
-#include "store/store_setting.h"
+#include "state/store_setting.h"
 
 #include "store/server_address.h"
 
@@ -65,7 +65,7 @@ QString StoreSetting::windowTitle()
     if (choice.location.isEmpty())
         return name;
     if (ServerAddress::isServerAddress(choice.location)) {
-        QString problem;
+        StoreError problem;
         const std::optional<ServerAddress> address = ServerAddress::parse(choice.location, &problem);
         return address ? name + QStringLiteral(" — ") + address->displayName() : name;
     }

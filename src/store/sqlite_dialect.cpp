@@ -1,0 +1,151 @@
+#include "store/sqlite_dialect.h"
+
+#include "store/store_connection.h"
+#include "store/store_file.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+SqliteDialect::SqliteDialect(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString SqliteDialect::displayName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+StoreDialect::Failure SqliteDialect::hold(std::unique_ptr<StoreFile> *file) const
+{
+    StoreError problem;
+    *file = StoreFile::hold(m_path, &problem);
+    if (!*file)
+        return problem;
+    return std::nullopt;
+}
+
+QString SqliteDialect::driverName() const
+{
+    return QStringLiteral("QSQLITE");
+}
+
+StoreError SqliteDialect::missingDriver() const
+{
+    return {StoreError::Kind::missingDriver, QStringLiteral("SQLite"), QStringLiteral("libqt6sql6-sqlite")};
+}
+
+void SqliteDialect::configure(QSqlDatabase &db, bool readOnly) const
+{
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+}
+
+StoreError SqliteDialect::openFailure(const QSqlError &error) const
+{
+    return StoreError::fromSql(error);
+}
+
+StoreDialect::Failure SqliteDialect::reconnect(StoreConnection &) const
+{
+    // A file's connection is not lost.
+    return std::nullopt;
+}
+
+void SqliteDialect::listen(QSqlDriver *) const
+{
+    // A file has one writer, this program: nobody else to hear of.
+}
+
+QString SqliteDialect::beginWrite() const
+{
+    // The write lock is taken at once, not at the first write.
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqliteDialect::commitWrite() const
+{
+    return QStringLiteral("COMMIT");
+}
+
+StoreDialect::Failure SqliteDialect::readInOneSnapshot(StoreConnection &,
+                                                       const std::function<Failure()> &read) const
+{
+    // Nobody else writes the file while this program holds it.
+    return read();
+}
+
+QString SqliteDialect::figureType() const
+{
+    // No declared type: SQLite's REAL columns would turn −0.0 into 0.
+    return {};
+}
+
+QString SqliteDialect::sequenceType() const
+{
+    return QStringLiteral("INTEGER PRIMARY KEY");
+}
+
+QString SqliteDialect::tablesQuery() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+}
+
+StoreDialect::Failure SqliteDialect::prepareForWriting(StoreConnection &db) const
+{
+    // The write-ahead log with a full sync at every commit keeps a committed write through a
+    // crash or a power cut.
+    QSqlQuery mode;
+    if (auto failed = db.run(QStringLiteral("PRAGMA journal_mode = WAL"), {}, &mode))
+        return failed;
+    if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return StoreError{StoreError::Kind::cannotWrite, m_path, {}};
+    mode.finish();
+    return db.run(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+StoreDialect::Failure SqliteDialect::takeSetupTurn(StoreConnection &) const
+{
+    // The file is held by now: nobody else is setting it up.
+    return std::nullopt;
+}
+
+void SqliteDialect::endSetupTurn(StoreConnection &) const { }
+
+QString SqliteDialect::bound(Bound) const
+{
+    return QStringLiteral("?");
+}
+
+StoreDialect::Failure SqliteDialect::lockForNextId(StoreConnection &, const QString &) const
+{
+    // A write transaction holds the whole file already.
+    return std::nullopt;
+}
+
+StoreDialect::Failure SqliteDialect::insertMovements(StoreConnection &db, const QString &insert,
+                                                     const QVariantList &values, std::vector<qint64> *) const
+{
+    // Nobody else writes the history: there are no numbers of others to tell these from.
+    return db.run(insert, values);
+}
+
+StoreDialect::Failure SqliteDialect::writeIfAtVersion(StoreConnection &db, const VersionedWrite &write,
+                                                      std::vector<qint64> *seqs) const
+{
+    return db.write([&]() -> Failure {
+        int changed = 0;
+        if (auto failed = db.run(write.update, write.updateValues, nullptr, &changed))
+            return failed;
+        if (changed != 1)
+            return StoreError{StoreError::Kind::changedByOther, {}, {}};
+        QString places;
+        for (const Bound type : write.types)
+            places += (places.isEmpty() ? QString() : QStringLiteral(", ")) + bound(type);
+        return insertMovements(db, write.insert + QStringLiteral(" VALUES (%1)").arg(places),
+                               write.insertValues, seqs);
+    });
+}

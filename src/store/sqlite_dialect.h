@@ -1,0 +1,50 @@
+#pragma once
+
+#include "store/store_dialect.h"
+
+// A store in an SQLite file of this machine: one program writes it at a time (it holds the
+// file), each write a transaction taken at once, committed to a write-ahead log.
+class SqliteDialect final : public StoreDialect
+{
+public:
+    // The file at `path` (an absolute path).
+    explicit SqliteDialect(QString path);
+
+    [[nodiscard]] QString name() const override { return m_path; }
+    [[nodiscard]] QString displayName() const override;
+    [[nodiscard]] bool isShared() const override { return false; }
+
+    [[nodiscard]] Failure hold(std::unique_ptr<StoreFile> *file) const override;
+    [[nodiscard]] QString driverName() const override;
+    [[nodiscard]] StoreError missingDriver() const override;
+    void configure(QSqlDatabase &db, bool readOnly) const override;
+    [[nodiscard]] StoreError openFailure(const QSqlError &error) const override;
+    [[nodiscard]] bool forwardOnlyQueries() const override { return true; }
+    [[nodiscard]] bool preparesUnboundStatements() const override { return true; }
+    [[nodiscard]] QVariant bindable(const QVariant &value) const override { return value; }
+    [[nodiscard]] Failure reconnect(StoreConnection &db) const override;
+    void listen(QSqlDriver *driver) const override;
+
+    [[nodiscard]] QString beginWrite() const override;
+    [[nodiscard]] QString commitWrite() const override;
+    [[nodiscard]] Failure readInOneSnapshot(StoreConnection &db,
+                                            const std::function<Failure()> &read) const override;
+
+    [[nodiscard]] QString figureType() const override;
+    [[nodiscard]] QString sequenceType() const override;
+    [[nodiscard]] QString tablesQuery() const override;
+    [[nodiscard]] Failure prepareForWriting(StoreConnection &db) const override;
+    [[nodiscard]] Failure takeSetupTurn(StoreConnection &db) const override;
+    void endSetupTurn(StoreConnection &db) const override;
+
+    [[nodiscard]] QString bound(Bound type) const override;
+    [[nodiscard]] Failure lockForNextId(StoreConnection &db, const QString &table) const override;
+    [[nodiscard]] Failure insertMovements(StoreConnection &db, const QString &insert,
+                                          const QVariantList &values,
+                                          std::vector<qint64> *seqs) const override;
+    [[nodiscard]] Failure writeIfAtVersion(StoreConnection &db, const VersionedWrite &write,
+                                           std::vector<qint64> *seqs) const override;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,144 @@
+#include "store/store_error.h"
+
+#include "store/store_schema.h"
+
+#include <QSqlError>
+
+#include <cerrno>
+#include <cstring>
+
+StoreError StoreError::fromSql(const QSqlError &error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return {Kind::connectionLost, {}, error.databaseText().trimmed()};
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // SQLite's primary result code
+    if (ok) {
+        switch (code) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return {Kind::locked, {}, {}};
+        case 8: // SQLITE_READONLY
+            return {Kind::readOnlyFile, {}, {}};
+        case 10: // SQLITE_IOERR
+            return {Kind::ioError, {}, {}};
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return {Kind::corrupt, {}, {}};
+        case 13: // SQLITE_FULL
+            return {Kind::diskFull, {}, {}};
+        case 14: // SQLITE_CANTOPEN
+            return {Kind::cannotOpen, {}, {}};
+        default:
+            break;
+        }
+    }
+    const QString text = error.databaseText().trimmed();
+    return {Kind::database, {}, text.isEmpty() ? error.text().trimmed() : text};
+}
+
+StoreError StoreError::fromErrno(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return {Kind::noPermission, {}, {}};
+    case ENOENT:
+        return {Kind::folderMissing, {}, {}};
+    case ENOTDIR:
+        return {Kind::invalidPath, {}, {}};
+    case EROFS:
+        return {Kind::readOnlyDisk, {}, {}};
+    case ENOSPC:
+        return {Kind::diskFull, {}, {}};
+    default:
+        return {Kind::system, {}, QString::fromLocal8Bit(std::strerror(code))};
+    }
+}
+
+StoreError StoreError::wrapping(Kind kind, const QString &subject, const StoreError &cause)
+{
+    return {kind, subject, cause.message()};
+}
+
+QString StoreError::message() const
+{
+    switch (kind) {
+    case Kind::changedByOther:
+        return QStringLiteral("Otro usuario cambió este producto; revisa las cifras");
+    case Kind::orderDelivered:
+        return QStringLiteral("Este pedido ya fue entregado");
+    case Kind::orderCancelled:
+        return QStringLiteral("Este pedido ya fue cancelado");
+    case Kind::orderMissing:
+        return QStringLiteral("el pedido no existe");
+    case Kind::notConnected:
+        return QStringLiteral("no hay conexión con el servidor de datos");
+    case Kind::connectionLost:
+        return QStringLiteral("no hay conexión con el servidor de datos (%1)").arg(detail);
+    case Kind::cannotConnect:
+        return QStringLiteral("no se pudo conectar con el servidor de datos: %1").arg(detail);
+    case Kind::missingDriver:
+        return QStringLiteral("falta el controlador de %1 de Qt (paquete %2)").arg(subject, detail);
+    case Kind::noFileGiven:
+        return QStringLiteral("no se indicó el archivo");
+    case Kind::notARegularFile:
+        return QStringLiteral("%1 no es un archivo común").arg(subject);
+    case Kind::heldByAnother:
+        return QStringLiteral("otra ventana de Fogarel está usando %1").arg(subject);
+    case Kind::fileGone:
+        return QStringLiteral("el archivo de datos ya no está en %1").arg(subject);
+    case Kind::folderMissing:
+        return QStringLiteral("la carpeta no existe");
+    case Kind::invalidPath:
+        return QStringLiteral("la ruta no es válida");
+    case Kind::noPermission:
+        return QStringLiteral("no hay permiso para usar el archivo");
+    case Kind::readOnlyDisk:
+        return QStringLiteral("el disco es de solo lectura");
+    case Kind::readOnlyFile:
+        return QStringLiteral("el archivo es de solo lectura");
+    case Kind::diskFull:
+        return QStringLiteral("el disco está lleno");
+    case Kind::ioError:
+        return QStringLiteral("error de lectura o escritura en el disco");
+    case Kind::locked:
+        return QStringLiteral("otro programa tiene el archivo bloqueado");
+    case Kind::corrupt:
+        return QStringLiteral("el archivo está dañado o no es una base de datos");
+    case Kind::cannotOpen:
+        return QStringLiteral("no se puede abrir el archivo");
+    case Kind::cannotWrite:
+        return QStringLiteral("no se puede escribir en %1").arg(subject);
+    case Kind::notADataFile:
+        return QStringLiteral("%1 no es un archivo de datos de Fogarel (%2)").arg(subject, detail);
+    case Kind::foreignData:
+        return QStringLiteral("%1 contiene otros datos, no los de Fogarel").arg(subject);
+    case Kind::newerSchema:
+        return QStringLiteral("%1 es de una versión más nueva de Fogarel (esquema %2; esta "
+                              "versión lee hasta el %3)")
+            .arg(subject)
+            .arg(detail)
+            .arg(StoreSchema::kVersion);
+    case Kind::upgradeFailed:
+        return QStringLiteral("no se pudo preparar %1: %2").arg(subject, detail);
+    case Kind::badRow:
+        return QStringLiteral("dato no válido en la tabla %1").arg(subject);
+    case Kind::badAddress:
+        return QStringLiteral("la dirección del servidor no es válida");
+    case Kind::passwordInAddress:
+        return QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass");
+    case Kind::unknownAddressSetting:
+        return QStringLiteral("la dirección lleva un ajuste desconocido: %1").arg(detail);
+    case Kind::badAddressSetting:
+        return QStringLiteral("el ajuste %1 de la dirección no es válido").arg(detail);
+    case Kind::badAddressPort:
+        return QStringLiteral("el puerto de la dirección no es válido");
+    case Kind::addressWithoutBase:
+        return QStringLiteral("la dirección no indica la base de datos");
+    case Kind::system:
+    case Kind::database:
+        return detail;
+    }
+    return detail;
+}

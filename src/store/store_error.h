@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+class QSqlError;
+
+// Why the store refused or failed something: a kind that code can act on, and what the words
+// for the person at the screen need (the file, base or table it concerns, and a detail). The
+// words themselves are made in one place, message().
+struct StoreError
+{
+    enum class Kind {
+        // A write that lost to another terminal.
+        changedByOther, // the item is no longer at the version its figures were read at
+        orderDelivered, // the order was delivered meanwhile
+        orderCancelled, // the order was cancelled meanwhile
+        orderMissing,   // there is no such order (or it is in no known state)
+
+        // The server.
+        notConnected,   // the server is known to be away: nothing was tried
+        connectionLost, // a statement found the connection gone (detail: the driver's words)
+        cannotConnect,  // the server could not be reached (detail: the driver's words)
+        missingDriver,  // Qt's driver is not installed (subject: the engine; detail: the package)
+
+        // The disk and the file.
+        noFileGiven,     // an empty location
+        notARegularFile, // a folder, a pipe, a device… (subject: the path)
+        heldByAnother,   // another window of this program has the file (subject: the path)
+        fileGone,        // the file was removed or replaced under the program (subject: the path)
+        folderMissing,
+        invalidPath, // a part of the path is not a folder
+        noPermission,
+        readOnlyDisk,
+        readOnlyFile,
+        diskFull,
+        ioError,
+        locked,  // another program holds the file's lock
+        corrupt, // damaged, or not a database at all
+        cannotOpen,
+        cannotWrite, // the file cannot take this program's journal (subject: the store)
+
+        // Whose data, and of which schema.
+        notADataFile,  // not even its tables can be read (subject: the store; detail: why)
+        foreignData,   // another program's data (subject: the store)
+        newerSchema,   // written by a newer version (subject: the store; detail: its schema)
+        upgradeFailed, // a schema step failed (subject: the store; detail: why, in words)
+        badRow,        // a value the records cannot hold (subject: the table)
+
+        // A server's address.
+        badAddress,
+        passwordInAddress,
+        unknownAddressSetting, // detail: the setting
+        badAddressSetting,     // detail: the setting
+        badAddressPort,
+        addressWithoutBase,
+
+        // Anything else, in the operating system's or the database's own words (detail).
+        system,
+        database,
+    };
+
+    Kind kind = Kind::database;
+    QString subject;
+    QString detail;
+
+    // What a failed statement or connection reports.
+    [[nodiscard]] static StoreError fromSql(const QSqlError &error);
+    // What a failed system call reports (an errno value).
+    [[nodiscard]] static StoreError fromErrno(int code);
+    // A failure that wraps another (its words become this one's detail).
+    [[nodiscard]] static StoreError wrapping(Kind kind, const QString &subject, const StoreError &cause);
+
+    // The words the person at the screen reads.
+    [[nodiscard]] QString message() const;
+};

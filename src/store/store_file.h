@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/store_error.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include <sys/types.h>
+
+// The file of an SQLite store, held by this program from open to close: an exclusive lock on
+// it refuses a second program (or window) on the same file instead of letting it write beside
+// this one. A file made by the open and not kept is removed again when it is let go, so that a
+// refused open leaves nothing behind.
+class StoreFile
+{
+public:
+    // Takes hold of the file at `path` (an absolute path), making it when it does not exist.
+    // What is not a regular file, cannot be opened or is held by another is refused: nullptr,
+    // with the reason in *problem, and the file is left as it was.
+    [[nodiscard]] static std::unique_ptr<StoreFile> hold(const QString &path, StoreError *problem);
+
+    ~StoreFile();
+    StoreFile(const StoreFile &) = delete;
+    StoreFile &operator=(const StoreFile &) = delete;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    // The file stays when it is let go, also when this open made it.
+    void keep() { m_made = false; }
+    // Whether the path still names the file that was opened; fileGone when it was removed or
+    // replaced meanwhile.
+    [[nodiscard]] std::optional<StoreError> checkStillThere() const;
+
+private:
+    StoreFile(QString path, int fd, bool made);
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_made = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "store/store_contents.h"
+#include "store/store_error.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+class StoreConnection;
+
+// Keeps a terminal up with the others on a shared store: hears when another has committed
+// something, reads what changed in one snapshot, and tells whether the connection still
+// answers, making it anew when it did not. On a store nobody else writes nothing is heard.
+class StoreFollower
+{
+public:
+    explicit StoreFollower(StoreConnection &db);
+
+    // Whether the connection still answers.
+    [[nodiscard]] bool ping();
+    // Connects again and listens again; the reason when it cannot.
+    [[nodiscard]] std::optional<StoreError> reconnect();
+    // `onChange` runs (on this thread, while `context` lives) whenever another terminal has
+    // committed a change.
+    void whenOthersChange(QObject *context, std::function<void()> onChange);
+    // What another terminal may have changed, as one snapshot of the store (see
+    // StoreReader::readChanges).
+    [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
+                                                        const QList<int> &openOrders, StoreContents *out);
+
+private:
+    // Hears the others on the connection as it now is (a new one after reconnect()).
+    void listen();
+
+    StoreConnection &m_db;
+    QPointer<QObject> m_context;
+    std::function<void()> m_onChange;
+    QMetaObject::Connection m_heard;
+};

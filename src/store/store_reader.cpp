@@ -1,0 +1,268 @@
+#include "store/store_reader.h"
+
+#include "store/store_connection.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+QDateTime timeOf(const QVariant &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong());
+}
+
+// A movement's time: the same instant, kept in UTC so that reading a long history does not
+// work out the local time of every entry (whoever shows it converts it to local time).
+QDateTime movementTimeOf(const QVariant &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
+// One copy of each text a long history repeats (names, units, reasons, employees): the records
+// share it instead of holding a copy each.
+class TextPool
+{
+public:
+    QString operator()(const QVariant &value)
+    {
+        QString text = value.toString();
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.cend())
+            return *found;
+        m_texts.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+template<typename Enum, std::size_t N>
+bool enumOf(const QVariant &value, const std::array<Enum, N> &all, Enum *out)
+{
+    bool ok = false;
+    const int index = value.toInt(&ok);
+    if (!ok || index < 0 || std::size_t(index) >= N)
+        return false;
+    *out = all[std::size_t(index)];
+    return true;
+}
+
+StoreError badRow(const char *table)
+{
+    return {StoreError::Kind::badRow, QLatin1String(table), {}};
+}
+
+} // namespace
+
+StoreReader::StoreReader(StoreConnection &db)
+    : m_db(db)
+{
+}
+
+std::optional<StoreError> StoreReader::readAll(StoreContents *out)
+{
+    StoreContents read;
+    if (auto failed = readItems(read, std::nullopt))
+        return failed;
+    if (auto failed = readMovements(0, read))
+        return failed;
+    if (auto failed = readMenu(read))
+        return failed;
+    // Orders: every one in preparation, and of the closed ones the newest of each branch and
+    // state (a year holds tens of thousands).
+    std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
+    for (InventorySede sede : kAllSedes) {
+        for (OrderStatus status : {OrderStatus::entregado, OrderStatus::cancelado})
+            selections.push_back({QStringLiteral("WHERE sede = ? AND status = ? ORDER BY id DESC LIMIT ?"),
+                                  {int(sede), int(status), kClosedOrdersRead}});
+    }
+    if (auto failed = readOrders(selections, read))
+        return failed;
+    for (const auto &order : read.orders)
+        --read.ordersInFile[std::size_t(order->sede())][std::size_t(order->status())];
+    *out = std::move(read);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrderId,
+                                                   const QList<int> &openOrders, StoreContents *out)
+{
+    StoreContents read;
+    if (auto failed = readItems(read, afterSeq))
+        return failed;
+    if (auto failed = readMovements(afterSeq, read))
+        return failed;
+    // Orders others took, and what became of those in preparation here.
+    std::vector<std::pair<QString, QVariantList>> selections{
+        {QStringLiteral("WHERE id > ?"), {afterOrderId}}};
+    if (!openOrders.isEmpty()) {
+        QString ids;
+        QVariantList values;
+        for (int id : openOrders) {
+            ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << id;
+        }
+        values << afterOrderId;
+        selections.push_back(
+            {QStringLiteral("WHERE id IN (%1) AND status <> 0 AND id <= ?").arg(ids), values});
+    }
+    if (auto failed = readOrders(selections, read))
+        return failed;
+    *out = std::move(read);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optional<qint64> changedAfterSeq)
+{
+    const QString columns = QStringLiteral("SELECT id, nombre, categoria, area, sede, unidad, minimo,"
+                                           " maximo, precio, inicial, entradas, salidas, observaciones,"
+                                           " version FROM items ");
+    QSqlQuery q;
+    // Every change to an item writes its movement: the items changed since a point of the
+    // history are those its later movements name.
+    if (auto failed = changedAfterSeq
+            ? m_db.run(columns
+                           + QStringLiteral("WHERE id IN (SELECT item_id FROM movements"
+                                            " WHERE seq > ?) ORDER BY pos"),
+                       {*changedAfterSeq}, &q)
+            : m_db.run(columns + QStringLiteral("ORDER BY pos"), {}, &q))
+        return failed;
+    while (q.next()) {
+        InventoryArea area{};
+        InventorySede sede{};
+        if (!enumOf(q.value(3), kAllAreas, &area) || !enumOf(q.value(4), kAllSedes, &sede))
+            return badRow("items");
+        const QVariant precio = q.value(8);
+        read.items.push_back(std::make_unique<InventoryItem>(
+            q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), area, sede,
+            q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble(),
+            precio.isNull() ? std::nullopt : std::optional<double>(precio.toDouble()), q.value(9).toDouble(),
+            q.value(10).toDouble(), q.value(11).toDouble(), q.value(12).toString(),
+            q.value(13).toLongLong()));
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(
+            QStringLiteral("SELECT item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
+                           " motivo, empleado, fecha, seq FROM movements WHERE seq > ? ORDER BY seq DESC"),
+            {afterSeq}, &q))
+        return failed;
+    TextPool pool;
+    while (q.next()) {
+        InventoryArea area{};
+        InventorySede sede{};
+        if (!enumOf(q.value(3), kAllAreas, &area) || !enumOf(q.value(4), kAllSedes, &sede))
+            return badRow("movements");
+        read.movements.push_back(std::make_unique<InventoryMovement>(
+            q.value(0).toInt(), pool(q.value(1)), pool(q.value(2)), area, sede, pool(q.value(5)),
+            q.value(6).toDouble(), q.value(7).toDouble(), pool(q.value(8)), pool(q.value(9)),
+            movementTimeOf(q.value(10))));
+        read.movementSeqs.push_back(q.value(11).toLongLong());
+    }
+    q.finish();
+    read.lastSeq = read.movementSeqs.empty() ? afterSeq : read.movementSeqs.front();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readMenu(StoreContents &read)
+{
+    QSqlQuery q;
+    QHash<int, std::vector<DishIngredient>> recipes;
+    if (auto failed = m_db.run(QStringLiteral("SELECT dish_id, nombre, cantidad, unidad FROM"
+                                              " dish_ingredients ORDER BY dish_id, pos"),
+                               {}, &q))
+        return failed;
+    while (q.next())
+        recipes[q.value(0).toInt()].emplace_back(q.value(1).toString(), q.value(2).toDouble(),
+                                                 q.value(3).toString());
+    q.finish();
+    if (auto failed = m_db.run(QStringLiteral("SELECT id, nombre FROM dishes ORDER BY pos"), {}, &q))
+        return failed;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        read.menu.push_back(std::make_unique<Dish>(id, q.value(1).toString(), recipes.take(id)));
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readOrders(
+    const std::vector<std::pair<QString, QVariantList>> &selections, StoreContents &read)
+{
+    QSqlQuery q;
+    // How many of each branch and state the store holds; those read are taken off.
+    if (auto failed = m_db.run(QStringLiteral("SELECT sede, status, COUNT(*) FROM orders"
+                                              " GROUP BY sede, status"),
+                               {}, &q))
+        return failed;
+    read.ordersInFile = {};
+    while (q.next()) {
+        InventorySede sede{};
+        OrderStatus status{};
+        if (!enumOf(q.value(0), kAllSedes, &sede) || !enumOf(q.value(1), kAllOrderStatuses, &status))
+            return badRow("orders");
+        read.ordersInFile[std::size_t(sede)][std::size_t(status)] = q.value(2).toLongLong();
+    }
+    q.finish();
+    struct OrderRow
+    {
+        int id;
+        QString mesa;
+        InventorySede sede;
+        QString tomadoPor;
+        QVariant creado, entregado, cancelado;
+        OrderStatus status;
+    };
+    TextPool pool;
+    std::vector<OrderRow> orderRows;
+    for (const auto &[statement, values] : selections) {
+        if (auto failed = m_db.run(QStringLiteral("SELECT id, mesa, sede, tomado_por, creado_en, status,"
+                                                  " entregado_en, cancelado_en FROM orders ")
+                                       + statement,
+                                   values, &q))
+            return failed;
+        while (q.next()) {
+            OrderRow row{q.value(0).toInt(), pool(q.value(1)), {},         pool(q.value(3)),
+                         q.value(4),         q.value(6),       q.value(7), {}};
+            if (!enumOf(q.value(2), kAllSedes, &row.sede)
+                || !enumOf(q.value(5), kAllOrderStatuses, &row.status))
+                return badRow("orders");
+            orderRows.push_back(std::move(row));
+        }
+        q.finish();
+    }
+    std::sort(orderRows.begin(), orderRows.end(),
+              [](const OrderRow &a, const OrderRow &b) { return a.id > b.id; });
+    for (const OrderRow &row : orderRows) {
+        if (auto failed = m_db.run(QStringLiteral("SELECT dish_id, nombre, cantidad, notas FROM"
+                                                  " order_lines WHERE order_id = ? ORDER BY pos"),
+                                   {row.id}, &q))
+            return failed;
+        QList<OrderLine> lines;
+        while (q.next())
+            lines.append({q.value(0).toInt(), pool(q.value(1)), q.value(2).toInt(), pool(q.value(3))});
+        q.finish();
+        auto order = std::make_unique<RestaurantOrder>(row.id, row.mesa, row.sede, std::move(lines),
+                                                       row.tomadoPor, timeOf(row.creado));
+        order->restoreState(row.status,
+                            row.entregado.isNull() ? std::nullopt : std::optional(timeOf(row.entregado)),
+                            row.cancelado.isNull() ? std::nullopt : std::optional(timeOf(row.cancelado)));
+        read.orders.push_back(std::move(order));
+    }
+    if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM orders"), {}, &q))
+        return failed;
+    read.lastOrderId = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return std::nullopt;
+}

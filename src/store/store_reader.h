@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/store_contents.h"
+#include "store/store_error.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class StoreConnection;
+
+// Reads a store's records back: all of it when it is opened, or what changed after a point of
+// its history. Every record comes back as it was written, figures bit for bit; a value the
+// records cannot hold (an unknown area, branch or state) makes the reading fail whole.
+class StoreReader
+{
+public:
+    // How many of the newest delivered (and cancelled) orders of each branch are read.
+    static constexpr int kClosedOrdersRead = 200;
+
+    explicit StoreReader(StoreConnection &db);
+
+    // Everything: every item (with its version), the whole history, the menu, every order in
+    // preparation and the newest closed ones. On failure *out is left as it was.
+    [[nodiscard]] std::optional<StoreError> readAll(StoreContents *out);
+    // The items changed after `afterSeq` with their versions, the history after it, the orders
+    // after `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of
+    // orders. Meant to run in one snapshot (see StoreDialect::readInOneSnapshot).
+    [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
+                                                        const QList<int> &openOrders, StoreContents *out);
+
+private:
+    // Every item, or only those changed after a point of the history.
+    std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq);
+    std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read);
+    std::optional<StoreError> readMenu(StoreContents &read);
+    // The orders each selection (a WHERE … and its values) names, newest first, and how many of
+    // each branch and state the store holds.
+    std::optional<StoreError> readOrders(const std::vector<std::pair<QString, QVariantList>> &selections,
+                                         StoreContents &read);
+
+    StoreConnection &m_db;
+};

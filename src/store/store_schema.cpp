@@ -1,0 +1,157 @@
+#include "store/store_schema.h"
+
+#include "store/store_connection.h"
+#include "store/store_dialect.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <iterator>
+#include <vector>
+
+namespace {
+
+const QString kAppName = QStringLiteral("fogarel-inventario");
+
+// One step of the schema: the statements that take the store from the version before to
+// `version`. In them `%REAL%` stands for the column type of a figure and `%SEQ%` for that of
+// the history's own numbering, each as the engine has it (see StoreDialect).
+struct SchemaStep
+{
+    int version;
+    std::vector<const char *> statements;
+};
+
+const SchemaStep kSteps[] = {
+    {1,
+     {
+         "CREATE TABLE fogarel_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+         "CREATE TABLE items (id INTEGER PRIMARY KEY, pos INTEGER NOT NULL, nombre TEXT NOT NULL,"
+         " categoria TEXT NOT NULL, area INTEGER NOT NULL, sede INTEGER NOT NULL,"
+         " unidad TEXT NOT NULL, minimo %REAL% NOT NULL, maximo %REAL% NOT NULL, precio %REAL%,"
+         " inicial %REAL% NOT NULL, entradas %REAL% NOT NULL, salidas %REAL% NOT NULL,"
+         " observaciones TEXT NOT NULL, version INTEGER NOT NULL DEFAULT 0)",
+         "CREATE TABLE movements (seq %SEQ%, item_id INTEGER NOT NULL,"
+         " nombre TEXT NOT NULL, categoria TEXT NOT NULL, area INTEGER NOT NULL,"
+         " sede INTEGER NOT NULL, unidad TEXT NOT NULL, entradas %REAL% NOT NULL,"
+         " salidas %REAL% NOT NULL, motivo TEXT NOT NULL, empleado TEXT NOT NULL,"
+         " fecha BIGINT NOT NULL)",
+         "CREATE INDEX movements_by_item ON movements (item_id, seq)",
+         "CREATE INDEX movements_by_sede ON movements (sede, seq)",
+         "CREATE TABLE dishes (id INTEGER PRIMARY KEY, pos INTEGER NOT NULL, nombre TEXT NOT NULL)",
+         "CREATE TABLE dish_ingredients (dish_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " nombre TEXT NOT NULL, cantidad %REAL% NOT NULL, unidad TEXT NOT NULL,"
+         " PRIMARY KEY (dish_id, pos))",
+         "CREATE TABLE orders (id INTEGER PRIMARY KEY, mesa TEXT NOT NULL, sede INTEGER NOT NULL,"
+         " tomado_por TEXT NOT NULL, creado_en BIGINT NOT NULL, status INTEGER NOT NULL,"
+         " entregado_en BIGINT, cancelado_en BIGINT)",
+         "CREATE TABLE order_lines (order_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " dish_id INTEGER NOT NULL, nombre TEXT NOT NULL, cantidad INTEGER NOT NULL,"
+         " notas TEXT NOT NULL, PRIMARY KEY (order_id, pos))",
+     }},
+    // The history is read whole, in its own order: the indexes by item and by branch only cost
+    // every count two more pages written.
+    {2,
+     {
+         "DROP INDEX movements_by_item",
+         "DROP INDEX movements_by_sede",
+     }},
+};
+static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
+
+QString statementFor(const StoreDialect &dialect, const char *text)
+{
+    return QString::fromLatin1(text)
+        .replace(QStringLiteral("%REAL%"), dialect.figureType())
+        .replace(QStringLiteral("%SEQ%"), dialect.sequenceType());
+}
+
+// Records the version a step reached, in the step's transaction: the first also says whose
+// store this is.
+std::optional<StoreError> markVersion(StoreConnection &db, int version)
+{
+    if (version == 1) {
+        if (auto failed
+            = db.run(QStringLiteral("INSERT INTO fogarel_meta (key, value) VALUES ('app', ?)"), {kAppName}))
+            return failed;
+        return db.run(QStringLiteral("INSERT INTO fogarel_meta (key, value) VALUES ('schema', ?)"),
+                      {QString::number(version)});
+    }
+    return db.run(QStringLiteral("UPDATE fogarel_meta SET value = ? WHERE key = 'schema'"),
+                  {QString::number(version)});
+}
+
+// The version of the store's schema, 0 when it holds no tables yet.
+std::optional<StoreError> readVersion(StoreConnection &db, int *version)
+{
+    const QString name = db.dialect().name();
+    QSqlQuery tables;
+    if (auto failed = db.run(db.dialect().tablesQuery(), {}, &tables))
+        return StoreError::wrapping(StoreError::Kind::notADataFile, name, *failed);
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    tables.finish();
+    *version = 0;
+    if (names.isEmpty())
+        return std::nullopt;
+
+    const StoreError foreign{StoreError::Kind::foreignData, name, {}};
+    if (!names.contains(QStringLiteral("fogarel_meta")))
+        return foreign;
+    QSqlQuery meta;
+    if (auto failed = db.run(
+            QStringLiteral("SELECT key, value FROM fogarel_meta WHERE key IN ('app', 'schema')"), {}, &meta))
+        return failed;
+    QString app;
+    QString schema;
+    while (meta.next()) {
+        if (meta.value(0).toString() == QLatin1String("app"))
+            app = meta.value(1).toString();
+        else
+            schema = meta.value(1).toString();
+    }
+    meta.finish();
+    bool ok = false;
+    *version = schema.toInt(&ok);
+    if (app != kAppName || !ok || *version < 1)
+        return foreign;
+    if (*version > StoreSchema::kVersion)
+        return StoreError{StoreError::Kind::newerSchema, name, QString::number(*version)};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
+{
+    int version = 0;
+    if (auto failed = readVersion(db, &version))
+        return failed;
+    // Ours: from here on the store may change.
+    if (auto failed = db.dialect().prepareForWriting(db))
+        return failed;
+
+    for (const SchemaStep &step : kSteps) {
+        Q_ASSERT(step.version == int(&step - kSteps) + 1);
+        if (step.version <= version)
+            continue;
+        auto failed = db.write([&]() -> std::optional<StoreError> {
+            for (const char *statement : step.statements) {
+                if (auto failed = db.run(statementFor(db.dialect(), statement)))
+                    return failed;
+            }
+            return markVersion(db, step.version);
+        });
+        if (failed)
+            return StoreError::wrapping(StoreError::Kind::upgradeFailed, db.dialect().name(), *failed);
+    }
+
+    QSqlQuery seeded;
+    if (auto failed
+        = db.run(QStringLiteral("SELECT COUNT(*) FROM fogarel_meta WHERE key = 'seeded'"), {}, &seeded))
+        return failed;
+    *empty = !seeded.next() || seeded.value(0).toInt() == 0;
+    seeded.finish();
+    return std::nullopt;
+}

@@ -1,0 +1,320 @@
+#include "store/store_writer.h"
+
+#include "store/store_connection.h"
+#include "store/store_dialect.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+using Bound = StoreDialect::Bound;
+
+// A text as stored: Qt binds a null QString as SQL NULL, and an absent text is an empty one.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+QVariant optionalReal(std::optional<double> value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
+}
+
+QVariant optionalTime(const std::optional<QDateTime> &value)
+{
+    return value ? QVariant(value->toMSecsSinceEpoch()) : QVariant(QMetaType::fromType<qint64>());
+}
+
+QVariantList itemValues(const InventoryItem &item, int pos)
+{
+    return {item.id(),
+            pos,
+            text(item.nombre()),
+            text(item.categoria()),
+            int(item.area()),
+            int(item.sede()),
+            text(item.unidad()),
+            item.minimo(),
+            item.maximo(),
+            optionalReal(item.precioUnitario()),
+            item.inventarioInicial(),
+            item.entradas(),
+            item.salidas(),
+            text(item.observaciones())};
+}
+
+const QString kInsertItem = QStringLiteral(
+    "INSERT INTO items (id, pos, nombre, categoria, area, sede, unidad, minimo, maximo, precio,"
+    " inicial, entradas, salidas, observaciones) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)");
+
+// A movement's eleven columns, their values and their types.
+const QString kMovementColumns = QStringLiteral(
+    "INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
+    " motivo, empleado, fecha)");
+
+QVariantList movementValues(const InventoryMovement &m)
+{
+    return {m.itemId(),
+            text(m.nombre()),
+            text(m.categoria()),
+            int(m.area()),
+            int(m.sede()),
+            text(m.unidad()),
+            m.entradas(),
+            m.salidas(),
+            text(m.motivo()),
+            text(m.empleado()),
+            m.fecha().toMSecsSinceEpoch()};
+}
+
+const std::vector<Bound> kMovementTypes{Bound::integer, Bound::text, Bound::text,      Bound::integer,
+                                        Bound::integer, Bound::text, Bound::figure,    Bound::figure,
+                                        Bound::text,    Bound::text, Bound::bigInteger};
+
+const QString kOneMovement = QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The answer when an order is no longer in preparation (`status` is on its row, if any).
+StoreError orderClosedReason(QSqlQuery &status)
+{
+    if (!status.isValid())
+        return {StoreError::Kind::orderMissing, {}, {}};
+    switch (status.value(0).toInt()) {
+    case int(OrderStatus::entregado):
+        return {StoreError::Kind::orderDelivered, {}, {}};
+    case int(OrderStatus::cancelado):
+        return {StoreError::Kind::orderCancelled, {}, {}};
+    default:
+        return {StoreError::Kind::orderMissing, {}, {}};
+    }
+}
+
+} // namespace
+
+StoreWriter::StoreWriter(StoreConnection &db)
+    : m_db(db)
+{
+}
+
+std::optional<StoreError> StoreWriter::seed(StoreContents &contents)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        int pos = 0;
+        for (const auto &item : contents.items) {
+            if (auto failed = m_db.run(kInsertItem, itemValues(*item, pos++)))
+                return failed;
+        }
+        // Oldest first, so that the log's order is the history's order.
+        const QString insertMovement = kMovementColumns + QLatin1Char(' ') + kOneMovement;
+        for (auto it = contents.movements.rbegin(); it != contents.movements.rend(); ++it) {
+            if (auto failed = m_db.run(insertMovement, movementValues(**it)))
+                return failed;
+        }
+        pos = 0;
+        for (const auto &dish : contents.menu) {
+            if (auto failed
+                = m_db.run(QStringLiteral("INSERT INTO dishes (id, pos, nombre) VALUES (?, ?, ?)"),
+                           {dish->id(), pos++, text(dish->nombre())}))
+                return failed;
+            int line = 0;
+            for (const DishIngredient &ingredient : dish->ingredientes()) {
+                if (auto failed
+                    = m_db.run(QStringLiteral("INSERT INTO dish_ingredients (dish_id, pos, nombre,"
+                                              " cantidad, unidad) VALUES (?, ?, ?, ?, ?)"),
+                               {dish->id(), line++, text(ingredient.nombre()), ingredient.cantidad(),
+                                text(ingredient.unidad())}))
+                    return failed;
+            }
+        }
+        for (auto it = contents.orders.rbegin(); it != contents.orders.rend(); ++it) {
+            if (auto failed = m_db.run(
+                    QStringLiteral("INSERT INTO orders (id, mesa, sede, tomado_por, creado_en, status,"
+                                   " entregado_en, cancelado_en) VALUES (?, ?, ?, ?, ?, 0, NULL, NULL)"),
+                    {(*it)->id(), text((*it)->mesa()), int((*it)->sede()), text((*it)->tomadoPor()),
+                     (*it)->creadoEn().toMSecsSinceEpoch()}))
+                return failed;
+        }
+        if (auto failed
+            = m_db.run(QStringLiteral("INSERT INTO fogarel_meta (key, value) VALUES ('seeded', '1')")))
+            return failed;
+        // Where the history and the orders stand now, for reading what others add later.
+        QSqlQuery q;
+        if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM movements"), {}, &q))
+            return failed;
+        contents.lastSeq = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM orders"), {}, &q))
+            return failed;
+        contents.lastOrderId = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        return std::nullopt;
+    });
+}
+
+std::optional<StoreError> StoreWriter::insertMovements(const QString &with, const QString &source,
+                                                       const QVariantList &values, StoreWritten *written)
+{
+    return m_db.dialect().insertMovements(
+        m_db, with + QLatin1Char(' ') + kMovementColumns + QLatin1Char(' ') + source, values, &written->seqs);
+}
+
+std::optional<StoreError> StoreWriter::saveCount(const InventoryItem &item, double entradas, double salidas,
+                                                 const QString &observaciones,
+                                                 const InventoryMovement &movement, qint64 expectedVersion,
+                                                 StoreWritten *written)
+{
+    const VersionedWrite count{
+        QStringLiteral("UPDATE items SET entradas = ?, salidas = ?, observaciones = ?,"
+                       " version = version + 1 WHERE id = ? AND version = ?"),
+        {entradas, salidas, text(observaciones), item.id(), expectedVersion},
+        kMovementColumns,
+        kMovementTypes,
+        movementValues(movement),
+    };
+    return m_db.dialect().writeIfAtVersion(m_db, count, &written->seqs);
+}
+
+std::optional<StoreError> StoreWriter::addItem(const InventoryItem &item, const InventoryMovement &entry,
+                                               StoreWritten *written)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.dialect().lockForNextId(m_db, QStringLiteral("items")))
+            return failed;
+        QSqlQuery q;
+        if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(pos), -1) + 1,"
+                                                  " COALESCE(MAX(id), 0) + 1 FROM items"),
+                                   {}, &q))
+            return failed;
+        const int pos = q.next() ? q.value(0).toInt() : 0;
+        const int id = std::max(item.id(), q.value(1).toInt());
+        q.finish();
+        QVariantList values = itemValues(item, pos);
+        values[0] = id;
+        if (auto failed = m_db.run(kInsertItem, values))
+            return failed;
+        written->id = id;
+        values = movementValues(entry);
+        values[0] = id;
+        return insertMovements({}, kOneMovement, values, written);
+    });
+}
+
+std::optional<StoreError> StoreWriter::addOrder(const RestaurantOrder &order, StoreWritten *written)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.dialect().lockForNextId(m_db, QStringLiteral("orders")))
+            return failed;
+        QSqlQuery q;
+        if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM orders"), {}, &q))
+            return failed;
+        const int id = std::max(order.id(), q.next() ? q.value(0).toInt() : 0);
+        q.finish();
+        if (auto failed = m_db.run(QStringLiteral("INSERT INTO orders (id, mesa, sede, tomado_por, creado_en,"
+                                                  " status, entregado_en, cancelado_en)"
+                                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                   {id, text(order.mesa()), int(order.sede()), text(order.tomadoPor()),
+                                    order.creadoEn().toMSecsSinceEpoch(), int(order.status()),
+                                    optionalTime(order.entregadoEn()), optionalTime(order.canceladoEn())}))
+            return failed;
+        int pos = 0;
+        for (const OrderLine &line : order.lineas()) {
+            if (auto failed
+                = m_db.run(QStringLiteral("INSERT INTO order_lines (order_id, pos, dish_id, nombre,"
+                                          " cantidad, notas) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {id, pos++, line.dishId, text(line.nombre), line.cantidad, text(line.notas)}))
+                return failed;
+        }
+        written->id = id;
+        return std::nullopt;
+    });
+}
+
+std::optional<StoreError> StoreWriter::closeOrder(const QString &update, const QVariantList &values,
+                                                  int orderId)
+{
+    // The update only applies to an order still in preparation: whoever closed it first wins,
+    // and a second close is told what happened to it.
+    int changed = 0;
+    if (auto failed = m_db.run(update, values, nullptr, &changed))
+        return failed;
+    if (changed == 1)
+        return std::nullopt;
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT status FROM orders WHERE id = ?"), {orderId}, &q))
+        return failed;
+    q.next();
+    return orderClosedReason(q);
+}
+
+std::optional<StoreError> StoreWriter::cancelOrder(int orderId, const QDateTime &when)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        return closeOrder(QStringLiteral("UPDATE orders SET status = ?, cancelado_en = ? WHERE id = ?"
+                                         " AND status = 0"),
+                          {int(OrderStatus::cancelado), when.toMSecsSinceEpoch(), orderId}, orderId);
+    });
+}
+
+std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime &when,
+                                                    const std::vector<StoreDeduction> &deductions,
+                                                    const std::vector<const InventoryMovement *> &movements,
+                                                    StoreWritten *written)
+{
+    const StoreDialect &dialect = m_db.dialect();
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed
+            = closeOrder(QStringLiteral("UPDATE orders SET status = ?, entregado_en = ? WHERE id = ?"
+                                        " AND status = 0"),
+                         {int(OrderStatus::entregado), when.toMSecsSinceEpoch(), orderId}, orderId))
+            return failed;
+        if (deductions.empty())
+            return std::nullopt;
+        // One statement for every deduction and one for every movement: a delivery's cost is
+        // its commit, not a statement per ingredient.
+        QString cases;
+        QString ids;
+        QVariantList values;
+        for (const StoreDeduction &d : deductions) {
+            cases += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::figure);
+            values << d.itemId << d.cantidad;
+        }
+        for (const StoreDeduction &d : deductions) {
+            ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << d.itemId;
+        }
+        if (auto failed = m_db.run(QStringLiteral("UPDATE items SET salidas = salidas + CASE id%1"
+                                                  " END, version = version + 1 WHERE id IN (%2)")
+                                       .arg(cases, ids),
+                                   values))
+            return failed;
+        // The movements take the product's names, area, branch and unit from its row (they are
+        // made from the same product), so only what differs is bound: each product and amount,
+        // the reason, who and when (one instant for the delivery) — binding values one by one was
+        // most of a delivery's time. They are written in the deductions' order, as shown.
+        Q_ASSERT(movements.size() == deductions.size());
+        const QString deduction
+            = dialect.bound(Bound::integer) + QStringLiteral(", ") + dialect.bound(Bound::figure);
+        QString deducted;
+        values.clear();
+        for (std::size_t i = 0; i < deductions.size(); ++i) {
+            deducted += QStringLiteral("%1(%2, %3)")
+                            .arg(i == 0 ? QString() : QStringLiteral(", "))
+                            .arg(i)
+                            .arg(deduction);
+            values << deductions[i].itemId << deductions[i].cantidad;
+        }
+        const InventoryMovement &first = *movements.front();
+        values << text(first.motivo()) << text(first.empleado()) << first.fecha().toMSecsSinceEpoch();
+        const QString select
+            = QStringLiteral("SELECT i.id, i.nombre, i.categoria, i.area, i.sede, i.unidad, 0.0,"
+                             " d.amount, %1, %2, %3 FROM d JOIN items i ON i.id = d.id"
+                             " ORDER BY d.pos")
+                  .arg(dialect.bound(Bound::text), dialect.bound(Bound::text),
+                       dialect.bound(Bound::bigInteger));
+        return insertMovements(QStringLiteral("WITH d (pos, id, amount) AS (VALUES %1)").arg(deducted),
+                               select, values, written);
+    });
+}

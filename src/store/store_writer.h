@@ -1,0 +1,55 @@
+#pragma once
+
+#include "store/store_contents.h"
+#include "store/store_error.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+class StoreConnection;
+
+// Writes the records' changes to a store, each change one write that commits whole or leaves
+// the store as it was. Where two terminals could change one thing, the loser is told
+// (changedByOther, orderDelivered, orderCancelled) and nothing is overwritten.
+class StoreWriter
+{
+public:
+    explicit StoreWriter(StoreConnection &db);
+
+    // Fills an empty store with `contents`, in one transaction, and sets its lastSeq and
+    // lastOrderId to where the store then stands.
+    [[nodiscard]] std::optional<StoreError> seed(StoreContents &contents);
+    // A count: the item's new running figures and note, and its movement; refused with
+    // changedByOther unless the item is still at `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> saveCount(const InventoryItem &item, double entradas,
+                                                      double salidas, const QString &observaciones,
+                                                      const InventoryMovement &movement,
+                                                      qint64 expectedVersion, StoreWritten *written);
+    // A new product and its entry movement, under the next free id from the item's (written->id).
+    [[nodiscard]] std::optional<StoreError> addItem(const InventoryItem &item, const InventoryMovement &entry,
+                                                    StoreWritten *written);
+    // A new order with its lines, under the next free id from the order's (written->id).
+    [[nodiscard]] std::optional<StoreError> addOrder(const RestaurantOrder &order, StoreWritten *written);
+    // An order in preparation cancelled at `when`.
+    [[nodiscard]] std::optional<StoreError> cancelOrder(int orderId, const QDateTime &when);
+    // An order in preparation delivered at `when`: each deduction added to its item's outputs,
+    // with its movement (movements in the deductions' order, the order they are shown).
+    [[nodiscard]] std::optional<StoreError> deliverOrder(
+        int orderId, const QDateTime &when, const std::vector<StoreDeduction> &deductions,
+        const std::vector<const InventoryMovement *> &movements, StoreWritten *written);
+
+private:
+    // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
+    // after `with`, its common tables).
+    std::optional<StoreError> insertMovements(const QString &with, const QString &source,
+                                              const QVariantList &values, StoreWritten *written);
+    // Runs an order's closing `update`, conditional on the order being in preparation; why not
+    // when it was not.
+    std::optional<StoreError> closeOrder(const QString &update, const QVariantList &values, int orderId);
+
+    StoreConnection &m_db;
+};
