@@ -5,7 +5,6 @@
 #include "models/inventory_item.h"
 #include "export/kitchen_ticket.h"
 #include "screens/orders_screen.h"
-#include "services/sound_service.h"
 #include "base/text_format.h"
 #include "export/ticket_printer.h"
 
@@ -13,7 +12,7 @@
 #include <QStandardPaths>
 
 OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
-    : ScreenModel(parent)
+    : ClickingScreenModel(parent)
     , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
     , m_ingredients(new KeyedRowsModel({ "linked", "nombre", "cantidadText" },
           { { QStringLiteral("linked"), false } }, this))
@@ -172,10 +171,4 @@ void OrderDetailScreenModel::recompute()
     m_lines->sync(lineRows);
     m_ingredients->sync(ingredientRows);
     Q_EMIT contentChanged();
-}
-
-void OrderDetailScreenModel::playClick()
-{
-    SoundService::playClick();
-    Q_EMIT clickPlayed();
 }

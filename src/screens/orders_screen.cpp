@@ -1,6 +1,5 @@
 #include "screens/orders_screen.h"
 
-#include "services/sound_service.h"
 #include "base/text_format.h"
 
 #include <array>
@@ -23,7 +22,7 @@ QString sectionLabel(OrderStatus status)
 } // namespace
 
 OrdersScreenModel::OrdersScreenModel(QObject *parent)
-    : ScreenModel(parent)
+    : ClickingScreenModel(parent)
     , m_rows(new KeyedRowsModel(
           { "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
               "inPreparation", "cancelled", "stateIcon", "cancelPrompt" },
@@ -165,10 +164,4 @@ void OrdersScreenModel::recompute()
         m_empty = empty;
         Q_EMIT emptyChanged();
     }
-}
-
-void OrdersScreenModel::playClick()
-{
-    SoundService::playClick();
-    Q_EMIT clickPlayed();
 }
