@@ -46,8 +46,6 @@ public:
     static constexpr qsizetype kClosedShownWithStore = 100;
     // "2x TACOS DORADOS, 1x CHURROS".
     [[nodiscard]] static QString dishSummary(const RestaurantOrder &order);
-    // The text of the cancel confirmation for a table.
-    [[nodiscard]] static QString cancelPrompt(const QString &mesa);
     // The icon of an order state (its colour is the theme's orderStateColor).
     [[nodiscard]] static QString stateIcon(OrderStatus status);
 
