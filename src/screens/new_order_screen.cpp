@@ -1,11 +1,9 @@
 #include "screens/new_order_screen.h"
 
-#include "services/sound_service.h"
-
 #include <algorithm>
 
 NewOrderScreenModel::NewOrderScreenModel(QObject *parent)
-    : ScreenModel(parent)
+    : ClickingScreenModel(parent)
     , m_dishes(new KeyedRowsModel({ "dishId", "nombre", "cantidad", "selected" }, {}, this))
 {
 }
@@ -136,10 +134,4 @@ void NewOrderScreenModel::recompute()
         }
     }
     m_dishes->sync(rows);
-}
-
-void NewOrderScreenModel::playClick()
-{
-    SoundService::playClick();
-    Q_EMIT clickPlayed();
 }

@@ -2,7 +2,7 @@
 
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
-#include "screens/screen_model.h"
+#include "screens/clicking_screen_model.h"
 #include "screens/keyed_rows_model.h"
 
 #include <QHash>
@@ -18,7 +18,7 @@
 // each dish (0 to 99, in the order the dishes were first chosen), the kitchen notes of each
 // chosen dish, and the confirmation that checks the form and creates the order. Nothing reaches
 // the repository before a successful confirm().
-class NewOrderScreenModel : public ScreenModel {
+class NewOrderScreenModel : public ClickingScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -63,12 +63,9 @@ Q_SIGNALS:
     void selectionChanged();
     // A result or a refusal for the window's message bar.
     void messageRequested(const QString &text);
-    // The click of a confirming action was started.
-    void clickPlayed();
 
 private:
     void recompute() override;
-    void playClick();
     [[nodiscard]] qsizetype indexOf(int dishId) const;
 
     QString m_query;

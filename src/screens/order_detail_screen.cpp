@@ -4,8 +4,8 @@
 #include "export/export_file.h"
 #include "models/inventory_item.h"
 #include "export/kitchen_ticket.h"
+#include "screens/order_actions.h"
 #include "screens/orders_screen.h"
-#include "services/sound_service.h"
 #include "base/text_format.h"
 #include "export/ticket_printer.h"
 
@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 
 OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
-    : ScreenModel(parent)
+    : ClickingScreenModel(parent)
     , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
     , m_ingredients(new KeyedRowsModel({ "linked", "nombre", "cantidadText" },
           { { QStringLiteral("linked"), false } }, this))
@@ -69,31 +69,15 @@ QString OrderDetailScreenModel::ingredientHeadingFor(OrderStatus status)
 
 void OrderDetailScreenModel::deliver()
 {
-    RestaurantOrder *order = orderOfSede(m_orderId);
-    if (!order || order->status() != OrderStatus::enPreparacion)
-        return;
-    playClick();
-    if (!repository()->markDelivered(order, auth()->userNameText())) {
-        Q_EMIT messageRequested(repository()->lastError());
-        return;
-    }
-    Q_EMIT messageRequested(QStringLiteral("Pedido entregado — inventario actualizado"));
+    if (const auto message = OrderActions::deliver(
+            *this, orderOfSede(m_orderId), OrderActions::Delivered::stockUpdated))
+        Q_EMIT messageRequested(*message);
 }
 
 void OrderDetailScreenModel::cancel()
 {
-    RestaurantOrder *order = orderOfSede(m_orderId);
-    // Delivered meanwhile: nothing to cancel and nothing to announce.
-    if (!order || order->status() != OrderStatus::enPreparacion)
-        return;
-    playClick();
-    const QString mesa = order->mesa();
-    if (!repository()->cancelOrder(order)) {
-        Q_EMIT messageRequested(repository()->lastError());
-        return;
-    }
-    Q_EMIT messageRequested(
-        QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
+    if (const auto message = OrderActions::cancel(*this, orderOfSede(m_orderId)))
+        Q_EMIT messageRequested(*message);
 }
 
 void OrderDetailScreenModel::recompute()
@@ -130,7 +114,7 @@ void OrderDetailScreenModel::recompute()
             : QString();
         m_ingredientHeading = ingredientHeadingFor(status);
         m_canAct = status == OrderStatus::enPreparacion;
-        m_cancelPrompt = OrdersScreenModel::cancelPrompt(order->mesa());
+        m_cancelPrompt = OrderActions::cancelPrompt(order->mesa());
 
         const QList<OrderLine> &lineas = order->lineas();
         for (qsizetype i = 0; i < lineas.size(); ++i) {
@@ -172,10 +156,4 @@ void OrderDetailScreenModel::recompute()
     m_lines->sync(lineRows);
     m_ingredients->sync(ingredientRows);
     Q_EMIT contentChanged();
-}
-
-void OrderDetailScreenModel::playClick()
-{
-    SoundService::playClick();
-    Q_EMIT clickPlayed();
 }

@@ -2,7 +2,7 @@
 
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
-#include "screens/screen_model.h"
+#include "screens/clicking_screen_model.h"
 #include "screens/keyed_rows_model.h"
 #include "screens/qml_enums.h"
 
@@ -18,7 +18,7 @@ class TicketPrinter;
 // branch's orders on every change, its header texts, its dish lines and its ingredient
 // breakdown split into linked and unlinked entries, and the deliver and cancel actions while
 // it is in preparation.
-class OrderDetailScreenModel : public ScreenModel {
+class OrderDetailScreenModel : public ClickingScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -85,12 +85,9 @@ Q_SIGNALS:
     void contentChanged();
     // A result for the window's message bar.
     void messageRequested(const QString &text);
-    // The click of a confirming action was started.
-    void clickPlayed();
 
 private:
     void recompute() override;
-    void playClick();
 
     int m_orderId = -1;
 

@@ -1,7 +1,7 @@
 #include "screens/orders_screen.h"
 
-#include "services/sound_service.h"
 #include "base/text_format.h"
+#include "screens/order_actions.h"
 
 #include <array>
 
@@ -23,7 +23,7 @@ QString sectionLabel(OrderStatus status)
 } // namespace
 
 OrdersScreenModel::OrdersScreenModel(QObject *parent)
-    : ScreenModel(parent)
+    : ClickingScreenModel(parent)
     , m_rows(new KeyedRowsModel(
           { "label", "countText", "orderId", "orderStatus", "title", "summary", "timeLine",
               "inPreparation", "cancelled", "stateIcon", "cancelPrompt" },
@@ -58,12 +58,6 @@ QString OrdersScreenModel::dishSummary(const RestaurantOrder &order)
     return parts.join(QStringLiteral(", "));
 }
 
-QString OrdersScreenModel::cancelPrompt(const QString &mesa)
-{
-    return QStringLiteral("Se cancelará el pedido de la mesa ") + mesa
-        + QStringLiteral(". Esta acción no se puede deshacer.");
-}
-
 QString OrdersScreenModel::stateIcon(OrderStatus status)
 {
     switch (status) {
@@ -79,35 +73,15 @@ QString OrdersScreenModel::stateIcon(OrderStatus status)
 
 void OrdersScreenModel::deliver(int orderId)
 {
-    RestaurantOrder *order = orderOfSede(orderId);
-    // A card's buttons exist only in preparation; a stale press must not announce a delivery
-    // that did not happen.
-    if (!order || order->status() != OrderStatus::enPreparacion)
-        return;
-    playClick();
-    const QString mesa = order->mesa();
-    if (!repository()->markDelivered(order, auth()->userNameText())) {
-        Q_EMIT messageRequested(repository()->lastError());
-        return;
-    }
-    Q_EMIT messageRequested(
-        QStringLiteral("Mesa ") + mesa + QStringLiteral(" marcada como entregada"));
+    if (const auto message = OrderActions::deliver(
+            *this, orderOfSede(orderId), OrderActions::Delivered::namingTheTable))
+        Q_EMIT messageRequested(*message);
 }
 
 void OrdersScreenModel::cancel(int orderId)
 {
-    RestaurantOrder *order = orderOfSede(orderId);
-    // The order may have been delivered while the dialog was open: then nothing is cancelled.
-    if (!order || order->status() != OrderStatus::enPreparacion)
-        return;
-    playClick();
-    const QString mesa = order->mesa();
-    if (!repository()->cancelOrder(order)) {
-        Q_EMIT messageRequested(repository()->lastError());
-        return;
-    }
-    Q_EMIT messageRequested(
-        QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado"));
+    if (const auto message = OrderActions::cancel(*this, orderOfSede(orderId)))
+        Q_EMIT messageRequested(*message);
 }
 
 void OrdersScreenModel::recompute()
@@ -155,7 +129,7 @@ void OrdersScreenModel::recompute()
                 { QStringLiteral("inPreparation"), status == OrderStatus::enPreparacion },
                 { QStringLiteral("cancelled"), status == OrderStatus::cancelado },
                 { QStringLiteral("stateIcon"), stateIcon(status) },
-                { QStringLiteral("cancelPrompt"), cancelPrompt(order->mesa()) } });
+                { QStringLiteral("cancelPrompt"), OrderActions::cancelPrompt(order->mesa()) } });
         }
     }
     m_rows->sync(rows);
@@ -165,10 +139,4 @@ void OrdersScreenModel::recompute()
         m_empty = empty;
         Q_EMIT emptyChanged();
     }
-}
-
-void OrdersScreenModel::playClick()
-{
-    SoundService::playClick();
-    Q_EMIT clickPlayed();
 }

@@ -2,7 +2,7 @@
 
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
-#include "screens/screen_model.h"
+#include "screens/clicking_screen_model.h"
 #include "screens/keyed_rows_model.h"
 
 #include <QDateTime>
@@ -15,7 +15,7 @@
 // delivered, cancelled; empty groups left out) as one list of section headings and card rows,
 // and the deliver and cancel actions of a card. Recomputed on every change of the repository or
 // the sign-in state.
-class OrdersScreenModel : public ScreenModel {
+class OrdersScreenModel : public ClickingScreenModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -46,8 +46,6 @@ public:
     static constexpr qsizetype kClosedShownWithStore = 100;
     // "2x TACOS DORADOS, 1x CHURROS".
     [[nodiscard]] static QString dishSummary(const RestaurantOrder &order);
-    // The text of the cancel confirmation for a table.
-    [[nodiscard]] static QString cancelPrompt(const QString &mesa);
     // The icon of an order state (its colour is the theme's orderStateColor).
     [[nodiscard]] static QString stateIcon(OrderStatus status);
 
@@ -55,12 +53,9 @@ Q_SIGNALS:
     void emptyChanged();
     // A result for the window's message bar.
     void messageRequested(const QString &text);
-    // The click of a confirming action was started.
-    void clickPlayed();
 
 private:
     void recompute() override;
-    void playClick();
 
     KeyedRowsModel *m_rows;
     bool m_empty = true;

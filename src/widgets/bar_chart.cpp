@@ -1,6 +1,7 @@
 #include "widgets/bar_chart.h"
 
 #include "base/text_format.h"
+#include "widgets/chart_painting.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -32,15 +33,13 @@ QPainterPath topRoundedBar(const QRectF &rect, qreal radius)
 BarChart::BarChart(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
-    setAntialiasing(true);
+    ChartPainting::setUp(*this);
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(this, &BarChart::groupsChanged, this, [this] { update(); });
     connect(this, &BarChart::appearanceChanged, this, [this] { update(); });
     connect(this, &BarChart::touchedChanged, this, [this] { update(); });
     connect(this, &BarChart::groupsChanged, this, &BarChart::figuresTextChanged);
     connect(this, &BarChart::appearanceChanged, this, &BarChart::figuresTextChanged);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
 
 void BarChart::setGroups(const QVariantList &groups)
@@ -95,11 +94,9 @@ QString BarChart::figuresText() const
             const QString figure = TextFormat::fmt(value(group, bar));
             bars.append(name.isEmpty() ? figure : name + QLatin1Char(' ') + figure);
         }
-        const QString label = m_labels.value(group);
-        const QString figures = bars.join(QStringLiteral(", "));
-        groups.append(label.isEmpty() ? figures : label + QStringLiteral(": ") + figures);
+        groups.append(bars.join(QStringLiteral(", ")));
     }
-    return groups.join(QStringLiteral("; "));
+    return ChartPainting::figuresText(m_labels, groups);
 }
 
 void BarChart::setBarWidth(qreal width)
@@ -217,8 +214,7 @@ QPointF BarChart::labelCentre(int group) const
 
 void BarChart::paint(QPainter *painter)
 {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
+    ChartPainting::beginShapes(*painter);
     for (int g = 0; g < groupCount(); ++g) {
         for (int b = 0; b < barCount(g); ++b) {
             const QRectF rect = barRect(g, b);
@@ -227,7 +223,7 @@ void BarChart::paint(QPainter *painter)
             const QVariant colour = m_barColors.isEmpty()
                 ? QVariant()
                 : m_barColors.at(std::min<qsizetype>(b, m_barColors.size() - 1));
-            painter->setBrush(colour.isValid() ? colour.value<QColor>() : QColor(0xFF121212));
+            painter->setBrush(ChartPainting::shapeColour(colour));
             painter->drawPath(topRoundedBar(rect, m_cornerRadius));
         }
     }

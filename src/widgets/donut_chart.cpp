@@ -1,8 +1,8 @@
 #include "widgets/donut_chart.h"
 
 #include "base/text_format.h"
+#include "widgets/chart_painting.h"
 
-#include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -12,10 +12,8 @@
 DonutChart::DonutChart(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
-    setAntialiasing(true);
+    ChartPainting::setUp(*this);
     connect(this, &DonutChart::changed, this, [this] { update(); });
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
 
 void DonutChart::setValues(const QVariantList &values)
@@ -68,13 +66,10 @@ void DonutChart::setLabels(const QStringList &labels)
 
 QString DonutChart::figuresText() const
 {
-    QStringList sections;
-    for (qsizetype i = 0; i < m_values.size(); ++i) {
-        const QString figure = TextFormat::fmt(m_values.at(i).toDouble());
-        const QString label = m_labels.value(i);
-        sections.append(label.isEmpty() ? figure : label + QStringLiteral(": ") + figure);
-    }
-    return sections.join(QStringLiteral("; "));
+    QStringList figures;
+    for (const QVariant &v : m_values)
+        figures.append(TextFormat::fmt(v.toDouble()));
+    return ChartPainting::figuresText(m_labels, figures);
 }
 
 QVariantList DonutChart::sweepAngles() const
@@ -96,8 +91,7 @@ void DonutChart::paint(QPainter *painter)
     const QRectF outerBox(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
     const QRectF innerBox(centre.x() - m_holeRadius, centre.y() - m_holeRadius, 2 * m_holeRadius,
                           2 * m_holeRadius);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
+    ChartPainting::beginShapes(*painter);
 
     // Qt's angles run counter-clockwise from three o'clock; the sections run clockwise from
     // twelve.
@@ -115,7 +109,7 @@ void DonutChart::paint(QPainter *painter)
         section.arcTo(innerBox, start - sweep, sweep);
         section.closeSubpath();
         const QVariant colour = i < m_colors.size() ? m_colors.at(i) : QVariant();
-        painter->setBrush(colour.isValid() ? colour.value<QColor>() : QColor(0xFF121212));
+        painter->setBrush(ChartPainting::shapeColour(colour));
         painter->drawPath(section);
         boundaries.append(start);
         start -= sweep;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "credentials/argon2id_hash.h"
 #include "credentials/credential.h"
 #include "credentials/credential_json.h"
 
@@ -10,6 +11,7 @@
 #include <QLatin1Char>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <fcntl.h>
@@ -21,7 +23,7 @@
 #include <optional>
 
 // Small pieces the credential suites share: printable optionals, hash strings with one field
-// changed, entries as JSON text, files in a test folder.
+// changed, entries as JSON text, files in a test folder, and the credential files' fixture.
 namespace FogarelTest {
 
 inline const QString kAbsentText = QStringLiteral("<ausente>");
@@ -102,5 +104,27 @@ inline QString writeFile(const QDir &folder, const QString &name, const QByteArr
     file.write(content);
     return path;
 }
+
+// What the credential file suites start from, inherited by their test classes: a temporary
+// folder for their files and one cheap hash of kPassword for their entries, made once.
+class CredentialFileFixture {
+protected:
+    static inline const QString kPassword = QStringLiteral("ana-clave 9");
+
+    // From initTestCase(): false when the folder or the hash could not be made.
+    [[nodiscard]] bool setUpSuite()
+    {
+        if (!m_dir.isValid())
+            return false;
+        const auto hash = Argon2id::hashPassword(kPassword, 1, 8 * 1024);
+        if (!hash)
+            return false;
+        m_hash = *hash;
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_hash; // a cheap hash of kPassword, made once
+};
 
 } // namespace FogarelTest

@@ -129,3 +129,9 @@ QString PgTestServer::newBase(const QString &name)
         return {};
     return QStringLiteral("postgresql:///%1?host=%2&port=5432&user=fogarel").arg(name, m_dir.path());
 }
+
+QString PgTestServer::newNumberedBase(const QString &prefix)
+{
+    m_lastNumbered = QStringLiteral("%1_%2").arg(prefix).arg(++m_numbered);
+    return newBase(m_lastNumbered);
+}

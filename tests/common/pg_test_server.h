@@ -22,6 +22,11 @@ public:
 
     // A new empty base owned by `fogarel`; its URI, or empty on failure.
     [[nodiscard]] QString newBase(const QString &name);
+    // A new empty base named `{prefix}_{n}`, n counting from 1 the bases asked for this way (one
+    // for each test of a suite); its URI, or empty on failure.
+    [[nodiscard]] QString newNumberedBase(const QString &prefix);
+    // The name of the base newNumberedBase() was last asked for, for admin().
+    [[nodiscard]] const QString &lastNumberedBase() const { return m_lastNumbered; }
     // Runs one statement as the server's administrator on `base`.
     bool admin(const QString &base, const QString &statement);
 
@@ -38,4 +43,6 @@ private:
     bool m_asPostgres = false;
     bool m_running = false;
     bool m_durable = false;
+    int m_numbered = 0;
+    QString m_lastNumbered;
 };

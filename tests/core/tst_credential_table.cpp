@@ -1,5 +1,4 @@
 #include "test_main.h"
-#include "credentials/argon2id_hash.h"
 #include "credential_fixtures.h"
 #include "credentials/credential_table.h"
 
@@ -14,28 +13,17 @@ using namespace FogarelTest;
 
 namespace {
 
-const QString kPassword = QStringLiteral("ana-clave 9");
 const QString kProblemPrefix = QStringLiteral("No se pudo leer la configuración de acceso: ");
 
 } // namespace
 
 // The credential table the sign-in reads: the files it refuses (and why), its size limit, a
 // link to the table kept elsewhere.
-class TestCredentialTable : public QObject {
+class TestCredentialTable : public QObject, private CredentialFileFixture {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-    QString m_hash; // a cheap hash of kPassword, made once
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        const auto hash = Argon2id::hashPassword(kPassword, 1, 8 * 1024);
-        QVERIFY(hash);
-        m_hash = *hash;
-    }
+    void initTestCase() { QVERIFY(setUpSuite()); }
 
     // Files that must not be used as the table: each is refused with its reason, none blocks
     // the reader and none is read past the size limit.

@@ -13,15 +13,9 @@
 
 using namespace FogarelTest;
 
-namespace {
-
-const QString kPassword = QStringLiteral("ana-clave 9");
-
-} // namespace
-
 // How fogarel-passwd changes a credential file: entries added and updated, the file's mode
 // kept, a file that is not a credential table (or not a regular file) left alone.
-class TestCredentialWriter : public QObject {
+class TestCredentialWriter : public QObject, private CredentialFileFixture {
     Q_OBJECT
 
 private:
@@ -30,17 +24,8 @@ private:
         return FogarelTest::writeFile(QDir(m_dir.path()), name, content);
     }
 
-    QTemporaryDir m_dir;
-    QString m_hash; // a cheap hash of kPassword, made once
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        const auto hash = Argon2id::hashPassword(kPassword, 1, 8 * 1024);
-        QVERIFY(hash);
-        m_hash = *hash;
-    }
+    void initTestCase() { QVERIFY(setUpSuite()); }
 
     void writeEntry()
     {

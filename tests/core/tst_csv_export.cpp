@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "export_fixture.h"
 #include "screens/area_screen.h"
 #include "state/auth_state.h"
 #include "base/clock.h"
@@ -7,7 +8,6 @@
 #include "state/inventory_repository.h"
 #include "screens/movements_screen.h"
 #include "quick_credentials.h"
-#include "signed_in.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,8 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QDateTime kNow(QDate(2026, 3, 9), QTime(10, 30));
 
 using Rows = QList<QStringList>;
 
@@ -82,28 +80,14 @@ QStringList filesIn(const QString &folder)
 // The CSV exports read back by a standard CSV reader: the movement history under the screen's
 // filters and an area's stock as listed, with every text surviving and failed writes leaving
 // the old file as it was.
-class TestCsvExport : public QObject
+class TestCsvExport : public QObject, private FogarelTest::ExportFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<AuthState> m_auth;
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    QString path(const QString &name) const { return m_dir->filePath(name); }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_auth = FogarelTest::signedIn(u"velmiro"_s, InventorySede::quintalva);
-        QVERIFY(m_auth);
-    }
-    void init()
-    {
-        Clock::setNowForTesting(kNow);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-    }
-    void cleanup() { Clock::setNowForTesting(std::nullopt); }
+    void initTestCase() { QVERIFY(setUpSuite()); }
+    void init() { QVERIFY(setUpTest()); }
+    void cleanup() { tearDownTest(); }
 
     // Single cells as the writer puts them in the file.
     void fields_data()

@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "export_fixture.h"
 #include "screens/area_screen.h"
 #include "state/auth_state.h"
 #include "base/clock.h"
@@ -21,8 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QDateTime kNow(QDate(2026, 3, 9), QTime(10, 30));
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -104,31 +103,20 @@ OrderLine line(const InventoryRepository &repo, int dishId, int cantidad, const 
 
 // The printed documents read back with poppler's tools: the count sheet of an area and the
 // kitchen ticket of an order, and how a ticket goes to paper.
-class TestPdfExport : public QObject
+class TestPdfExport : public QObject, private FogarelTest::ExportFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<AuthState> m_auth;
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    QString path(const QString &name) const { return m_dir->filePath(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_auth = FogarelTest::signedIn(u"velmiro"_s, InventorySede::quintalva);
-        QVERIFY(m_auth);
+        QVERIFY(setUpSuite());
     }
-    void init()
-    {
-        Clock::setNowForTesting(kNow);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-    }
+    void init() { QVERIFY(setUpTest()); }
     void cleanup()
     {
-        Clock::setNowForTesting(std::nullopt);
+        tearDownTest();
         TicketPrinter::setLpForTesting(std::nullopt);
         TicketPrinter::setOpenerForTesting({});
     }

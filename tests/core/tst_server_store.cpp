@@ -19,11 +19,10 @@ class TestServerStore : public QObject
     Q_OBJECT
 
     std::unique_ptr<PgTestServer> m_server;
-    int m_bases = 0;
 
     QString freshBase()
     {
-        const QString uri = m_server->newBase(u"base_%1"_s.arg(++m_bases));
+        const QString uri = m_server->newNumberedBase(u"base"_s);
         [&] { QVERIFY2(!uri.isEmpty(), "could not create a base"); }();
         return uri;
     }
@@ -111,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, statement);
         QFETCH(QString, expected);
         const QString uri = freshBase();
-        const QString base = u"base_%1"_s.arg(m_bases);
+        const QString base = m_server->lastNumberedBase();
         if (statement.startsWith(u"UPDATE"_s)) {
             InventoryRepository made(uri);
             QVERIFY(made.hasStore());
@@ -276,7 +275,7 @@ private Q_SLOTS:
     void terminalRoleWithLeastRights()
     {
         const QString uri = freshBase();
-        const QString base = u"base_%1"_s.arg(m_bases);
+        const QString base = m_server->lastNumberedBase();
         { InventoryRepository owner(uri); QVERIFY(owner.hasStore()); }
         QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_terminal LOGIN"_s));
         QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, dishes, dish_ingredients TO fogarel_terminal;"

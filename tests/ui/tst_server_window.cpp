@@ -19,11 +19,10 @@ class TestServerWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<PgTestServer> m_server;
-    int m_bases = 0;
 
     QString useNewBase()
     {
-        const QString uri = m_server->newBase(u"ventanas_%1"_s.arg(++m_bases));
+        const QString uri = m_server->newNumberedBase(u"ventanas"_s);
         StoreSetting::setCurrent({uri, QString()});
         return uri;
     }
