@@ -37,10 +37,9 @@ struct OrderLine
     QString notas;
 };
 
-class InventoryRepository;
-
-// One table order of one branch. Only the state and its times change after creation, and
-// only through the repository.
+// One table order of one branch. Only the state and its times change after creation: the
+// repository closes an order once the store has the change, and the store's reader gives an
+// order read back the state it has there.
 class RestaurantOrder
 {
 public:
@@ -68,8 +67,19 @@ public:
     [[nodiscard]] const std::optional<QDateTime> &entregadoEn() const { return m_entregadoEn; }
     [[nodiscard]] const std::optional<QDateTime> &canceladoEn() const { return m_canceladoEn; }
 
-    // Gives an order just read from a store the state it has there (the store's reader; the
-    // repository alone changes the state of an order it holds).
+    // Delivers or cancels an order in preparation at `when`; false (and no change) when it is
+    // not in preparation or `status` closes nothing.
+    bool close(OrderStatus status, const QDateTime &when)
+    {
+        if (m_status != OrderStatus::enPreparacion || status == OrderStatus::enPreparacion)
+            return false;
+        m_status = status;
+        (status == OrderStatus::entregado ? m_entregadoEn : m_canceladoEn) = when;
+        return true;
+    }
+
+    // Gives an order the state it has in a store (read from it, or changed there by another
+    // terminal).
     void restoreState(OrderStatus status, std::optional<QDateTime> entregadoEn,
                       std::optional<QDateTime> canceladoEn)
     {
@@ -79,8 +89,6 @@ public:
     }
 
 private:
-    friend class InventoryRepository;
-
     const int m_id;
     const QString m_mesa;
     const InventorySede m_sede;

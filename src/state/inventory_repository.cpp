@@ -4,12 +4,12 @@
 #include "seed/seed_inventory.h"
 #include "seed/seed_menu.h"
 #include "seed/seed_movements.h"
-#include "store/sql_store.h"
+#include "state/change_follower.h"
 #include "state/store_setting.h"
+#include "store/sql_store.h"
 
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -107,63 +107,58 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
         m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
     m_nextOrderId = std::max(m_nextOrderId, contents.lastOrderId + 1);
     m_ordersInFile = contents.ordersInFile;
-    m_lastSeq = contents.lastSeq;
-    m_lastOrderSeen = contents.lastOrderId;
-    // What other terminals on the same server commit is read as soon as they say so; several
-    // notices in a row make one reading.
-    if (m_store->isShared()) {
-        m_heartbeat = new QTimer(this);
-        m_heartbeat->setInterval(1000);
-        connect(m_heartbeat, &QTimer::timeout, this, &InventoryRepository::checkConnection);
-        m_heartbeat->start();
-    }
-    m_store->whenOthersChange(this, [this] {
-        if (m_refreshQueued)
-            return;
-        m_refreshQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_refreshQueued = false;
-            refreshFromStore();
-        }, Qt::QueuedConnection);
-    });
+    // What other terminals on the same server commit is read as soon as they say so.
+    m_follower = new ChangeFollower(this);
+    connect(m_follower, &ChangeFollower::changesWaiting, this, &InventoryRepository::refreshFromStore);
+    connect(m_follower, &ChangeFollower::connectionChanged, this, &InventoryRepository::connectionChanged);
+    m_follower->follow(m_store.get(), contents);
     Q_EMIT opened();
 }
 
-void InventoryRepository::checkConnection()
+bool InventoryRepository::isConnected() const
 {
-    if (!m_store || !m_store->isShared())
-        return;
-    if (m_connected) {
-        if (m_store->ping())
-            return;
-        m_connected = false;
-        Q_EMIT connectionChanged();
-    }
-    if (m_store->reconnect())
-        return;
-    m_connected = true;
-    Q_EMIT connectionChanged();
-    refreshFromStore();
+    return !m_follower || m_follower->isConnected();
 }
 
 bool InventoryRepository::reachable()
 {
-    if (m_connected)
+    if (isConnected())
         return true;
     saveFailed({StoreError::Kind::notConnected, {}, {}});
     return false;
+}
+
+bool InventoryRepository::commit(const std::function<std::optional<StoreError>(SqlStore &)> &write,
+                                 const std::function<void()> &apply, AfterFailure after)
+{
+    if (m_store) {
+        if (!reachable())
+            return false;
+        if (const std::optional<StoreError> failed = write(*m_store)) {
+            if (failed->kind == StoreError::Kind::changedByOther) {
+                // Whatever the other terminal saved is read now, to be shown beside the form.
+                m_lastError = failed->message();
+                m_lastErrorKind = failed->kind;
+                refreshFromStore();
+                return false;
+            }
+            saveFailed(*failed);
+            if (m_follower)
+                m_follower->checkConnection();
+            if (after == AfterFailure::readOthers)
+                refreshFromStore();
+            return false;
+        }
+    }
+    apply();
+    Q_EMIT changed();
+    return true;
 }
 
 qint64 InventoryRepository::itemVersion(int itemId) const
 {
     const InventoryItem *item = itemById(itemId);
     return item ? item->version() : 0;
-}
-
-void InventoryRepository::keepOwn(const SqlStore::Written &written)
-{
-    for (qint64 seq : written.seqs)
-        m_ownSeqs.insert(seq);
 }
 
 bool InventoryRepository::refreshFromStore()
@@ -173,18 +168,24 @@ bool InventoryRepository::refreshFromStore()
         return false;
     QList<int> open;
     for (const auto &order : m_orders) {
-        if (order->m_status == OrderStatus::enPreparacion)
+        if (order->status() == OrderStatus::enPreparacion)
             open.append(order->id());
     }
-    StoreContents read;
-    // A reading that fails is tried again at the next notice or reconnection.
-    if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, open, &read))
+    std::optional<ChangeSet> changes = m_follower->read(m_movements.size(), open);
+    if (!changes)
         return false;
+    if (apply(*changes))
+        Q_EMIT changed();
+    return true;
+}
+
+bool InventoryRepository::apply(ChangeSet &changes)
+{
     bool any = false;
     QHash<int, InventoryItem *> byId;
     for (const auto &item : m_items)
         byId.insert(item->id(), item.get());
-    for (std::unique_ptr<InventoryItem> &fresh : read.items) {
+    for (std::unique_ptr<InventoryItem> &fresh : changes.items) {
         InventoryItem *held = byId.value(fresh->id());
         if (!held) {
             m_nextItemId = std::max(m_nextItemId, fresh->id() + 1);
@@ -200,66 +201,47 @@ bool InventoryRepository::refreshFromStore()
             any = true;
         }
     }
-    // The history in the server's order: this terminal's own movements not yet read back are
-    // the newest here; the others' are merged in among them by their number.
-    std::vector<qint64> own(m_ownSeqs.cbegin(), m_ownSeqs.cend());
-    std::sort(own.begin(), own.end());
-    std::vector<std::pair<qint64, std::unique_ptr<InventoryMovement>>> tail;
-    const std::size_t ownCount = std::min(own.size(), m_movements.size());
-    for (std::size_t i = 0; i < ownCount; ++i) {
-        std::unique_ptr<InventoryMovement> &m = m_movements[m_movements.size() - ownCount + i];
-        tail.emplace_back(own[own.size() - ownCount + i], std::move(m));
-    }
-    m_movements.resize(m_movements.size() - ownCount);
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
-        std::vector<const InventoryMovement *> &ofItem = m_movementsByItem[it->second->itemId()];
-        if (!ofItem.empty() && ofItem.back() == it->second.get())
-            ofItem.pop_back();
-    }
-    for (std::size_t i = read.movements.size(); i-- > 0;) {
-        const qint64 seq = read.movementSeqs[i];
-        if (m_ownSeqs.contains(seq))
-            continue;
-        tail.emplace_back(seq, std::move(read.movements[i]));
-        any = true;
-    }
-    std::stable_sort(tail.begin(), tail.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (auto &[seq, movement] : tail)
-        pushMovement(std::move(movement));
-    m_lastSeq = std::max(m_lastSeq, read.lastSeq);
-    for (auto it = m_ownSeqs.begin(); it != m_ownSeqs.end();)
-        it = *it <= m_lastSeq ? m_ownSeqs.erase(it) : std::next(it);
-    for (auto &fresh : read.orders) {
-        m_lastOrderSeen = std::max(m_lastOrderSeen, fresh->id());
-        RestaurantOrder *held = orderById(fresh->id());
-        if (held) {
-            if (held->m_status != fresh->m_status) {
-                held->m_status = fresh->m_status;
-                held->m_entregadoEn = fresh->m_entregadoEn;
-                held->m_canceladoEn = fresh->m_canceladoEn;
+
+    std::vector<std::unique_ptr<InventoryMovement>> own = takeNewest(changes.ownHeld);
+    for (ChangeSet::Entry &entry : changes.tail)
+        pushMovement(entry.other ? std::move(entry.other) : std::move(own[entry.own]));
+    any = any || changes.othersMovements;
+
+    for (auto &fresh : changes.orders) {
+        if (RestaurantOrder *held = orderById(fresh->id())) {
+            if (held->status() != fresh->status()) {
+                held->restoreState(fresh->status(), fresh->entregadoEn(), fresh->canceladoEn());
                 any = true;
             }
             continue;
         }
-        m_nextOrderId = std::max(m_nextOrderId, fresh->id() + 1);
-        // Newest first.
-        const auto at = std::find_if(m_orders.begin(), m_orders.end(), [&](const auto &order) {
-            return order->id() < fresh->id();
-        });
-        m_orders.insert(at, std::move(fresh));
+        insertOrder(std::move(fresh));
         any = true;
     }
-    std::array<std::array<qint64, 3>, 2> left = read.ordersInFile;
+    std::array<std::array<qint64, 3>, 2> left = changes.ordersInStore;
     for (const auto &order : m_orders)
-        --left[std::size_t(order->sede())][std::size_t(order->m_status)];
+        --left[std::size_t(order->sede())][std::size_t(order->status())];
     if (left != m_ordersInFile) {
         m_ordersInFile = left;
         any = true;
     }
-    if (any)
-        Q_EMIT changed();
-    return true;
+    return any;
+}
+
+std::vector<std::unique_ptr<InventoryMovement>> InventoryRepository::takeNewest(std::size_t count)
+{
+    count = std::min(count, m_movements.size());
+    std::vector<std::unique_ptr<InventoryMovement>> out;
+    out.reserve(count);
+    for (auto it = m_movements.end() - qsizetype(count); it != m_movements.end(); ++it)
+        out.push_back(std::move(*it));
+    m_movements.resize(m_movements.size() - count);
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+        std::vector<const InventoryMovement *> &ofItem = m_movementsByItem[(*it)->itemId()];
+        if (!ofItem.empty() && ofItem.back() == it->get())
+            ofItem.pop_back();
+    }
+    return out;
 }
 
 qint64 InventoryRepository::ordersLeftInStore(InventorySede sede, OrderStatus status) const
@@ -407,34 +389,25 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
     ensureMovements();
     auto movement = std::make_unique<InventoryMovement>(*item, entradas.value_or(0.0), salidas,
                                                         observaciones, empleado, Clock::now());
-    if (m_store && !reachable())
-        return false;
-    if (m_store) {
-        SqlStore::Written written;
-        const qint64 version = readAtVersion.value_or(item->version());
-        if (auto failed = m_store->saveCount(*item, entradas.value_or(item->entradas()), salidas,
-                                             observaciones, *movement, version, &written)) {
-            if (failed->kind == StoreError::Kind::changedByOther) {
-                // Whatever the other terminal saved is read now, to be shown beside the form.
-                m_lastError = failed->message();
-                m_lastErrorKind = failed->kind;
-                refreshFromStore();
-                return false;
+    return commit(
+        [&](SqlStore &store) {
+            SqlStore::Written written;
+            const qint64 version = readAtVersion.value_or(item->version());
+            auto failed = store.saveCount(*item, entradas.value_or(item->entradas()), salidas,
+                                          observaciones, *movement, version, &written);
+            if (!failed) {
+                item->setVersion(version + 1);
+                m_follower->keepOwn(written);
             }
-            saveFailed(*failed);
-            checkConnection();
-            return false;
-        }
-        item->setVersion(version + 1);
-        keepOwn(written);
-    }
-    if (entradas)
-        item->setEntradas(*entradas);
-    item->setSalidas(salidas);
-    item->setObservaciones(observaciones);
-    pushMovement(std::move(movement));
-    Q_EMIT changed();
-    return true;
+            return failed;
+        },
+        [&] {
+            if (entradas)
+                item->setEntradas(*entradas);
+            item->setSalidas(salidas);
+            item->setObservaciones(observaciones);
+            pushMovement(std::move(movement));
+        });
 }
 
 InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea area,
@@ -455,30 +428,30 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
                                                    QStringLiteral("Alta de producto"), empleado, now);
     };
     std::unique_ptr<InventoryMovement> entry = entryOf(*owned);
-    if (m_store && !reachable())
-        return nullptr;
-    if (m_store) {
-        SqlStore::Written written;
-        if (auto failed = m_store->addItem(*owned, *entry, &written)) {
-            saveFailed(*failed);
-            checkConnection();
-            return nullptr;
-        }
-        // Another terminal may have taken the id meanwhile: the store gave the next free one.
-        if (written.id != owned->id()) {
-            owned = make(written.id);
-            entry = entryOf(*owned);
-        }
-        keepOwn(written);
-    }
-    InventoryItem *item = owned.get();
-    m_nextItemId = item->id() + 1;
-    m_items.push_back(std::move(owned));
-    m_matcher.add(item);
-    // The history is drawn after the append, so a first-use addItem may see its own item there.
-    ensureMovements();
-    pushMovement(std::move(entry));
-    Q_EMIT changed();
+    InventoryItem *item = nullptr;
+    commit(
+        [&](SqlStore &store) {
+            SqlStore::Written written;
+            auto failed = store.addItem(*owned, *entry, &written);
+            // Another terminal may have taken the id meanwhile: the store gave the next free one.
+            if (!failed && written.id != owned->id()) {
+                owned = make(written.id);
+                entry = entryOf(*owned);
+            }
+            if (!failed)
+                m_follower->keepOwn(written);
+            return failed;
+        },
+        [&] {
+            item = owned.get();
+            m_nextItemId = item->id() + 1;
+            m_items.push_back(std::move(owned));
+            m_matcher.add(item);
+            // The history is drawn after the append, so a first-use addItem may see its own
+            // item there.
+            ensureMovements();
+            pushMovement(std::move(entry));
+        });
     return item;
 }
 
@@ -497,6 +470,15 @@ void InventoryRepository::setHistory(std::vector<std::unique_ptr<InventoryMoveme
     m_movementsByItem.clear();
     for (const auto &m : m_movements)
         m_movementsByItem[m->itemId()].push_back(m.get());
+}
+
+void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)
+{
+    m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);
+    const auto at = std::find_if(m_orders.begin(), m_orders.end(), [&](const auto &held) {
+        return held->id() < order->id();
+    });
+    m_orders.insert(at, std::move(order));
 }
 
 void InventoryRepository::pushMovement(std::unique_ptr<InventoryMovement> movement)

@@ -6,7 +6,7 @@
 #include "models/inventory_movement.h"
 #include "models/order.h"
 #include "state/ingredient_matcher.h"
-#include "store/sql_store.h"
+#include "store/store_contents.h"
 #include "store/store_error.h"
 
 #include <QHash>
@@ -15,13 +15,16 @@
 #include <QObject>
 #include <QString>
 
-class QThread;
-class QTimer;
-
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class ChangeFollower;
+class QThread;
+class SqlStore;
+struct ChangeSet;
 
 // The one store of business data while the program runs: the stock items of both branches,
 // the movement history, the menu and the table orders. Every query returns a new list of the
@@ -88,7 +91,7 @@ public:
     [[nodiscard]] qint64 itemVersion(int itemId) const;
     // Whether the store's server answers (always, without a server). While it does not, every
     // save is refused and the connection is tried again every second.
-    [[nodiscard]] bool isConnected() const { return m_connected; }
+    [[nodiscard]] bool isConnected() const;
     // Reads what other terminals changed and shows it (one changed() when anything did). Runs
     // by itself when the server says so; false when the store could not be read.
     bool refreshFromStore();
@@ -156,21 +159,27 @@ private:
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first
     int m_nextOrderId = 1;
 
-    // Remembers the history's numbers of this terminal's own writes, not to read them again.
-    void keepOwn(const SqlStore::Written &written);
-    // Asks the server whether it is there, or connects again when it was not (then reads what
-    // changed meanwhile: notices are not sent again).
-    void checkConnection();
+    // Whether a failed write is followed by a reading of what other terminals changed (they
+    // may have got there first).
+    enum class AfterFailure { checkConnection, readOthers };
+    // The one way a mutation is written: refused while the server is away; written to the
+    // store (when there is one) by `write`; then `apply` changes memory and changed() is
+    // emitted once. A failed write changes nothing and keeps its reason in lastError(); a
+    // write that lost to another terminal reads what that one saved, to be shown beside the
+    // form, and any other looks at the connection.
+    bool commit(const std::function<std::optional<StoreError>(SqlStore &)> &write,
+                const std::function<void()> &apply, AfterFailure after = AfterFailure::checkConnection);
     // Before a save: false (with the reason in lastError()) while the server is away.
     bool reachable();
+    // Applies what other terminals changed; whether anything did.
+    bool apply(ChangeSet &changes);
+    // Takes the newest `count` movements out of the history, oldest first.
+    std::vector<std::unique_ptr<InventoryMovement>> takeNewest(std::size_t count);
+    // Where a new order goes among those held (newest first).
+    void insertOrder(std::unique_ptr<RestaurantOrder> order);
 
     std::unique_ptr<SqlStore> m_store;
-    qint64 m_lastSeq = 0;            // the newest movement read from the store
-    QSet<qint64> m_ownSeqs;          // this terminal's movements past m_lastSeq
-    int m_lastOrderSeen = 0;         // the newest order read from the store
-    bool m_refreshQueued = false;
-    bool m_connected = true;
-    QTimer *m_heartbeat = nullptr;
+    ChangeFollower *m_follower = nullptr;
     std::unique_ptr<QThread> m_reader;
     bool m_opening = false;
     std::array<std::array<qint64, 3>, 2> m_ordersInFile{};

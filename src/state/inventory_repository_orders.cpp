@@ -3,6 +3,7 @@
 #include "state/inventory_repository.h"
 
 #include "base/clock.h"
+#include "state/change_follower.h"
 #include "store/sql_store.h"
 
 #include <QHash>
@@ -52,52 +53,39 @@ RestaurantOrder *InventoryRepository::createOrder(const QString &tomadoPor,
 {
     const QDateTime now = Clock::now();
     auto owned = std::make_unique<RestaurantOrder>(m_nextOrderId, mesa, sede, lineas, tomadoPor, now);
-    if (m_store && !reachable())
-        return nullptr;
-    if (m_store) {
-        SqlStore::Written written;
-        if (auto failed = m_store->addOrder(*owned, &written)) {
-            saveFailed(*failed);
-            checkConnection();
-            return nullptr;
-        }
-        // Another terminal may have taken the id meanwhile: the store gave the next free one.
-        if (written.id != owned->id())
-            owned = std::make_unique<RestaurantOrder>(written.id, mesa, sede, lineas, tomadoPor, now);
-    }
-    m_nextOrderId = owned->id() + 1;
-    RestaurantOrder *order = owned.get();
-    m_orders.insert(m_orders.begin(), std::move(owned));
-    Q_EMIT changed();
+    RestaurantOrder *order = nullptr;
+    commit(
+        [&](SqlStore &store) {
+            SqlStore::Written written;
+            auto failed = store.addOrder(*owned, &written);
+            // Another terminal may have taken the id meanwhile: the store gave the next free one.
+            if (!failed && written.id != owned->id())
+                owned = std::make_unique<RestaurantOrder>(written.id, mesa, sede, lineas, tomadoPor, now);
+            return failed;
+        },
+        [&] {
+            m_nextOrderId = owned->id() + 1;
+            order = owned.get();
+            m_orders.insert(m_orders.begin(), std::move(owned));
+        });
     return order;
 }
 
 bool InventoryRepository::cancelOrder(RestaurantOrder *order)
 {
-    if (!order || order->m_status != OrderStatus::enPreparacion)
+    if (!order || order->status() != OrderStatus::enPreparacion)
         return false;
     const QDateTime when = Clock::now();
-    if (m_store) {
-        if (!reachable())
-            return false;
-        if (auto failed = m_store->cancelOrder(order->id(), when)) {
-            saveFailed(*failed);
-            checkConnection();
-            refreshFromStore();
-            return false;
-        }
-    }
-    order->m_status = OrderStatus::cancelado;
-    order->m_canceladoEn = when;
-    Q_EMIT changed();
-    return true;
+    // Closed on another terminal meanwhile: this one learns it at once.
+    return commit([&](SqlStore &store) { return store.cancelOrder(order->id(), when); },
+                  [&] { order->close(OrderStatus::cancelado, when); }, AfterFailure::readOthers);
 }
 
 bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &empleado)
 {
     // Only an order in preparation is delivered: a second delivery must not deduct twice, and a
     // cancelled order was never served, so its stock stays untouched.
-    if (!order || order->m_status != OrderStatus::enPreparacion)
+    if (!order || order->status() != OrderStatus::enPreparacion)
         return false;
 
     ensureMovements();
@@ -115,37 +103,33 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
         movements.push_back(std::make_unique<InventoryMovement>(*match.item, 0.0, match.cantidad,
                                                                 motivo, empleado, when));
     }
-    if (m_store) {
-        std::vector<const InventoryMovement *> written;
-        for (const auto &m : movements)
-            written.push_back(m.get());
-        if (!reachable())
-            return false;
-        SqlStore::Written stored;
-        if (auto failed = m_store->deliverOrder(order->id(), when, deductions, written, &stored)) {
-            // Closed on another terminal meanwhile: this one learns it now.
-            saveFailed(*failed);
-            checkConnection();
-            refreshFromStore();
-            return false;
-        }
-        keepOwn(stored);
-        for (const IngredientMatch &match : matches) {
-            if (match.item)
-                match.item->setVersion(match.item->version() + 1);
-        }
-    }
-    qsizetype next = 0;
-    for (const IngredientMatch &match : matches) {
-        if (!match.item)
-            continue;
-        match.item->setSalidas(match.item->salidas() + match.cantidad);
-        pushMovement(std::move(movements[std::size_t(next++)]));
-    }
-    order->m_status = OrderStatus::entregado;
-    order->m_entregadoEn = when;
-    Q_EMIT changed();
-    return true;
+    return commit(
+        [&](SqlStore &store) {
+            std::vector<const InventoryMovement *> written;
+            for (const auto &m : movements)
+                written.push_back(m.get());
+            SqlStore::Written stored;
+            auto failed = store.deliverOrder(order->id(), when, deductions, written, &stored);
+            if (!failed) {
+                m_follower->keepOwn(stored);
+                for (const IngredientMatch &match : matches) {
+                    if (match.item)
+                        match.item->setVersion(match.item->version() + 1);
+                }
+            }
+            return failed;
+        },
+        [&] {
+            qsizetype next = 0;
+            for (const IngredientMatch &match : matches) {
+                if (!match.item)
+                    continue;
+                match.item->setSalidas(match.item->salidas() + match.cantidad);
+                pushMovement(std::move(movements[std::size_t(next++)]));
+            }
+            order->close(OrderStatus::entregado, when);
+        },
+        AfterFailure::readOthers);
 }
 
 QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const RestaurantOrder &order) const

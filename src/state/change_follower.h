@@ -1,0 +1,86 @@
+#pragma once
+
+#include "store/store_contents.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+class SqlStore;
+
+// What other terminals changed, read in one snapshot of a shared store, ready to be applied to
+// what the repository holds.
+struct ChangeSet
+{
+    // Items another terminal added or changed, each at the version read.
+    std::vector<std::unique_ptr<InventoryItem>> items;
+    // The newest movements held in memory that are this terminal's own and not yet read back:
+    // how many of them the tail below puts back.
+    std::size_t ownHeld = 0;
+    // The history's new tail in the server's order, oldest first: each entry is either one of
+    // the own movements held (`own`, counted from the oldest of them) or a movement another
+    // terminal wrote (`other`).
+    struct Entry
+    {
+        std::size_t own = 0;
+        std::unique_ptr<InventoryMovement> other;
+    };
+    std::vector<Entry> tail;
+    // Whether any entry of the tail is another terminal's.
+    bool othersMovements = false;
+    // Orders others took, and those of this terminal's that others closed.
+    std::vector<std::unique_ptr<RestaurantOrder>> orders;
+    // How many orders of each branch and state the store holds.
+    std::array<std::array<qint64, 3>, 2> ordersInStore{};
+};
+
+// Follows what other terminals commit to a shared store: asks the server every second whether
+// it is there (connecting again when it was not), turns its notices into one reading at a time,
+// and keeps what has been read (the newest movement and order seen, this terminal's own
+// movements not yet read back), so that each reading is only what is new. With a file it does
+// nothing: a file has one writer.
+class ChangeFollower : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChangeFollower(QObject *parent = nullptr);
+    ~ChangeFollower() override;
+
+    // Starts following `store` (kept by the caller, which outlives this) from where `read`
+    // leaves the history and the orders.
+    void follow(SqlStore *store, const StoreContents &read);
+
+    // Whether the store's server answers (always, without a server).
+    [[nodiscard]] bool isConnected() const { return m_connected; }
+    // Asks the server whether it is there, or connects again when it was not (then asks for a
+    // reading: notices are not sent again).
+    void checkConnection();
+    // Remembers the history's numbers of this terminal's own writes, not to read them again.
+    void keepOwn(const StoreWritten &written);
+    // What changed after the last reading; `heldMovements` is how many movements the repository
+    // holds and `openOrders` its orders in preparation. Nothing when the store could not be
+    // read (it is tried again at the next notice or reconnection).
+    [[nodiscard]] std::optional<ChangeSet> read(std::size_t heldMovements, const QList<int> &openOrders);
+
+Q_SIGNALS:
+    // Another terminal committed something, or the server is back: a reading is due.
+    void changesWaiting();
+    // The server was lost or is back (isConnected()).
+    void connectionChanged();
+
+private:
+    SqlStore *m_store = nullptr;
+    QTimer *m_heartbeat = nullptr;
+    bool m_connected = true;
+    bool m_readingQueued = false;
+    qint64 m_lastSeq = 0;   // the newest movement read from the store
+    QSet<qint64> m_ownSeqs; // this terminal's movements past m_lastSeq
+    int m_lastOrderSeen = 0; // the newest order read from the store
+};
