@@ -150,6 +150,17 @@ Rectangle {
                 }
             }
 
+            // An administrator corrects or retires the product on a page of its own.
+            AppButton {
+                objectName: "detailEdit"
+                width: parent.width
+                visible: vm.isAdmin && vm.found
+                light: true
+                text: "Editar producto"
+                iconName: "edit"
+                onClicked: Navigator.push("ItemEditScreen", { itemId: root.itemId })
+            }
+
             ItemDetailHistory {
                 width: parent.width
                 model: vm
