@@ -133,11 +133,11 @@ ItemEditScreenModel::Errors ItemEditScreenModel::check(const Form &form, const Q
         errors.precio = QStringLiteral("Escribe el precio como 18.500 o 18,5");
     const QString unidad = form.unidad.trimmed();
     if (!unidad.isEmpty() && unidad != currentUnidad) {
-        const QString example = QStringLiteral("1 %1 = 1000 %2").arg(currentUnidad, unidad);
+        const QString example = QStringLiteral("1 %1 = … %2").arg(currentUnidad, unidad);
         if (form.conversion.trimmed().isEmpty()) {
             if (stockActual != 0)
-                errors.conversion = QStringLiteral("Hay stock en %1: escribe la conversión, por ejemplo %2")
-                                        .arg(currentUnidad, example);
+                errors.conversion = QStringLiteral("Hay stock en %1: escribe cuántos %2 son 1 %1 (%3)")
+                                        .arg(currentUnidad, unidad, example);
         } else if (!readConversion(form.conversion, currentUnidad, unidad)) {
             errors.conversion = QStringLiteral("Escribe la conversión así: %1").arg(example);
         }

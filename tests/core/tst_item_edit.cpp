@@ -166,7 +166,13 @@ private Q_SLOTS:
                                           << u"Escribe el precio como 18.500 o 18,5"_s;
         QTest::newRow("unit over stock without conversion")
             << u"unidad"_s << u"KG"_s << u"conversion"_s
-            << u"Hay stock en GR: escribe la conversión, por ejemplo 1 GR = 1000 KG"_s;
+            << u"Hay stock en GR: escribe cuántos KG son 1 GR (1 GR = … KG)"_s;
+        // The conversion rows type KG as the unit.
+        QTest::newRow("conversion in words") << u"conversion"_s << u"mil"_s << u"conversion"_s
+                                             << u"Escribe la conversión así: 1 GR = … KG"_s;
+        QTest::newRow("conversion the wrong way") << u"conversion"_s << u"1 KG = 1000 GR"_s
+                                                  << u"conversion"_s << u"Escribe la conversión así: 1 GR = … KG"_s;
+        QTest::newRow("conversion") << u"conversion"_s << u"1 GR = 0,001 KG"_s << QString() << QString();
     }
 
     void fieldChecks()
@@ -177,8 +183,11 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Form form = polloForm();
         QString *const fields[] = {&form.nombre, &form.categoria, &form.unidad, &form.minimo,
-                                   &form.maximo, &form.precio};
-        const QStringList names{u"nombre"_s, u"categoria"_s, u"unidad"_s, u"minimo"_s, u"maximo"_s, u"precio"_s};
+                                   &form.maximo, &form.precio, &form.conversion};
+        const QStringList names{u"nombre"_s, u"categoria"_s, u"unidad"_s, u"minimo"_s,
+                                u"maximo"_s, u"precio"_s, u"conversion"_s};
+        if (field == u"conversion"_s)
+            form.unidad = u"KG"_s;
         *fields[names.indexOf(field)] = typed;
         const ItemEditScreenModel::Errors errors = ItemEditScreenModel::check(form, u"GR"_s, 16219);
         const QHash<QString, QString> all{{u"nombre"_s, errors.nombre},       {u"categoria"_s, errors.categoria},

@@ -89,7 +89,7 @@ private Q_SLOTS:
         AppHarness::waitAnimation(0);
         QVERIFY(h.clickInView(u"editSave"_s));
         QCOMPARE(h.text(u"editConversionMessage"_s),
-                 u"Hay stock en GR: escribe la conversión, por ejemplo 1 GR = 1000 KG"_s);
+                 u"Hay stock en GR: escribe cuántos KG son 1 GR (1 GR = … KG)"_s);
         QCOMPARE(h.repository()->itemById(kPollo)->unidad(), u"GR"_s);
         QVERIFY(h.type(u"editConversion"_s, u"1 GR = 0,001 KG"_s));
         retype(h, u"editProveedor"_s, u"Avícola Andina"_s);
@@ -178,8 +178,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.isShown(u"itemTile_%1"_s.arg(kPollo)));
 
         QVERIFY(h.openTab(kStockTab));
-        QVERIFY(h.reveal(u"retiredSection"_s));
+        // The tab gives its first field the focus as it comes in, and shows it.
+        QTRY_VERIFY(h.focusIsIn(h.find(u"stockNombre"_s)));
         QVERIFY(h.isShown(u"retiredRow_%1"_s.arg(kPollo)));
+        QVERIFY(h.reveal(u"retiredRestore_%1"_s.arg(kPollo)));
+        QVERIFY(AppHarness::visibleRect(h.find(u"retiredRestore_%1"_s.arg(kPollo))).height() > 0);
         h.screenshot(width > 500 ? u"retired-wide"_s : u"retired-narrow"_s);
         QVERIFY(h.clickInView(u"retiredRestore_%1"_s.arg(kPollo)));
         QCOMPARE(h.messageText(), u"Pollo Entero vuelve al inventario"_s);
