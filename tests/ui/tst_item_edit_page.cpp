@@ -85,8 +85,8 @@ private Q_SLOTS:
         retype(h, u"editPrecio"_s, u"18.500"_s);
         retype(h, u"editUnidad"_s, u"KG"_s);
         QVERIFY(h.isShown(u"editConversion"_s));
-        // The page grows by the new field in the next frame.
-        AppHarness::waitAnimation(0);
+        // The page grows by the new field once it is laid out.
+        QTRY_VERIFY(h.reveal(u"editSave"_s) && AppHarness::visibleRect(h.find(u"editSave"_s)).height() > 0);
         QVERIFY(h.clickInView(u"editSave"_s));
         QCOMPARE(h.text(u"editConversionMessage"_s),
                  u"Hay stock en GR: escribe cuántos KG son 1 GR (1 GR = … KG)"_s);
@@ -181,8 +181,10 @@ private Q_SLOTS:
         // The tab gives its first field the focus as it comes in, and shows it.
         QTRY_VERIFY(h.focusIsIn(h.find(u"stockNombre"_s)));
         QVERIFY(h.isShown(u"retiredRow_%1"_s.arg(kPollo)));
-        QVERIFY(h.reveal(u"retiredRestore_%1"_s.arg(kPollo)));
-        QVERIFY(AppHarness::visibleRect(h.find(u"retiredRestore_%1"_s.arg(kPollo))).height() > 0);
+        // Scrolled to, as a person does, until it stays in view (the page may still be placing
+        // its focus, which scrolls to the first field).
+        const QString restore = u"retiredRestore_%1"_s.arg(kPollo);
+        QTRY_VERIFY(h.reveal(restore) && AppHarness::visibleRect(h.find(restore)).height() > 0);
         h.screenshot(width > 500 ? u"retired-wide"_s : u"retired-narrow"_s);
         QVERIFY(h.clickInView(u"retiredRestore_%1"_s.arg(kPollo)));
         QCOMPARE(h.messageText(), u"Pollo Entero vuelve al inventario"_s);
