@@ -215,12 +215,13 @@ QString ItemEditScreenModel::retire()
     if (!it || !canEdit())
         return {};
     SoundService::playClick();
-    if (!repository()->retireItem(it, UserRole::admin, auth()->userNameText(), m_formVersion)) {
-        if (repository()->lastErrorKind() == StoreError::Kind::changedByOther)
-            showCurrent();
+    // Whatever the form was made from, retiring takes the product as it is now; a form made
+    // from that stays good for a save.
+    const bool current = m_formVersion == it->version();
+    if (!repository()->retireItem(it, UserRole::admin, auth()->userNameText()))
         return repository()->lastError();
-    }
-    m_formVersion = repository()->itemVersion(m_itemId);
+    if (current)
+        m_formVersion = it->version();
     return it->nombre() + QStringLiteral(" retirado del inventario");
 }
 
@@ -230,12 +231,11 @@ QString ItemEditScreenModel::restore()
     if (!it || !canEdit())
         return {};
     SoundService::playClick();
-    if (!repository()->restoreItem(it, UserRole::admin, auth()->userNameText(), m_formVersion)) {
-        if (repository()->lastErrorKind() == StoreError::Kind::changedByOther)
-            showCurrent();
+    const bool current = m_formVersion == it->version();
+    if (!repository()->restoreItem(it, UserRole::admin, auth()->userNameText()))
         return repository()->lastError();
-    }
-    m_formVersion = repository()->itemVersion(m_itemId);
+    if (current)
+        m_formVersion = it->version();
     return it->nombre() + QStringLiteral(" vuelve al inventario");
 }
 

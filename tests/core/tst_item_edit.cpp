@@ -1,6 +1,7 @@
 #include "test_main.h"
 
 #include "pg_test_server.h"
+#include "screens/item_detail_screen.h"
 #include "screens/item_edit_screen.h"
 #include "screens/retired_items_screen.h"
 #include "signed_in.h"
@@ -571,6 +572,54 @@ private Q_SLOTS:
         QVERIFY(!repo.retireItem(repo.itemById(6), UserRole::admin, u"velmiro"_s, 0));
         QCOMPARE(repo.lastErrorKind(), StoreError::Kind::changedByOther);
         QVERIFY(!repo.itemById(6)->retirado());
+    }
+
+    // The product's page under the edit page: a correction of its description leaves its count
+    // form as it was (a count from it goes through), a change of unit fills it again in the new
+    // unit (figures typed in the old one would be read in the new).
+    void detailFormAfterACorrection()
+    {
+        InventoryRepository repo(m_dir.filePath(u"detail.db"_s));
+        QVERIFY(repo.hasStore());
+        auto admin = FogarelTest::signedIn(u"velmiro"_s);
+        ItemDetailScreenModel detail;
+        detail.setRepository(&repo);
+        detail.setAuth(admin.get());
+        detail.setItemId(6);
+        QSignalSpy refilled(&detail, &ItemDetailScreenModel::formUnitChanged);
+        auto edit = open(repo, admin.get(), 6);
+        Form form = polloForm();
+        form.precio = u"18,5"_s;
+        QCOMPARE(edit->save(form), u"Producto actualizado"_s);
+        QCOMPARE(refilled.count(), 0);
+        QCOMPARE(detail.save(u"2228"_s, u"1200"_s, QString()), u"Movimiento guardado"_s);
+        QCOMPARE(repo.itemById(6)->salidas(), 1200.0);
+
+        edit = open(repo, admin.get(), 6);
+        form.unidad = u"KG"_s;
+        form.conversion = u"1 GR = 0,001 KG"_s;
+        QCOMPARE(edit->save(form), u"Producto actualizado"_s);
+        QCOMPARE(refilled.count(), 1);
+        QCOMPARE(detail.initialEntradas(), u"2.228"_s);
+        QCOMPARE(detail.initialSalidas(), u"1.2"_s);
+        QVERIFY(!detail.retirado());
+        QCOMPARE(detail.save(u"2.228"_s, u"1.5"_s, QString()), u"Movimiento guardado"_s);
+        QCOMPARE(repo.itemById(6)->salidas(), 1.5);
+        // Retiring takes the product as it is, whatever the edit page was made from; brought
+        // back, the page saves.
+        QVERIFY(edit->retire().endsWith(u"retirado del inventario"_s));
+        QVERIFY(detail.retirado());
+        edit = open(repo, admin.get(), 6);
+        QVERIFY(edit->restore().endsWith(u"vuelve al inventario"_s));
+        form.unidad = u"KG"_s;
+        form.conversion.clear();
+        form.minimo = u"10"_s;
+        form.maximo = u"50"_s;
+        // 18,5 a gram became 18.500 a kilo.
+        form.precio = u"18.500"_s;
+        form.proveedor = u"Granja Sur"_s;
+        QCOMPARE(edit->save(form), u"Producto actualizado"_s);
+        QCOMPARE(repo.movementsForItem(6).first()->motivo(), u"Proveedor: — → Granja Sur"_s);
     }
 
     // Two terminals on a server: a correction and a retirement on one show on the other without
