@@ -3,7 +3,7 @@
 #include "pg_test_server.h"
 #include "screens/item_detail_screen.h"
 #include "screens/item_edit_screen.h"
-#include "screens/retired_items_screen.h"
+#include "screens/retired_items_model.h"
 #include "signed_in.h"
 #include "state/inventory_repository.h"
 #include "store/sql_store.h"

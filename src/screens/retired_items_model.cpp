@@ -1,4 +1,4 @@
-#include "screens/retired_items_screen.h"
+#include "screens/retired_items_model.h"
 
 #include "services/sound_service.h"
 
