@@ -214,11 +214,9 @@ Rectangle {
                 contentColor: AppTheme.pedir
                 text: "Retirar producto"
                 iconName: "delete_outline"
-                onClicked: dialog.ask(vm.title.length > 0
-                                      ? "Dejará de aparecer en las áreas, el panel, los pedidos y las "
-                                        + "exportaciones de stock. Su historial se conserva y puedes "
-                                        + "reactivarlo desde Actualizar stock."
-                                      : "")
+                onClicked: dialog.ask("Dejará de aparecer en las áreas, el panel, los pedidos y las "
+                                      + "exportaciones de stock. Su historial se conserva y puedes "
+                                      + "reactivarlo desde Actualizar stock.")
             }
             AppButton {
                 objectName: "editRestore"

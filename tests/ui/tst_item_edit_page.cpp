@@ -48,6 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::newRow("wide") << 1100;
         QTest::newRow("narrow") << 420;
+        QTest::newRow("narrowest") << 360;
     }
 
     // The page opens filled with the product as stored; a refused field says so and saves
@@ -72,7 +73,7 @@ private Q_SLOTS:
             const QRectF r = AppHarness::sceneRect(h.find(QString::fromLatin1(name)));
             QVERIFY2(r.left() >= page.left() && r.right() <= page.right(), name);
         }
-        h.screenshot(width > 500 ? u"edit-wide"_s : u"edit-narrow"_s);
+        h.screenshot(u"edit-%1"_s.arg(width));
 
         const qsizetype before = h.repository()->movementsForItem(kPollo).size();
         retype(h, u"editPrecio"_s, u"18.5"_s);
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(h.repository()->itemById(kPollo)->unidad(), u"GR"_s);
         QVERIFY(h.type(u"editConversion"_s, u"1 GR = 0,001 KG"_s));
         retype(h, u"editProveedor"_s, u"Avícola Andina"_s);
-        h.screenshot(width > 500 ? u"edit-conversion-wide"_s : u"edit-conversion-narrow"_s);
+        h.screenshot(u"edit-conversion-%1"_s.arg(width));
         QVERIFY(h.clickInView(u"editSave"_s));
         QCOMPARE(h.messageText(), u"Producto actualizado"_s);
         QVERIFY(h.waitStill());
@@ -111,7 +112,12 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
-    void byKeyboard_data() { byMouse_data(); }
+    void byKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1100;
+        QTest::newRow("narrow") << 420;
+    }
 
     // Tab reaches every field and button with its ring, Enter in a field saves, Escape leaves
     // without saving.
@@ -150,7 +156,7 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
-    void retireAndBringBack_data() { byMouse_data(); }
+    void retireAndBringBack_data() { byKeyboard_data(); }
 
     // Retired after the question, the product leaves its area's list; it is found under the add
     // form and brought back from there.
