@@ -1,5 +1,7 @@
 #include "test_main.h"
 
+#include "export/csv_writer.h"
+#include "export/inventory_export.h"
 #include "pg_test_server.h"
 #include "screens/item_detail_screen.h"
 #include "screens/item_edit_screen.h"
@@ -8,6 +10,7 @@
 #include "state/inventory_repository.h"
 #include "store/sql_store.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -485,6 +488,27 @@ private Q_SLOTS:
         QCOMPARE(repo.countByStatus(sede, std::nullopt, status), inSede);
         QCOMPARE(repo.findMatchingItem(sede, u"pollo entero"_s), item);
         QCOMPARE(repo.movementsForItem(6).first()->motivo(), u"Producto reactivado"_s);
+    }
+
+    // The history's export keeps a retired product with its stock after its newest movement.
+    void historyExportKeepsTheRetired()
+    {
+        InventoryRepository repo;
+        InventoryItem *item = repo.itemById(6);
+        QVERIFY(repo.retireItem(item, UserRole::admin, u"velmiro"_s));
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        MovementFilter filter;
+        filter.search = u"Pollo Entero"_s;
+        qsizetype rows = 0;
+        QVERIFY(InventoryExport::writeMovements(repo, InventorySede::quintalva, filter, buffer, &rows));
+        QCOMPARE(rows, qsizetype(repo.movementsForItem(6).size()));
+        const QList<QByteArray> lines = buffer.data().split('\n');
+        QVERIFY(lines.size() > 2);
+        // The newest row: the retirement, with the stock the product keeps.
+        const QString newest = QString::fromUtf8(lines.at(1));
+        QVERIFY2(newest.contains(u"Producto retirado"_s), qPrintable(newest));
+        QVERIFY2(newest.contains(CsvWriter::numberField(item->stockActual())), qPrintable(newest));
     }
 
     // A renamed product is matched by its new name only.
