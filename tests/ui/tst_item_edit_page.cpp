@@ -43,6 +43,18 @@ class TestItemEditPage : public QObject
     }
 
 private Q_SLOTS:
+    // A user's product page offers no correction.
+    void notForAUser()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"prueba2"_s, AppHarness::userPassword()));
+        QVERIFY(h.openItemDetail(kPollo, kCocinaTab, u"Pollo Entero"_s));
+        QVERIFY(h.find(u"detailEdit"_s));
+        QVERIFY(!h.isShown(u"detailEdit"_s));
+        QVERIFY(h.isShown(u"detailSave"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void byMouse_data()
     {
         QTest::addColumn<int>("width");
