@@ -16,6 +16,12 @@ struct StoreError
         orderCancelled, // the order was cancelled meanwhile
         orderMissing,   // there is no such order (or it is in no known state)
 
+        // Staff accounts.
+        accountExists,  // an account of that name is there already
+        accountMissing, // there is no account of that name
+        ownAccount,     // nobody deactivates or demotes themselves
+        lastAdmin,      // the change would leave a branch without an active admin (subject: its label)
+
         // The server.
         notConnected,   // the server is known to be away: nothing was tried
         connectionLost, // a statement found the connection gone (detail: the driver's words)
