@@ -35,6 +35,7 @@ Rectangle {
         auth: AuthState
         name: root.accountName
         onDone: message => Navigator.showMessage(message)
+        onRefused: message => Navigator.showMessage(message)
     }
 
     AppBar {
@@ -121,6 +122,23 @@ Rectangle {
                     }
                 }
             }
+            AppButton {
+                objectName: "teamAccountSave"
+                visible: vm.exists
+                width: parent.width
+                text: "Guardar cambios"
+                iconName: "save"
+                onClicked: root.submitMain()
+            }
+            AppText {
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                visible: vm.exists
+                text: "Contraseña"
+                color: AppTheme.textStrong
+                font.pixelSize: AppTheme.subtitleSize
+                font.weight: Font.DemiBold
+            }
             AppTextField {
                 id: newPassword
                 objectName: "teamAccountPassword"
@@ -139,6 +157,22 @@ Rectangle {
                 echoMode: TextInput.Password
                 onAccepted: vm.exists ? root.submitReset() : root.submitMain()
             }
+            AppButton {
+                objectName: "teamAccountAdd"
+                visible: !vm.exists
+                width: parent.width
+                text: "Agregar persona"
+                iconName: "person_add"
+                onClicked: root.submitMain()
+            }
+            AppButton {
+                objectName: "teamAccountReset"
+                visible: vm.exists
+                width: parent.width
+                text: "Restablecer contraseña"
+                iconName: "lock_reset"
+                onClicked: root.submitReset()
+            }
             AppText {
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
@@ -149,21 +183,6 @@ Rectangle {
                 color: AppTheme.pedir
                 font.pixelSize: AppTheme.smallSize
                 wrapMode: Text.Wrap
-            }
-            AppButton {
-                objectName: "teamAccountSave"
-                width: parent.width
-                text: vm.exists ? "Guardar cambios" : "Agregar persona"
-                iconName: vm.exists ? "save" : "person_add"
-                onClicked: root.submitMain()
-            }
-            AppButton {
-                objectName: "teamAccountReset"
-                visible: vm.exists
-                width: parent.width
-                text: "Restablecer contraseña"
-                iconName: "lock_reset"
-                onClicked: root.submitReset()
             }
             AppButton {
                 objectName: "teamAccountActive"

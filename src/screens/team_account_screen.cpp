@@ -108,11 +108,13 @@ void TeamAccountScreenModel::setErrorText(const QString &text)
     Q_EMIT errorTextChanged();
 }
 
-bool TeamAccountScreenModel::finish(const std::optional<QString> &refused, const QString &message)
+bool TeamAccountScreenModel::finish(const std::optional<QString> &refusal, const QString &message)
 {
-    setErrorText(refused.value_or(QString()));
-    if (refused)
+    setErrorText(refusal.value_or(QString()));
+    if (refusal) {
+        Q_EMIT refused(*refusal);
         return false;
+    }
     SoundService::playClick();
     Q_EMIT done(message);
     return true;

@@ -68,12 +68,14 @@ Q_SIGNALS:
     void errorTextChanged();
     // An action went through, with the words for the message bar.
     void done(const QString &message);
+    // An action was refused, with the words (also in errorText).
+    void refused(const QString &message);
 
 private:
     [[nodiscard]] AccountBook *book() const;
     // Reads the account again (and its chosen role and branches when `resetChoice`).
     void reload(bool resetChoice);
-    bool finish(const std::optional<QString> &refused, const QString &message);
+    bool finish(const std::optional<QString> &refusal, const QString &message);
     void setErrorText(const QString &text);
     [[nodiscard]] QList<InventorySede> chosen() const;
 

@@ -107,14 +107,14 @@ private Q_SLOTS:
         QVERIFY(h.type(u"teamAccountName"_s, u"rosa"_s));
         QVERIFY(h.type(u"teamAccountPassword"_s, u"rosa"_s));
         QVERIFY(h.type(u"teamAccountPasswordAgain"_s, u"rosa"_s));
-        QVERIFY(h.clickInView(u"teamAccountSave"_s));
+        QVERIFY(h.clickInView(u"teamAccountAdd"_s));
         QCOMPARE(h.text(u"teamAccountError"_s), u"La contraseña no puede ser el nombre de usuario"_s);
         h.clear(h.find(u"teamAccountPassword"_s));
         h.clear(h.find(u"teamAccountPasswordAgain"_s));
         QVERIFY(h.type(u"teamAccountPassword"_s, u"rosa-2027"_s));
         QVERIFY(h.type(u"teamAccountPasswordAgain"_s, u"rosa-2027"_s));
         QVERIFY(h.clickInView(u"teamAccountSede1"_s));
-        QVERIFY(h.clickInView(u"teamAccountSave"_s));
+        QVERIFY(h.clickInView(u"teamAccountAdd"_s));
         QTRY_COMPARE(h.messageText(), u"Cuenta de rosa creada"_s);
         QCOMPARE(h.text(u"teamAccountState"_s), u"Usuario · Quintalva, Mall Torrenza Plaza · Activa"_s);
         QVERIFY(h.text(u"teamAccountChange0"_s).startsWith(u"Cuenta creada por velmiro · "_s));
