@@ -459,6 +459,38 @@ private Q_SLOTS:
         QVERIFY(auth->login(u"prueba2"_s, u"nueva-77"_s, InventorySede::quintalva));
     }
 
+    // Once the base is made, a terminal signs in, counts wrong passwords and runs the team
+    // screen with no more than the rights the README grants on the accounts.
+    void terminalRoleWithLeastRights()
+    {
+        const QString uri = freshStore(u"servidor"_s);
+        const QString base = m_server->lastNumberedBase();
+        QVERIFY(terminal(uri)->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
+        QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_cuentas LOGIN"_s));
+        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta TO fogarel_cuentas;"
+                                      " GRANT SELECT, INSERT, UPDATE ON accounts TO fogarel_cuentas;"
+                                      " GRANT SELECT, INSERT ON account_changes TO fogarel_cuentas;"
+                                      " GRANT SELECT, INSERT, DELETE ON sign_in_failures TO fogarel_cuentas"_s));
+        auto auth = terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_cuentas"_s));
+        QVERIFY(!auth->login(u"velmiro"_s, u"mal"_s, InventorySede::quintalva));
+        QCOMPARE(auth->errorText(), kWrong);
+        QVERIFY2(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva),
+                 qPrintable(auth->errorText()));
+        AccountBook *book = auth->accountBook();
+        QCOMPARE(book->add(u"ana"_s, UserRole::admin, {InventorySede::quintalva}, u"ana-1234"_s, u"ana-1234"_s,
+                           u"velmiro"_s),
+                 std::nullopt);
+        QCOMPARE(book->setAccess(u"prueba2"_s, UserRole::user, {InventorySede::mallTorrenzaPlaza}, u"velmiro"_s),
+                 std::nullopt);
+        QCOMPARE(book->setActive(u"prueba2"_s, false, u"velmiro"_s), std::nullopt);
+        QCOMPARE(book->resetPassword(u"ana"_s, u"ana-5678"_s, u"ana-5678"_s, u"velmiro"_s), std::nullopt);
+        QCOMPARE(book->changeOwnPassword(u"velmiro"_s, FogarelTest::adminPassword(), u"nueva-1"_s, u"nueva-1"_s),
+                 std::nullopt);
+        // Nothing else: the terminal cannot remove an account or its record.
+        QVERIFY(!m_server->admin(base, u"SET ROLE fogarel_cuentas; DELETE FROM account_changes"_s));
+        QVERIFY(!m_server->admin(base, u"SET ROLE fogarel_cuentas; DELETE FROM accounts"_s));
+    }
+
     // The recovery tool sets an account's password, role and branches in a store, creating the
     // account (and the store) when missing; the store's other accounts stay.
     void recoveryTool_data() { engines(); }
