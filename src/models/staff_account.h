@@ -33,8 +33,8 @@ struct AccountChange {
         created = 0,
         role = 1,
         sedes = 2,
-        passwordReset = 3,  // by someone else (an administrator, or the recovery tool)
-        passwordOwn = 4,    // by the person themselves
+        passwordReset = 3, // by someone else (an administrator, or the recovery tool)
+        passwordOwn = 4, // by the person themselves
         deactivated = 5,
         reactivated = 6,
     };

@@ -11,7 +11,8 @@ void OwnPasswordScreenModel::setAuth(AuthState *auth)
     Q_EMIT authChanged();
 }
 
-bool OwnPasswordScreenModel::submit(const QString &current, const QString &password, const QString &again)
+bool OwnPasswordScreenModel::submit(
+    const QString &current, const QString &password, const QString &again)
 {
     AccountBook *book = m_auth ? m_auth->accountBook() : nullptr;
     std::optional<QString> refused;

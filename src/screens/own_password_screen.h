@@ -9,8 +9,7 @@
 
 // "Cambiar mi contraseña": the signed-in person's current password and the new one twice,
 // checked against the store's accounts.
-class OwnPasswordScreenModel : public QObject
-{
+class OwnPasswordScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 

@@ -85,9 +85,11 @@ void TeamAccountScreenModel::reload(bool resetChoice)
     m_history.clear();
     m_stateLine.clear();
     if (account) {
-        m_stateLine = QStringLiteral("%1 · %2 · %3")
-                          .arg(TeamScreenModel::roleLabel(account->role), TeamScreenModel::sedesLabel(account->sedes),
-                               account->active ? QStringLiteral("Activa") : QStringLiteral("Desactivada"));
+        m_stateLine
+            = QStringLiteral("%1 · %2 · %3")
+                  .arg(TeamScreenModel::roleLabel(account->role),
+                      TeamScreenModel::sedesLabel(account->sedes),
+                      account->active ? QStringLiteral("Activa") : QStringLiteral("Desactivada"));
         for (const AccountChange &change : accounts->history(m_name))
             m_history.append(TeamScreenModel::changeText(change));
     }
@@ -126,9 +128,9 @@ bool TeamAccountScreenModel::add(const QString &name, const QString &password, c
     if (!accounts)
         return false;
     const QString trimmed = name.trimmed();
-    const bool ok = finish(accounts->add(trimmed, m_role == 1 ? UserRole::admin : UserRole::user, chosen(), password,
-                                         again, m_auth->userNameText()),
-                           QStringLiteral("Cuenta de %1 creada").arg(trimmed));
+    const bool ok = finish(accounts->add(trimmed, m_role == 1 ? UserRole::admin : UserRole::user,
+                               chosen(), password, again, m_auth->userNameText()),
+        QStringLiteral("Cuenta de %1 creada").arg(trimmed));
     if (ok)
         setName(trimmed);
     return ok;
@@ -140,9 +142,9 @@ bool TeamAccountScreenModel::saveAccess()
     if (!accounts || !m_exists)
         return false;
     const QString name = m_name;
-    return finish(accounts->setAccess(name, m_role == 1 ? UserRole::admin : UserRole::user, chosen(),
-                                      m_auth->userNameText()),
-                  QStringLiteral("Cambios de %1 guardados").arg(name));
+    return finish(accounts->setAccess(name, m_role == 1 ? UserRole::admin : UserRole::user,
+                      chosen(), m_auth->userNameText()),
+        QStringLiteral("Cambios de %1 guardados").arg(name));
 }
 
 bool TeamAccountScreenModel::resetPassword(const QString &password, const QString &again)
@@ -151,7 +153,7 @@ bool TeamAccountScreenModel::resetPassword(const QString &password, const QStrin
     if (!accounts || !m_exists)
         return false;
     return finish(accounts->resetPassword(m_name, password, again, m_auth->userNameText()),
-                  QStringLiteral("Contraseña de %1 restablecida").arg(m_name));
+        QStringLiteral("Contraseña de %1 restablecida").arg(m_name));
 }
 
 bool TeamAccountScreenModel::toggleActive()
@@ -162,6 +164,6 @@ bool TeamAccountScreenModel::toggleActive()
     const bool activate = !m_active;
     const QString name = m_name;
     return finish(accounts->setActive(name, activate, m_auth->userNameText()),
-                  activate ? QStringLiteral("Cuenta de %1 reactivada").arg(name)
-                           : QStringLiteral("Cuenta de %1 desactivada").arg(name));
+        activate ? QStringLiteral("Cuenta de %1 reactivada").arg(name)
+                 : QStringLiteral("Cuenta de %1 desactivada").arg(name));
 }

@@ -14,8 +14,7 @@ class AccountBook;
 // One person's account on the team screen, or a new one ("Agregar persona" when `name` is
 // empty): the role and branches chosen, the changes recorded, and the actions, each refused
 // with the words to show (errorText) or confirmed (done).
-class TeamAccountScreenModel : public QObject
-{
+class TeamAccountScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 

@@ -26,8 +26,8 @@ QList<InventorySede> sedesOfDetail(const QString &detail)
 
 TeamScreenModel::TeamScreenModel(QObject *parent)
     : QObject(parent)
-    , m_rows(new KeyedRowsModel({"name", "role", "sedes", "state", "active", "lastSignIn", "lastChange"},
-                                {}, this))
+    , m_rows(new KeyedRowsModel(
+          { "name", "role", "sedes", "state", "active", "lastSignIn", "lastChange" }, {}, this))
 {
 }
 
@@ -60,7 +60,8 @@ void TeamScreenModel::watchBook()
 QString TeamScreenModel::when(const QDateTime &at)
 {
     return QStringLiteral("%1/%2 · %3:%4")
-        .arg(two(at.date().day()), two(at.date().month()), two(at.time().hour()), two(at.time().minute()));
+        .arg(two(at.date().day()), two(at.date().month()), two(at.time().hour()),
+            two(at.time().minute()));
 }
 
 QString TeamScreenModel::roleLabel(UserRole role)
@@ -116,16 +117,19 @@ void TeamScreenModel::recompute()
             const std::vector<AccountChange> newest = m_book->history(account.name, 1);
             active += account.active ? 1 : 0;
             rows.append({
-                {QStringLiteral("key"), account.name},
-                {QStringLiteral("name"), account.name},
-                {QStringLiteral("role"), roleLabel(account.role)},
-                {QStringLiteral("sedes"), sedesLabel(account.sedes)},
-                {QStringLiteral("state"), account.active ? QStringLiteral("Activa") : QStringLiteral("Desactivada")},
-                {QStringLiteral("active"), account.active},
-                {QStringLiteral("lastSignIn"), account.lastSignIn
-                                                   ? QStringLiteral("Último ingreso: ") + when(*account.lastSignIn)
-                                                   : QStringLiteral("Nunca ingresó")},
-                {QStringLiteral("lastChange"), newest.empty() ? QString() : changeText(newest.front())},
+                { QStringLiteral("key"), account.name },
+                { QStringLiteral("name"), account.name },
+                { QStringLiteral("role"), roleLabel(account.role) },
+                { QStringLiteral("sedes"), sedesLabel(account.sedes) },
+                { QStringLiteral("state"),
+                    account.active ? QStringLiteral("Activa") : QStringLiteral("Desactivada") },
+                { QStringLiteral("active"), account.active },
+                { QStringLiteral("lastSignIn"),
+                    account.lastSignIn
+                        ? QStringLiteral("Último ingreso: ") + when(*account.lastSignIn)
+                        : QStringLiteral("Nunca ingresó") },
+                { QStringLiteral("lastChange"),
+                    newest.empty() ? QString() : changeText(newest.front()) },
             });
         }
     }

@@ -14,8 +14,7 @@ class AccountBook;
 // "Equipo": the accounts of the store, each with its role, branches, state, last sign-in and
 // newest change ("Rol cambiado a admin por velmiro · 31/12 · 10:05"), recomputed whenever the
 // accounts change here or on another terminal. Hashes never reach it.
-class TeamScreenModel : public QObject
-{
+class TeamScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 

@@ -36,19 +36,21 @@ AccountBook::AccountBook(QString location, std::unique_ptr<AccountStore> store)
 AccountBook::~AccountBook() = default;
 
 std::unique_ptr<AccountBook> AccountBook::open(const QString &location,
-                                               const std::optional<std::vector<StaffAccount>> &firstAccounts,
-                                               const QString &whyNone, QString *problem)
+    const std::optional<std::vector<StaffAccount>> &firstAccounts, const QString &whyNone,
+    QString *problem)
 {
     const QString prefix = QStringLiteral("No se pudo leer las cuentas: ");
     StoreError why;
-    std::unique_ptr<AccountStore> store = AccountStore::open(location, AccountStore::Holding::beside, &why);
+    std::unique_ptr<AccountStore> store
+        = AccountStore::open(location, AccountStore::Holding::beside, &why);
     if (!store) {
         *problem = prefix + why.message();
         return nullptr;
     }
     bool seeded = false;
-    if (auto failed = firstAccounts ? store->seed(*firstAccounts, kSeedAuthor, Clock::now(), &seeded)
-                                    : store->isSeeded(&seeded)) {
+    if (auto failed = firstAccounts
+            ? store->seed(*firstAccounts, kSeedAuthor, Clock::now(), &seeded)
+            : store->isSeeded(&seeded)) {
         *problem = prefix + failed->message();
         return nullptr;
     }
@@ -83,7 +85,7 @@ std::unique_ptr<AccountBook> AccountBook::open(const QString &location,
 std::optional<StaffAccount> AccountBook::account(const QString &name) const
 {
     const auto it = std::find_if(m_accounts.begin(), m_accounts.end(),
-                                 [&](const StaffAccount &a) { return a.name == name; });
+        [&](const StaffAccount &a) { return a.name == name; });
     if (it == m_accounts.end())
         return std::nullopt;
     return *it;
@@ -100,11 +102,12 @@ std::vector<AccountChange> AccountBook::history(const QString &name, int limit)
 void AccountBook::take(const StaffAccount &fresh)
 {
     const auto it = std::find_if(m_accounts.begin(), m_accounts.end(),
-                                 [&](const StaffAccount &a) { return a.name == fresh.name; });
+        [&](const StaffAccount &a) { return a.name == fresh.name; });
     if (it == m_accounts.end())
-        m_accounts.insert(std::lower_bound(m_accounts.begin(), m_accounts.end(), fresh,
-                                           [](const StaffAccount &a, const StaffAccount &b) { return a.name < b.name; }),
-                          fresh);
+        m_accounts.insert(
+            std::lower_bound(m_accounts.begin(), m_accounts.end(), fresh,
+                [](const StaffAccount &a, const StaffAccount &b) { return a.name < b.name; }),
+            fresh);
     else
         *it = fresh;
     Q_EMIT changed();
@@ -141,17 +144,19 @@ std::optional<QString> AccountBook::nameProblem(const QString &name)
         return QStringLiteral("El nombre no puede empezar ni terminar con espacios");
     const bool control = std::any_of(name.begin(), name.end(), [](QChar c) {
         return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-               || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     });
     if (control)
         return QStringLiteral("El nombre no puede tener caracteres de control");
     return std::nullopt;
 }
 
-std::optional<QString> AccountBook::passwordProblem(const QString &name, const QString &password, const QString &again)
+std::optional<QString> AccountBook::passwordProblem(
+    const QString &name, const QString &password, const QString &again)
 {
     if (password.size() < kMinPasswordLength)
-        return QStringLiteral("La contraseña debe tener al menos %1 caracteres").arg(kMinPasswordLength);
+        return QStringLiteral("La contraseña debe tener al menos %1 caracteres")
+            .arg(kMinPasswordLength);
     if (password == name)
         return QStringLiteral("La contraseña no puede ser el nombre de usuario");
     if (password != again)
@@ -162,8 +167,8 @@ std::optional<QString> AccountBook::passwordProblem(const QString &name, const Q
 std::optional<QString> AccountBook::hash(const QString &password, QString *out)
 {
     const auto made = quickHashing()
-                          ? Argon2id::hashPassword(password, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)
-                          : Argon2id::hashPassword(password);
+        ? Argon2id::hashPassword(password, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)
+        : Argon2id::hashPassword(password);
     if (!made)
         return QStringLiteral("No se pudo guardar la contraseña; vuelve a intentarlo");
     *out = *made;
@@ -189,8 +194,9 @@ std::optional<QString> AccountBook::afterWrite(const std::optional<StoreError> &
     }
 }
 
-std::optional<QString> AccountBook::add(const QString &name, UserRole role, const QList<InventorySede> &sedes,
-                                        const QString &password, const QString &again, const QString &author)
+std::optional<QString> AccountBook::add(const QString &name, UserRole role,
+    const QList<InventorySede> &sedes, const QString &password, const QString &again,
+    const QString &author)
 {
     if (auto problem = nameProblem(name))
         return problem;
@@ -199,7 +205,7 @@ std::optional<QString> AccountBook::add(const QString &name, UserRole role, cons
     if (auto problem = passwordProblem(name, password, again))
         return problem;
     if (account(name))
-        return StoreError{StoreError::Kind::accountExists, {}, {}}.message();
+        return StoreError { StoreError::Kind::accountExists, {}, {} }.message();
     StaffAccount fresh;
     fresh.name = name;
     if (auto problem = hash(password, &fresh.hash))
@@ -211,38 +217,40 @@ std::optional<QString> AccountBook::add(const QString &name, UserRole role, cons
     return afterWrite(m_store->add(fresh));
 }
 
-std::optional<QString> AccountBook::setAccess(const QString &name, UserRole role, const QList<InventorySede> &sedes,
-                                              const QString &author)
+std::optional<QString> AccountBook::setAccess(
+    const QString &name, UserRole role, const QList<InventorySede> &sedes, const QString &author)
 {
     if (sedes.isEmpty())
         return QStringLiteral("Elige al menos una sede");
     return afterWrite(m_store->setAccess(name, role, sedes, author, Clock::now()));
 }
 
-std::optional<QString> AccountBook::setActive(const QString &name, bool active, const QString &author)
+std::optional<QString> AccountBook::setActive(
+    const QString &name, bool active, const QString &author)
 {
     return afterWrite(m_store->setActive(name, active, author, Clock::now()));
 }
 
-std::optional<QString> AccountBook::resetPassword(const QString &name, const QString &password, const QString &again,
-                                                  const QString &author)
+std::optional<QString> AccountBook::resetPassword(
+    const QString &name, const QString &password, const QString &again, const QString &author)
 {
     if (auto problem = passwordProblem(name, password, again))
         return problem;
     QString made;
     if (auto problem = hash(password, &made))
         return problem;
-    return afterWrite(m_store->setPassword(name, made, AccountChange::Kind::passwordReset, author, Clock::now()));
+    return afterWrite(
+        m_store->setPassword(name, made, AccountChange::Kind::passwordReset, author, Clock::now()));
 }
 
-std::optional<QString> AccountBook::changeOwnPassword(const QString &name, const QString &current,
-                                                      const QString &password, const QString &again)
+std::optional<QString> AccountBook::changeOwnPassword(
+    const QString &name, const QString &current, const QString &password, const QString &again)
 {
     std::optional<StaffAccount> fresh;
     if (auto failed = m_store->readAccount(name, &fresh))
         return QStringLiteral("No se pudo guardar: ") + failed->message();
     if (!fresh)
-        return StoreError{StoreError::Kind::accountMissing, {}, {}}.message();
+        return StoreError { StoreError::Kind::accountMissing, {}, {} }.message();
     if (Argon2id::check(fresh->hash, current) != Argon2id::Verification::matches)
         return QStringLiteral("La contraseña actual no es correcta");
     if (current == password)
@@ -252,5 +260,6 @@ std::optional<QString> AccountBook::changeOwnPassword(const QString &name, const
     QString made;
     if (auto problem = hash(password, &made))
         return problem;
-    return afterWrite(m_store->setPassword(name, made, AccountChange::Kind::passwordOwn, name, Clock::now()));
+    return afterWrite(
+        m_store->setPassword(name, made, AccountChange::Kind::passwordOwn, name, Clock::now()));
 }

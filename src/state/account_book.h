@@ -18,8 +18,7 @@ class QTimer;
 // changed from the team screen. Every change is checked here (names, passwords) and guarded in
 // the store (self, last administrator of a branch); a refusal comes back as the words to show.
 // The accounts read are what a sign-in falls back on while the server is away.
-class AccountBook : public QObject
-{
+class AccountBook : public QObject {
     Q_OBJECT
 
 public:
@@ -31,9 +30,9 @@ public:
     // the store never had accounts, gives it `firstAccounts` (the credential setting in force),
     // or, when there are none to give, fails with `whyNone`. nullptr with the words in *problem
     // when the store cannot be read.
-    [[nodiscard]] static std::unique_ptr<AccountBook> open(
-        const QString &location, const std::optional<std::vector<StaffAccount>> &firstAccounts,
-        const QString &whyNone, QString *problem);
+    [[nodiscard]] static std::unique_ptr<AccountBook> open(const QString &location,
+        const std::optional<std::vector<StaffAccount>> &firstAccounts, const QString &whyNone,
+        QString *problem);
     ~AccountBook() override;
 
     [[nodiscard]] const QString &location() const { return m_location; }
@@ -49,20 +48,21 @@ public:
 
     // Why a name or a password cannot be used; absent when it can.
     [[nodiscard]] static std::optional<QString> nameProblem(const QString &name);
-    [[nodiscard]] static std::optional<QString> passwordProblem(const QString &name, const QString &password,
-                                                                const QString &again);
+    [[nodiscard]] static std::optional<QString> passwordProblem(
+        const QString &name, const QString &password, const QString &again);
 
     // The changes, each by `author`; absent on success, else the words to show.
-    std::optional<QString> add(const QString &name, UserRole role, const QList<InventorySede> &sedes,
-                               const QString &password, const QString &again, const QString &author);
-    std::optional<QString> setAccess(const QString &name, UserRole role, const QList<InventorySede> &sedes,
-                                     const QString &author);
+    std::optional<QString> add(const QString &name, UserRole role,
+        const QList<InventorySede> &sedes, const QString &password, const QString &again,
+        const QString &author);
+    std::optional<QString> setAccess(const QString &name, UserRole role,
+        const QList<InventorySede> &sedes, const QString &author);
     std::optional<QString> setActive(const QString &name, bool active, const QString &author);
-    std::optional<QString> resetPassword(const QString &name, const QString &password, const QString &again,
-                                         const QString &author);
+    std::optional<QString> resetPassword(
+        const QString &name, const QString &password, const QString &again, const QString &author);
     // The person's own password, after checking the current one.
-    std::optional<QString> changeOwnPassword(const QString &name, const QString &current, const QString &password,
-                                             const QString &again);
+    std::optional<QString> changeOwnPassword(
+        const QString &name, const QString &current, const QString &password, const QString &again);
 
     // Hashes new passwords at libsodium's lowest cost (tests only).
     static void setQuickHashingForTesting(bool quick);

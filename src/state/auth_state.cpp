@@ -103,9 +103,9 @@ bool lockedOut(const QList<QDateTime> &newestFirst, const QDateTime &now)
 {
     const QDateTime windowStart = now.addSecs(-60 * AuthState::kFailureWindowMinutes);
     const auto recent = std::count_if(newestFirst.begin(), newestFirst.end(),
-                                      [&](const QDateTime &at) { return at > windowStart; });
+        [&](const QDateTime &at) { return at > windowStart; });
     return recent >= AuthState::kMaxFailures && !newestFirst.isEmpty()
-           && now < newestFirst.first().addSecs(60 * AuthState::kLockMinutes);
+        && now < newestFirst.first().addSecs(60 * AuthState::kLockMinutes);
 }
 
 // A sign-in against a store's accounts, as it leaves the window's thread: everything it needs
@@ -134,24 +134,24 @@ struct StoreOutcome {
 StoreOutcome grant(const StaffAccount &account, InventorySede sede)
 {
     if (!account.active)
-        return {std::nullopt, kDeactivated, std::nullopt, false};
+        return { std::nullopt, kDeactivated, std::nullopt, false };
     if (!account.sedes.contains(sede))
-        return {std::nullopt, kNoAccessPrefix + label(sede), std::nullopt, false};
-    return {account.role, QString(), std::nullopt, false};
+        return { std::nullopt, kNoAccessPrefix + label(sede), std::nullopt, false };
+    return { account.role, QString(), std::nullopt, false };
 }
 
 // From the accounts read, while the store cannot be reached: nothing is recorded there.
 StoreOutcome attemptOffline(const StoreAttempt &attempt)
 {
     if (lockedOut(attempt.localFailures, attempt.now))
-        return {std::nullopt, kLocked, std::nullopt, false};
+        return { std::nullopt, kLocked, std::nullopt, false };
     if (!attempt.known)
-        return {std::nullopt, kWrongCredentials, std::nullopt, true};
+        return { std::nullopt, kWrongCredentials, std::nullopt, true };
     switch (Argon2id::check(attempt.known->hash, attempt.password)) {
     case Verification::failed:
-        return {std::nullopt, kCheckFailed, std::nullopt, false};
+        return { std::nullopt, kCheckFailed, std::nullopt, false };
     case Verification::differs:
-        return {std::nullopt, kWrongCredentials, std::nullopt, true};
+        return { std::nullopt, kWrongCredentials, std::nullopt, true };
     case Verification::matches:
         break;
     }
@@ -172,7 +172,7 @@ StoreOutcome attemptInStore(const StoreAttempt &attempt)
     if (store->readFailures(attempt.name, windowStart, &failures))
         return attemptOffline(attempt);
     if (lockedOut(failures, attempt.now))
-        return {std::nullopt, kLocked, std::nullopt, false};
+        return { std::nullopt, kLocked, std::nullopt, false };
     std::optional<StaffAccount> account;
     if (store->readAccount(attempt.name, &account))
         return attemptOffline(attempt);
@@ -181,10 +181,10 @@ StoreOutcome attemptInStore(const StoreAttempt &attempt)
     const Verification checked
         = account ? Argon2id::check(account->hash, attempt.password) : Verification::differs;
     if (checked == Verification::failed)
-        return {std::nullopt, kCheckFailed, account, false};
+        return { std::nullopt, kCheckFailed, account, false };
     if (checked == Verification::differs) {
         (void)store->recordFailure(attempt.name, attempt.now, windowStart);
-        return {std::nullopt, kWrongCredentials, account, false};
+        return { std::nullopt, kWrongCredentials, account, false };
     }
     StoreOutcome outcome = grant(*account, attempt.sede);
     if (outcome.granted && !store->recordSignIn(account->name, attempt.now))
@@ -226,7 +226,7 @@ std::vector<StaffAccount> accountsOf(const CredentialTable &table)
         accounts.push_back(std::move(account));
     }
     std::sort(accounts.begin(), accounts.end(),
-              [](const StaffAccount &a, const StaffAccount &b) { return a.name < b.name; });
+        [](const StaffAccount &a, const StaffAccount &b) { return a.name < b.name; });
     return accounts;
 }
 
@@ -234,11 +234,12 @@ std::vector<StaffAccount> accountsOf(const CredentialTable &table)
 
 AuthState::AuthState(QObject *parent)
     : AuthState(std::make_unique<CredentialTable>(CredentialTable::loadDefault()),
-                StoreSetting::current().location, parent)
+        StoreSetting::current().location, parent)
 {
 }
 
-AuthState::AuthState(std::unique_ptr<CredentialTable> table, const QString &storeLocation, QObject *parent)
+AuthState::AuthState(
+    std::unique_ptr<CredentialTable> table, const QString &storeLocation, QObject *parent)
     : AuthState(std::move(table), parent)
 {
     m_storeLocation = storeLocation;
@@ -300,7 +301,8 @@ void AuthState::loginAsync(const QString &user, const QString &password, Invento
     if (accountsInStore()) {
         const QString name = user.trimmed();
         const QPointer<QObject> receiver(context);
-        auto finish = [this, name, sede, receiver, done = std::move(done)](StoreOutcome outcome, QDateTime at) {
+        auto finish = [this, name, sede, receiver, done = std::move(done)](
+                          StoreOutcome outcome, QDateTime at) {
             if (outcome.fresh && m_book)
                 m_book->take(*outcome.fresh);
             if (outcome.failedOffline)
@@ -316,20 +318,23 @@ void AuthState::loginAsync(const QString &user, const QString &password, Invento
             });
             return;
         }
-        StoreAttempt attempt { m_storeLocation, name, sede, password, Clock::now(), m_book->account(name),
-            m_localFailures.value(name) };
+        StoreAttempt attempt { m_storeLocation, name, sede, password, Clock::now(),
+            m_book->account(name), m_localFailures.value(name) };
         const QDateTime at = attempt.now;
         auto *watcher = new QFutureWatcher<StoreOutcome>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [watcher, at, finish = std::move(finish)] {
-            watcher->deleteLater();
-            const QFuture<StoreOutcome> future = watcher->future();
-            finish(future.resultCount() > 0 ? future.result()
-                                             : StoreOutcome { std::nullopt, kCheckFailed, std::nullopt, false },
-                at);
-        });
+        connect(watcher, &QFutureWatcherBase::finished, this,
+            [watcher, at, finish = std::move(finish)] {
+                watcher->deleteLater();
+                const QFuture<StoreOutcome> future = watcher->future();
+                finish(future.resultCount() > 0
+                        ? future.result()
+                        : StoreOutcome { std::nullopt, kCheckFailed, std::nullopt, false },
+                    at);
+            });
         QPromise<StoreOutcome> promise;
         watcher->setFuture(promise.future());
-        QThreadPool::globalInstance()->start(new StoreAttemptTask(std::move(promise), std::move(attempt)));
+        QThreadPool::globalInstance()->start(
+            new StoreAttemptTask(std::move(promise), std::move(attempt)));
         return;
     }
     const Attempt attempt = prepare(*m_table, user, sede);
@@ -396,7 +401,8 @@ QString AuthState::ensureBook()
     if (!m_table->problem())
         first = accountsOf(*m_table);
     QString problem;
-    m_book = AccountBook::open(m_storeLocation, first, m_table->problem().value_or(QString()), &problem);
+    m_book = AccountBook::open(
+        m_storeLocation, first, m_table->problem().value_or(QString()), &problem);
     if (!m_book)
         return problem;
     connect(m_book.get(), &AccountBook::changed, this, &AuthState::checkStillAllowed);
@@ -409,7 +415,7 @@ void AuthState::checkStillAllowed()
         return;
     const std::optional<StaffAccount> account = m_book->account(*m_userName);
     const bool allowed = account && account->active && account->sedes.contains(*m_sede)
-                         && (m_role != UserRole::admin || account->role == UserRole::admin);
+        && (m_role != UserRole::admin || account->role == UserRole::admin);
     if (allowed)
         return;
     m_signOutNote = kAccountChanged;

@@ -49,7 +49,8 @@ int usage(std::FILE *stream, int code)
             "  --file RUTA   añade o actualiza la entrada en ese archivo de credenciales;\n"
             "                sin --file, escribe la entrada en JSON por la salida estándar\n"
             "  --datos DATOS pone la contraseña, el rol y las sedes de la cuenta en las cuentas\n"
-            "                de los datos (un archivo SQLite o postgresql://usuario@servidor/base),\n"
+            "                de los datos (un archivo SQLite o "
+            "postgresql://usuario@servidor/base),\n"
             "                la crea si no existe y la reactiva; el archivo no debe estar abierto\n"
             "                en la aplicación. La contraseña debe tener al menos 4 caracteres.\n"
             "  --role ROL    admin o user (entrada nueva: user)\n"
@@ -235,8 +236,8 @@ int main(int argc, char *argv[])
         if (!store)
             return fail(QStringLiteral("no se pudo abrir los datos: ") + problem.message());
         bool created = false;
-        if (const auto failed = store->putAccount(user, *hash, role, sedes, QStringLiteral("fogarel-passwd"),
-                QDateTime::currentDateTime(), &created))
+        if (const auto failed = store->putAccount(user, *hash, role, sedes,
+                QStringLiteral("fogarel-passwd"), QDateTime::currentDateTime(), &created))
             return fail(QStringLiteral("no se pudo guardar la cuenta: ") + failed->message());
         print(stderr,
             created ? QStringLiteral("Cuenta de «%1» creada en los datos\n").arg(user)

@@ -37,8 +37,10 @@ QByteArray otherSetting()
     Credential entry;
     entry.hash = hash.value_or(QString());
     entry.role = UserRole::admin;
-    entry.sedes = {InventorySede::quintalva};
-    return QJsonDocument(QJsonObject{{u"users"_s, QJsonObject{{u"intrusa"_s, CredentialJson::entryToJson(entry)}}}})
+    entry.sedes = { InventorySede::quintalva };
+    return QJsonDocument(
+        QJsonObject {
+            { u"users"_s, QJsonObject { { u"intrusa"_s, CredentialJson::entryToJson(entry) } } } })
         .toJson();
 }
 
@@ -48,8 +50,7 @@ QByteArray otherSetting()
 // from the credential setting, changed under their guards with a record of who did it, signing
 // in against them (deactivated, locked after too many wrong passwords on any terminal, from
 // what was read while the server is away), and a person signed out where their account changed.
-class TestAccounts : public QObject
-{
+class TestAccounts : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -67,7 +68,8 @@ class TestAccounts : public QObject
         StoreError problem;
         [&] {
             QVERIFY(!location.isEmpty());
-            QVERIFY2(AccountStore::open(location, AccountStore::Holding::own, &problem), qPrintable(problem.message()));
+            QVERIFY2(AccountStore::open(location, AccountStore::Holding::own, &problem),
+                qPrintable(problem.message()));
         }();
         return location;
     }
@@ -103,19 +105,21 @@ private Q_SLOTS:
         const QString location = freshStore(engine);
         {
             auto auth = terminal(location);
-            QVERIFY(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::mallTorrenzaPlaza));
+            QVERIFY(auth->login(
+                u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::mallTorrenzaPlaza));
             QVERIFY(auth->isAdmin());
             const AccountBook *book = auth->accountBook();
             QVERIFY(book);
             QCOMPARE(book->accounts().size(), std::size_t(2));
             QCOMPARE(book->accounts()[0].name, u"prueba2"_s);
             QCOMPARE(toString(book->accounts()[0].role), toString(UserRole::user));
-            QCOMPARE(book->accounts()[0].sedes, QList<InventorySede>{InventorySede::quintalva});
+            QCOMPARE(book->accounts()[0].sedes, QList<InventorySede> { InventorySede::quintalva });
             QCOMPARE(book->accounts()[1].name, u"velmiro"_s);
             QVERIFY(book->accounts()[1].lastSignIn.has_value());
             QVERIFY(!book->accounts()[0].lastSignIn.has_value());
         }
-        AuthState other(std::make_unique<CredentialTable>(CredentialTable::fromJson(otherSetting())), location);
+        AuthState other(
+            std::make_unique<CredentialTable>(CredentialTable::fromJson(otherSetting())), location);
         QVERIFY(!other.login(u"intrusa"_s, u"otra-clave"_s, InventorySede::quintalva));
         QCOMPARE(other.errorText(), kWrong);
         QVERIFY(other.login(u"prueba2"_s, FogarelTest::userPassword(), InventorySede::quintalva));
@@ -132,13 +136,15 @@ private Q_SLOTS:
         auto auth = terminal(location);
         QVERIFY(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
         AccountBook *book = auth->accountBook();
-        const QList<InventorySede> both{InventorySede::quintalva, InventorySede::mallTorrenzaPlaza};
-        QCOMPARE(book->add(u"ana"_s, UserRole::user, {InventorySede::mallTorrenzaPlaza}, u"ana-1234"_s,
-                           u"ana-1234"_s, u"velmiro"_s),
-                 std::nullopt);
+        const QList<InventorySede> both { InventorySede::quintalva,
+            InventorySede::mallTorrenzaPlaza };
+        QCOMPARE(book->add(u"ana"_s, UserRole::user, { InventorySede::mallTorrenzaPlaza },
+                     u"ana-1234"_s, u"ana-1234"_s, u"velmiro"_s),
+            std::nullopt);
         QCOMPARE(book->setAccess(u"ana"_s, UserRole::admin, both, u"velmiro"_s), std::nullopt);
         QCOMPARE(book->setActive(u"prueba2"_s, false, u"velmiro"_s), std::nullopt);
-        QCOMPARE(book->resetPassword(u"prueba2"_s, u"nueva-1"_s, u"nueva-1"_s, u"ana"_s), std::nullopt);
+        QCOMPARE(
+            book->resetPassword(u"prueba2"_s, u"nueva-1"_s, u"nueva-1"_s, u"ana"_s), std::nullopt);
 
         StoreError problem;
         auto store = AccountStore::open(location, AccountStore::Holding::beside, &problem);
@@ -200,40 +206,42 @@ private Q_SLOTS:
             QString action, name, password, again, error;
         };
         const Row rows[] = {
-            {"self deactivated", u"deactivate"_s, u"velmiro"_s, {}, {},
-             u"No puedes desactivar tu propia cuenta ni quitarte el rol de administrador"_s},
-            {"self demoted", u"demote"_s, u"velmiro"_s, {}, {},
-             u"No puedes desactivar tu propia cuenta ni quitarte el rol de administrador"_s},
-            {"last admin demoted", u"demoteByAna"_s, u"velmiro"_s, {}, {},
-             u"Es el último administrador activo de Mall Torrenza Plaza"_s},
-            {"last admin moved", u"moveByAna"_s, u"velmiro"_s, {}, {},
-             u"Es el último administrador activo de Mall Torrenza Plaza"_s},
-            {"last admin deactivated", u"deactivateByAna"_s, u"velmiro"_s, {}, {},
-             u"Es el último administrador activo de Mall Torrenza Plaza"_s},
-            {"short password", u"add"_s, u"rosa"_s, u"abc"_s, u"abc"_s,
-             u"La contraseña debe tener al menos 4 caracteres"_s},
-            {"password is the name", u"add"_s, u"rosa"_s, u"rosa"_s, u"rosa"_s,
-             u"La contraseña no puede ser el nombre de usuario"_s},
-            {"passwords differ", u"add"_s, u"rosa"_s, u"rosa-123"_s, u"rosa-124"_s, u"Las contraseñas no coinciden"_s},
-            {"duplicate name", u"add"_s, u"prueba2"_s, u"clave-9"_s, u"clave-9"_s,
-             u"Ya existe una cuenta con ese nombre"_s},
-            {"long name", u"add"_s, longName, u"clave-9"_s, u"clave-9"_s,
-             u"El nombre puede tener hasta 64 caracteres"_s},
-            {"tab in name", u"add"_s, u"ro\tsa"_s, u"clave-9"_s, u"clave-9"_s,
-             u"El nombre no puede tener caracteres de control"_s},
-            {"line end in name", u"add"_s, u"rosa\nadmin"_s, u"clave-9"_s, u"clave-9"_s,
-             u"El nombre no puede tener caracteres de control"_s},
-            {"direction mark in name", u"add"_s, u"rosa\u202E"_s, u"clave-9"_s, u"clave-9"_s,
-             u"El nombre no puede tener caracteres de control"_s},
-            {"spaces around name", u"add"_s, u" rosa"_s, u"clave-9"_s, u"clave-9"_s,
-             u"El nombre no puede empezar ni terminar con espacios"_s},
-            {"reset too short", u"reset"_s, u"prueba2"_s, u"123"_s, u"123"_s,
-             u"La contraseña debe tener al menos 4 caracteres"_s},
+            { "self deactivated", u"deactivate"_s, u"velmiro"_s, {}, {},
+                u"No puedes desactivar tu propia cuenta ni quitarte el rol de administrador"_s },
+            { "self demoted", u"demote"_s, u"velmiro"_s, {}, {},
+                u"No puedes desactivar tu propia cuenta ni quitarte el rol de administrador"_s },
+            { "last admin demoted", u"demoteByAna"_s, u"velmiro"_s, {}, {},
+                u"Es el último administrador activo de Mall Torrenza Plaza"_s },
+            { "last admin moved", u"moveByAna"_s, u"velmiro"_s, {}, {},
+                u"Es el último administrador activo de Mall Torrenza Plaza"_s },
+            { "last admin deactivated", u"deactivateByAna"_s, u"velmiro"_s, {}, {},
+                u"Es el último administrador activo de Mall Torrenza Plaza"_s },
+            { "short password", u"add"_s, u"rosa"_s, u"abc"_s, u"abc"_s,
+                u"La contraseña debe tener al menos 4 caracteres"_s },
+            { "password is the name", u"add"_s, u"rosa"_s, u"rosa"_s, u"rosa"_s,
+                u"La contraseña no puede ser el nombre de usuario"_s },
+            { "passwords differ", u"add"_s, u"rosa"_s, u"rosa-123"_s, u"rosa-124"_s,
+                u"Las contraseñas no coinciden"_s },
+            { "duplicate name", u"add"_s, u"prueba2"_s, u"clave-9"_s, u"clave-9"_s,
+                u"Ya existe una cuenta con ese nombre"_s },
+            { "long name", u"add"_s, longName, u"clave-9"_s, u"clave-9"_s,
+                u"El nombre puede tener hasta 64 caracteres"_s },
+            { "tab in name", u"add"_s, u"ro\tsa"_s, u"clave-9"_s, u"clave-9"_s,
+                u"El nombre no puede tener caracteres de control"_s },
+            { "line end in name", u"add"_s, u"rosa\nadmin"_s, u"clave-9"_s, u"clave-9"_s,
+                u"El nombre no puede tener caracteres de control"_s },
+            { "direction mark in name", u"add"_s, u"rosa\u202E"_s, u"clave-9"_s, u"clave-9"_s,
+                u"El nombre no puede tener caracteres de control"_s },
+            { "spaces around name", u"add"_s, u" rosa"_s, u"clave-9"_s, u"clave-9"_s,
+                u"El nombre no puede empezar ni terminar con espacios"_s },
+            { "reset too short", u"reset"_s, u"prueba2"_s, u"123"_s, u"123"_s,
+                u"La contraseña debe tener al menos 4 caracteres"_s },
         };
-        for (const char *engine : {"archivo", "servidor"}) {
+        for (const char *engine : { "archivo", "servidor" }) {
             for (const Row &row : rows)
                 QTest::addRow("%s: %s", engine, row.tag)
-                    << QString::fromLatin1(engine) << row.action << row.name << row.password << row.again << row.error;
+                    << QString::fromLatin1(engine) << row.action << row.name << row.password
+                    << row.again << row.error;
         }
     }
     void guards()
@@ -249,9 +257,9 @@ private Q_SLOTS:
         QVERIFY(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
         AccountBook *book = auth->accountBook();
         // ana: a second administrator, of Quintalva only.
-        QCOMPARE(book->add(u"ana"_s, UserRole::admin, {InventorySede::quintalva}, u"ana-1234"_s, u"ana-1234"_s,
-                           u"velmiro"_s),
-                 std::nullopt);
+        QCOMPARE(book->add(u"ana"_s, UserRole::admin, { InventorySede::quintalva }, u"ana-1234"_s,
+                     u"ana-1234"_s, u"velmiro"_s),
+            std::nullopt);
         QVERIFY(book->refresh());
         const std::vector<StaffAccount> before = book->accounts();
         std::vector<AccountChange> historyBefore = book->history(name);
@@ -260,16 +268,19 @@ private Q_SLOTS:
         if (action == u"deactivate"_s)
             refused = book->setActive(name, false, u"velmiro"_s);
         else if (action == u"demote"_s)
-            refused = book->setAccess(name, UserRole::user, {InventorySede::quintalva}, u"velmiro"_s);
+            refused
+                = book->setAccess(name, UserRole::user, { InventorySede::quintalva }, u"velmiro"_s);
         else if (action == u"demoteByAna"_s)
-            refused = book->setAccess(name, UserRole::user, {InventorySede::quintalva, InventorySede::mallTorrenzaPlaza},
-                                      u"ana"_s);
+            refused = book->setAccess(name, UserRole::user,
+                { InventorySede::quintalva, InventorySede::mallTorrenzaPlaza }, u"ana"_s);
         else if (action == u"moveByAna"_s)
-            refused = book->setAccess(name, UserRole::admin, {InventorySede::quintalva}, u"ana"_s);
+            refused
+                = book->setAccess(name, UserRole::admin, { InventorySede::quintalva }, u"ana"_s);
         else if (action == u"deactivateByAna"_s)
             refused = book->setActive(name, false, u"ana"_s);
         else if (action == u"add"_s)
-            refused = book->add(name, UserRole::user, {InventorySede::quintalva}, password, again, u"velmiro"_s);
+            refused = book->add(
+                name, UserRole::user, { InventorySede::quintalva }, password, again, u"velmiro"_s);
         else if (action == u"reset"_s)
             refused = book->resetPassword(name, password, again, u"velmiro"_s);
         QCOMPARE(refused.value_or(u"<aceptado>"_s), error);
@@ -295,8 +306,11 @@ private Q_SLOTS:
         auto auth = terminal(location);
         QVERIFY(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
         AccountBook *book = auth->accountBook();
-        const QList<InventorySede> both{InventorySede::quintalva, InventorySede::mallTorrenzaPlaza};
-        QCOMPARE(book->add(u"ana"_s, UserRole::admin, both, u"ana-1234"_s, u"ana-1234"_s, u"velmiro"_s), std::nullopt);
+        const QList<InventorySede> both { InventorySede::quintalva,
+            InventorySede::mallTorrenzaPlaza };
+        QCOMPARE(
+            book->add(u"ana"_s, UserRole::admin, both, u"ana-1234"_s, u"ana-1234"_s, u"velmiro"_s),
+            std::nullopt);
         QCOMPARE(book->setAccess(u"velmiro"_s, UserRole::user, both, u"ana"_s), std::nullopt);
         QCOMPARE(toString(book->account(u"velmiro"_s)->role), toString(UserRole::user));
         // The person demoted here is signed out at once.
@@ -311,7 +325,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("name");
-        for (const char *engine : {"archivo", "servidor"}) {
+        for (const char *engine : { "archivo", "servidor" }) {
             QTest::addRow("%s: existing", engine) << QString::fromLatin1(engine) << u"prueba2"_s;
             QTest::addRow("%s: nobody", engine) << QString::fromLatin1(engine) << u"nadie"_s;
         }
@@ -338,7 +352,8 @@ private Q_SLOTS:
         QVERIFY(!second->login(name, right, InventorySede::quintalva));
         QCOMPARE(second->errorText(), kLocked);
         // Another name is not locked.
-        QVERIFY(second->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
+        QVERIFY(
+            second->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
         // Five minutes after the last wrong password.
         Clock::setNowForTesting(start.addSecs(60 * 9 + 1));
         QCOMPARE(first->login(name, right, InventorySede::quintalva), name == u"prueba2"_s);
@@ -354,11 +369,12 @@ private Q_SLOTS:
         for (int i = 0; i <= AuthState::kMaxFailures; ++i) {
             bool answered = false;
             bool ok = true;
-            auth->loginAsync(u"prueba2"_s, i < AuthState::kMaxFailures ? u"mal"_s : FogarelTest::userPassword(),
-                             InventorySede::quintalva, &context, [&](bool signedIn) {
-                                 answered = true;
-                                 ok = signedIn;
-                             });
+            auth->loginAsync(u"prueba2"_s,
+                i < AuthState::kMaxFailures ? u"mal"_s : FogarelTest::userPassword(),
+                InventorySede::quintalva, &context, [&](bool signedIn) {
+                    answered = true;
+                    ok = signedIn;
+                });
             QVERIFY(!answered);
             QTRY_VERIFY(answered);
             QVERIFY(!ok);
@@ -382,8 +398,11 @@ private Q_SLOTS:
         auto admin = terminal(location);
         QVERIFY(admin->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
         AccountBook *book = admin->accountBook();
-        const QList<InventorySede> both{InventorySede::quintalva, InventorySede::mallTorrenzaPlaza};
-        QCOMPARE(book->add(u"ana"_s, UserRole::admin, both, u"ana-1234"_s, u"ana-1234"_s, u"velmiro"_s), std::nullopt);
+        const QList<InventorySede> both { InventorySede::quintalva,
+            InventorySede::mallTorrenzaPlaza };
+        QCOMPARE(
+            book->add(u"ana"_s, UserRole::admin, both, u"ana-1234"_s, u"ana-1234"_s, u"velmiro"_s),
+            std::nullopt);
         auto there = terminal(location);
         const QString who = change == u"demoted"_s ? u"ana"_s : u"prueba2"_s;
         const QString password = who == u"ana"_s ? u"ana-1234"_s : FogarelTest::userPassword();
@@ -394,9 +413,13 @@ private Q_SLOTS:
         else if (change == u"demoted"_s)
             QCOMPARE(book->setAccess(who, UserRole::user, both, u"velmiro"_s), std::nullopt);
         else if (change == u"moved"_s)
-            QCOMPARE(book->setAccess(who, UserRole::user, {InventorySede::mallTorrenzaPlaza}, u"velmiro"_s), std::nullopt);
+            QCOMPARE(book->setAccess(
+                         who, UserRole::user, { InventorySede::mallTorrenzaPlaza }, u"velmiro"_s),
+                std::nullopt);
         else
-            QCOMPARE(book->setAccess(who, UserRole::admin, {InventorySede::quintalva}, u"velmiro"_s), std::nullopt);
+            QCOMPARE(
+                book->setAccess(who, UserRole::admin, { InventorySede::quintalva }, u"velmiro"_s),
+                std::nullopt);
         if (change == u"promoted"_s) {
             // More rights take nothing away: the person stays, until the next sign-in.
             QTRY_VERIFY(there->accountBook()->account(who)->role == UserRole::admin);
@@ -422,9 +445,11 @@ private Q_SLOTS:
         QVERIFY(auth->login(u"prueba2"_s, FogarelTest::userPassword(), InventorySede::quintalva));
         auth->logout();
         // velmiro was never signed in here, but every account was read.
-        QVERIFY(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::mallTorrenzaPlaza));
+        QVERIFY(auth->login(
+            u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::mallTorrenzaPlaza));
         auth->logout();
-        QVERIFY(!auth->login(u"prueba2"_s, FogarelTest::userPassword(), InventorySede::mallTorrenzaPlaza));
+        QVERIFY(!auth->login(
+            u"prueba2"_s, FogarelTest::userPassword(), InventorySede::mallTorrenzaPlaza));
         QCOMPARE(auth->errorText(), u"Este usuario no tiene acceso a Mall Torrenza Plaza"_s);
         for (int i = 0; i < AuthState::kMaxFailures; ++i) {
             QVERIFY(!auth->login(u"prueba2"_s, u"mal"_s, InventorySede::quintalva));
@@ -434,7 +459,8 @@ private Q_SLOTS:
         QCOMPARE(auth->errorText(), kLocked);
         QVERIFY(m_server->start());
         // Back: a new terminal signs in against the server again.
-        QVERIFY(terminal(location)->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
+        QVERIFY(terminal(location)->login(
+            u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
     }
 
     // Changing one's own password asks for the current one.
@@ -447,11 +473,13 @@ private Q_SLOTS:
         QVERIFY(auth->login(u"prueba2"_s, FogarelTest::userPassword(), InventorySede::quintalva));
         AccountBook *book = auth->accountBook();
         QCOMPARE(book->changeOwnPassword(u"prueba2"_s, u"mal"_s, u"nueva-77"_s, u"nueva-77"_s),
-                 u"La contraseña actual no es correcta"_s);
-        QCOMPARE(book->changeOwnPassword(u"prueba2"_s, FogarelTest::userPassword(), u"nueva-77"_s, u"nueva-78"_s),
-                 u"Las contraseñas no coinciden"_s);
-        QCOMPARE(book->changeOwnPassword(u"prueba2"_s, FogarelTest::userPassword(), u"nueva-77"_s, u"nueva-77"_s),
-                 std::nullopt);
+            u"La contraseña actual no es correcta"_s);
+        QCOMPARE(book->changeOwnPassword(
+                     u"prueba2"_s, FogarelTest::userPassword(), u"nueva-77"_s, u"nueva-78"_s),
+            u"Las contraseñas no coinciden"_s);
+        QCOMPARE(book->changeOwnPassword(
+                     u"prueba2"_s, FogarelTest::userPassword(), u"nueva-77"_s, u"nueva-77"_s),
+            std::nullopt);
         QCOMPARE(book->history(u"prueba2"_s).front().kind, AccountChange::Kind::passwordOwn);
         QCOMPARE(book->history(u"prueba2"_s).front().author, u"prueba2"_s);
         auth->logout();
@@ -465,27 +493,32 @@ private Q_SLOTS:
     {
         const QString uri = freshStore(u"servidor"_s);
         const QString base = m_server->lastNumberedBase();
-        QVERIFY(terminal(uri)->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
+        QVERIFY(terminal(uri)->login(
+            u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva));
         QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_cuentas LOGIN"_s));
-        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta TO fogarel_cuentas;"
-                                      " GRANT SELECT, INSERT, UPDATE ON accounts TO fogarel_cuentas;"
-                                      " GRANT SELECT, INSERT ON account_changes TO fogarel_cuentas;"
-                                      " GRANT SELECT, INSERT, DELETE ON sign_in_failures TO fogarel_cuentas"_s));
+        QVERIFY(m_server->admin(base,
+            u"GRANT SELECT ON fogarel_meta TO fogarel_cuentas;"
+            " GRANT SELECT, INSERT, UPDATE ON accounts TO fogarel_cuentas;"
+            " GRANT SELECT, INSERT ON account_changes TO fogarel_cuentas;"
+            " GRANT SELECT, INSERT, DELETE ON sign_in_failures TO fogarel_cuentas"_s));
         auto auth = terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_cuentas"_s));
         QVERIFY(!auth->login(u"velmiro"_s, u"mal"_s, InventorySede::quintalva));
         QCOMPARE(auth->errorText(), kWrong);
         QVERIFY2(auth->login(u"velmiro"_s, FogarelTest::adminPassword(), InventorySede::quintalva),
-                 qPrintable(auth->errorText()));
+            qPrintable(auth->errorText()));
         AccountBook *book = auth->accountBook();
-        QCOMPARE(book->add(u"ana"_s, UserRole::admin, {InventorySede::quintalva}, u"ana-1234"_s, u"ana-1234"_s,
-                           u"velmiro"_s),
-                 std::nullopt);
-        QCOMPARE(book->setAccess(u"prueba2"_s, UserRole::user, {InventorySede::mallTorrenzaPlaza}, u"velmiro"_s),
-                 std::nullopt);
+        QCOMPARE(book->add(u"ana"_s, UserRole::admin, { InventorySede::quintalva }, u"ana-1234"_s,
+                     u"ana-1234"_s, u"velmiro"_s),
+            std::nullopt);
+        QCOMPARE(book->setAccess(u"prueba2"_s, UserRole::user, { InventorySede::mallTorrenzaPlaza },
+                     u"velmiro"_s),
+            std::nullopt);
         QCOMPARE(book->setActive(u"prueba2"_s, false, u"velmiro"_s), std::nullopt);
-        QCOMPARE(book->resetPassword(u"ana"_s, u"ana-5678"_s, u"ana-5678"_s, u"velmiro"_s), std::nullopt);
-        QCOMPARE(book->changeOwnPassword(u"velmiro"_s, FogarelTest::adminPassword(), u"nueva-1"_s, u"nueva-1"_s),
-                 std::nullopt);
+        QCOMPARE(book->resetPassword(u"ana"_s, u"ana-5678"_s, u"ana-5678"_s, u"velmiro"_s),
+            std::nullopt);
+        QCOMPARE(book->changeOwnPassword(
+                     u"velmiro"_s, FogarelTest::adminPassword(), u"nueva-1"_s, u"nueva-1"_s),
+            std::nullopt);
         // Nothing else: the terminal cannot remove an account or its record.
         QVERIFY(!m_server->admin(base, u"SET ROLE fogarel_cuentas; DELETE FROM account_changes"_s));
         QVERIFY(!m_server->admin(base, u"SET ROLE fogarel_cuentas; DELETE FROM accounts"_s));
@@ -497,43 +530,47 @@ private Q_SLOTS:
     void recoveryTool()
     {
         QFETCH(QString, engine);
-        const QString location = engine == u"servidor"_s ? m_server->newNumberedBase(u"herramienta"_s)
-                                                         : m_dir.filePath(u"herramienta.db"_s);
+        const QString location = engine == u"servidor"_s
+            ? m_server->newNumberedBase(u"herramienta"_s)
+            : m_dir.filePath(u"herramienta.db"_s);
         QVERIFY(!location.isEmpty());
-        const auto runTool = [&](const QStringList &arguments, const QByteArray &input, QString *err) {
-            QProcess tool;
-            tool.start(QStringLiteral(FOGAREL_PASSWD_PATH), arguments);
-            tool.write(input);
-            tool.closeWriteChannel();
-            tool.waitForFinished(60000);
-            *err = QString::fromUtf8(tool.readAllStandardError());
-            [&] { QVERIFY(tool.readAllStandardOutput().isEmpty()); }();
-            return tool.exitCode();
-        };
+        const auto runTool
+            = [&](const QStringList &arguments, const QByteArray &input, QString *err) {
+                  QProcess tool;
+                  tool.start(QStringLiteral(FOGAREL_PASSWD_PATH), arguments);
+                  tool.write(input);
+                  tool.closeWriteChannel();
+                  tool.waitForFinished(60000);
+                  *err = QString::fromUtf8(tool.readAllStandardError());
+                  [&] { QVERIFY(tool.readAllStandardOutput().isEmpty()); }();
+                  return tool.exitCode();
+              };
         QString err;
-        QCOMPARE(runTool({u"--datos"_s, location, u"--role"_s, u"admin"_s, u"--sedes"_s,
-                          u"quintalva,mallTorrenzaPlaza"_s, u"jefa"_s},
-                         "clave-jefa\n", &err),
-                 0);
+        QCOMPARE(runTool({ u"--datos"_s, location, u"--role"_s, u"admin"_s, u"--sedes"_s,
+                             u"quintalva,mallTorrenzaPlaza"_s, u"jefa"_s },
+                     "clave-jefa\n", &err),
+            0);
         QVERIFY2(err.contains(u"jefa"_s), qPrintable(err));
         QVERIFY(!err.contains(u"clave-jefa"_s));
         QVERIFY(!err.contains(u"$argon2id"_s));
-        // The app then gives the new store the setting's accounts too; jefa stays as the tool left her.
+        // The app then gives the new store the setting's accounts too; jefa stays as the tool left
+        // her.
         auto auth = terminal(location);
-        QVERIFY2(auth->login(u"jefa"_s, u"clave-jefa"_s, InventorySede::quintalva), qPrintable(auth->errorText()));
+        QVERIFY2(auth->login(u"jefa"_s, u"clave-jefa"_s, InventorySede::quintalva),
+            qPrintable(auth->errorText()));
         QVERIFY(auth->isAdmin());
         QCOMPARE(auth->accountBook()->accounts().size(), std::size_t(3));
         QCOMPARE(auth->accountBook()->setActive(u"velmiro"_s, false, u"jefa"_s), std::nullopt);
         auth->logout();
 
         // The way back in: a forgotten, deactivated administrator.
-        QCOMPARE(runTool({u"--datos"_s, location, u"--role"_s, u"admin"_s, u"--sedes"_s,
-                          u"quintalva,mallTorrenzaPlaza"_s, u"velmiro"_s},
-                         "de-vuelta\n", &err),
-                 0);
+        QCOMPARE(runTool({ u"--datos"_s, location, u"--role"_s, u"admin"_s, u"--sedes"_s,
+                             u"quintalva,mallTorrenzaPlaza"_s, u"velmiro"_s },
+                     "de-vuelta\n", &err),
+            0);
         auto again = terminal(location);
         QVERIFY2(again->login(u"velmiro"_s, u"de-vuelta"_s, InventorySede::mallTorrenzaPlaza),
-                 qPrintable(again->errorText()));
+            qPrintable(again->errorText()));
         const auto history = again->accountBook()->history(u"velmiro"_s);
         QVERIFY(history.size() >= 2);
         QCOMPARE(history[0].kind, AccountChange::Kind::reactivated);
@@ -541,11 +578,12 @@ private Q_SLOTS:
         QCOMPARE(history[1].kind, AccountChange::Kind::passwordReset);
 
         // What is no store is refused and left alone.
-        QCOMPARE(runTool({u"--datos"_s, m_dir.path(), u"velmiro"_s}, "x-clave\n", &err), 1);
+        QCOMPARE(runTool({ u"--datos"_s, m_dir.path(), u"velmiro"_s }, "x-clave\n", &err), 1);
         QVERIFY2(err.contains(u"no es un archivo común"_s), qPrintable(err));
-        QCOMPARE(runTool({u"--datos"_s, location, u"--file"_s, m_dir.filePath(u"c.json"_s), u"velmiro"_s},
-                         "x-clave\n", &err),
-                 2);
+        QCOMPARE(runTool({ u"--datos"_s, location, u"--file"_s, m_dir.filePath(u"c.json"_s),
+                             u"velmiro"_s },
+                     "x-clave\n", &err),
+            2);
     }
 };
 

@@ -17,15 +17,17 @@ using namespace Qt::StringLiterals;
 // adding a person and changing an account by mouse and by keyboard at a wide and a narrow
 // window, "Cambiar mi contraseña" from the dashboard, a deactivated account refused at the
 // login, and a deactivation in one window signing the person out in another.
-class TestTeam : public QObject
-{
+class TestTeam : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     std::unique_ptr<PgTestServer> m_server;
     int m_files = 0;
 
-    void useNewFile() { StoreSetting::setCurrent({m_dir.filePath(u"equipo-%1.db"_s.arg(++m_files)), QString()}); }
+    void useNewFile()
+    {
+        StoreSetting::setCurrent({ m_dir.filePath(u"equipo-%1.db"_s.arg(++m_files)), QString() });
+    }
 
     static QStringList labels(AppHarness &h)
     {
@@ -69,9 +71,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("store");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("last");
-        QTest::newRow("admin, store") << true << u"velmiro"_s << QStringList{u"Panel"_s, u"Equipo"_s};
-        QTest::newRow("user, store") << true << u"prueba2"_s << QStringList{u"Barra"_s, u"Servicio"_s};
-        QTest::newRow("admin, memory") << false << u"velmiro"_s << QStringList{u"Movimientos"_s, u"Panel"_s};
+        QTest::newRow("admin, store")
+            << true << u"velmiro"_s << QStringList { u"Panel"_s, u"Equipo"_s };
+        QTest::newRow("user, store")
+            << true << u"prueba2"_s << QStringList { u"Barra"_s, u"Servicio"_s };
+        QTest::newRow("admin, memory")
+            << false << u"velmiro"_s << QStringList { u"Movimientos"_s, u"Panel"_s };
     }
     void tabOnlyWithAStore()
     {
@@ -98,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(openTeam(h));
         QCOMPARE(h.text(u"teamSummary"_s), u"2 personas · 2 activas"_s);
         QCOMPARE(h.text(u"teamLastChange%1"_s.arg(rowOf(h, u"velmiro"_s))).left(37),
-                 u"Cuenta creada por configuración inici"_s);
+            u"Cuenta creada por configuración inici"_s);
         h.screenshot(u"team-wide"_s);
 
         QVERIFY(h.click(u"teamAdd"_s));
@@ -108,7 +113,8 @@ private Q_SLOTS:
         QVERIFY(h.type(u"teamAccountPassword"_s, u"rosa"_s));
         QVERIFY(h.type(u"teamAccountPasswordAgain"_s, u"rosa"_s));
         QVERIFY(h.clickInView(u"teamAccountAdd"_s));
-        QCOMPARE(h.text(u"teamAccountError"_s), u"La contraseña no puede ser el nombre de usuario"_s);
+        QCOMPARE(
+            h.text(u"teamAccountError"_s), u"La contraseña no puede ser el nombre de usuario"_s);
         h.clear(h.find(u"teamAccountPassword"_s));
         h.clear(h.find(u"teamAccountPasswordAgain"_s));
         QVERIFY(h.type(u"teamAccountPassword"_s, u"rosa-2027"_s));
@@ -116,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(h.clickInView(u"teamAccountSede1"_s));
         QVERIFY(h.clickInView(u"teamAccountAdd"_s));
         QTRY_COMPARE(h.messageText(), u"Cuenta de rosa creada"_s);
-        QCOMPARE(h.text(u"teamAccountState"_s), u"Usuario · Quintalva, Mall Torrenza Plaza · Activa"_s);
+        QCOMPARE(
+            h.text(u"teamAccountState"_s), u"Usuario · Quintalva, Mall Torrenza Plaza · Activa"_s);
         QVERIFY(h.text(u"teamAccountChange0"_s).startsWith(u"Cuenta creada por velmiro · "_s));
         // The fields' texts reach nobody.
         QVERIFY(h.text(u"teamAccountPassword"_s).isEmpty());
@@ -135,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(h.clickInView(u"teamAccountRole0"_s));
         QVERIFY(h.clickInView(u"teamAccountSave"_s));
         QCOMPARE(h.text(u"teamAccountError"_s),
-                 u"No puedes desactivar tu propia cuenta ni quitarte el rol de administrador"_s);
+            u"No puedes desactivar tu propia cuenta ni quitarte el rol de administrador"_s);
         QVERIFY(h.click(u"appBarBack"_s));
         QVERIFY(h.waitStill());
         QVERIFY(h.clickInView(u"teamRow%1"_s.arg(rowOf(h, u"prueba2"_s))));
@@ -221,7 +228,7 @@ private Q_SLOTS:
         }
         const QString uri = m_server->newNumberedBase(u"equipo"_s);
         QVERIFY(!uri.isEmpty());
-        StoreSetting::setCurrent({uri, QString()});
+        StoreSetting::setCurrent({ uri, QString() });
         AppHarness office;
         QVERIFY(office.signIn(u"velmiro"_s, AppHarness::adminPassword()));
         AppHarness kitchen;
