@@ -163,11 +163,20 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
-    // The same form by keyboard: Tab through the fields, Enter submits, Escape goes back.
+    // The same form by keyboard, wide and narrow: Tab reaches "Agregar persona", Enter moves
+    // through the fields and submits, Escape goes back.
+    void addByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1100 px") << 1100;
+        QTest::newRow("420 px") << 420;
+    }
     void addByKeyboard()
     {
+        QFETCH(int, width);
         useNewFile();
         AppHarness h;
+        h.resize(width, 760);
         QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
         QVERIFY(openTeam(h));
         QVERIFY(h.tabTo(u"teamAdd"_s));
