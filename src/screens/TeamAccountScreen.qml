@@ -16,8 +16,12 @@ Rectangle {
     function submitMain() {
         if (vm.exists)
             vm.saveAccess()
-        else if (vm.add(nameField.text, newPassword.text, againPassword.text))
+        else if (vm.add(nameField.text, newPassword.text, againPassword.text)) {
+            // The page now shows the new account: the focus leaves what it hides.
+            if (addButton.activeFocus || nameField.activeFocus)
+                saveButton.forceActiveFocus()
             root.clearPasswords()
+        }
     }
     function submitReset() {
         if (vm.resetPassword(newPassword.text, againPassword.text))
@@ -123,6 +127,7 @@ Rectangle {
                 }
             }
             AppButton {
+                id: saveButton
                 objectName: "teamAccountSave"
                 visible: vm.exists
                 width: parent.width
@@ -158,6 +163,7 @@ Rectangle {
                 onAccepted: vm.exists ? root.submitReset() : root.submitMain()
             }
             AppButton {
+                id: addButton
                 objectName: "teamAccountAdd"
                 visible: !vm.exists
                 width: parent.width

@@ -122,6 +122,8 @@ private Q_SLOTS:
         QVERIFY(h.clickInView(u"teamAccountSede1"_s));
         QVERIFY(h.clickInView(u"teamAccountAdd"_s));
         QTRY_COMPARE(h.messageText(), u"Cuenta de rosa creada"_s);
+        // The focus is not left in what the page now hides.
+        QVERIFY(!h.focused() || AppHarness::isShown(h.focused()));
         QCOMPARE(
             h.text(u"teamAccountState"_s), u"Usuario · Quintalva, Mall Torrenza Plaza · Activa"_s);
         QVERIFY(h.text(u"teamAccountChange0"_s).startsWith(u"Cuenta creada por velmiro · "_s));
