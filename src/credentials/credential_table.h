@@ -39,6 +39,11 @@ public:
     [[nodiscard]] const std::optional<QString> &problem() const { return m_problem; }
     // The entry of exactly this user name (case-sensitive, not trimmed).
     [[nodiscard]] std::optional<Credential> find(const QString &user) const;
+    // Every entry (none when the table has a problem): what a new store takes as its accounts.
+    [[nodiscard]] QHash<QString, Credential> users() const
+    {
+        return m_problem ? QHash<QString, Credential>() : m_users;
+    }
 
 private:
     [[nodiscard]] static CredentialTable failed(const QString &what);

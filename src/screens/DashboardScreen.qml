@@ -51,6 +51,15 @@ Rectangle {
         ]
 
         IconButton {
+            objectName: "ownPasswordButton"
+            visible: AuthState.accountsInStore
+            iconName: "password"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Cambiar mi contraseña"
+            onClicked: Navigator.push("OwnPasswordScreen")
+        }
+        IconButton {
             objectName: "signOutButton"
             iconName: "logout"
             iconColor: AppTheme.white

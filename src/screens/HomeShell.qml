@@ -43,7 +43,7 @@ Rectangle {
     onCurrentIndexChanged: Later.call(root, root.focusShownTab)
     Component.onCompleted: shell.buildAllAfterFirstFrame(root)
 
-    // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+8: the n-th tab.
+    // Ctrl+PgDown / Ctrl+PgUp: the next / previous tab; Ctrl+1 … Ctrl+9: the n-th tab.
     Shortcut {
         sequence: "Ctrl+PgDown"
         enabled: root.visible && !Navigator.pageOpen
@@ -72,6 +72,7 @@ Rectangle {
     HomeShellModel {
         id: shell
         admin: AuthState.isAdmin
+        team: AuthState.accountsInStore
     }
 
     StackLayout {

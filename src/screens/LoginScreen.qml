@@ -25,6 +25,12 @@ Rectangle {
         auth: AuthState
         onFailed: message => Navigator.showMessage(message)
     }
+    // Signed out because another terminal changed the account: the login says why.
+    Component.onCompleted: {
+        const note = AuthState.takeSignOutNote()
+        if (note.length > 0)
+            Navigator.showMessage(note)
+    }
 
     // Decoded at half its size (400 × 250): under the tint and the gradient, which cover it by
     // 80 % and more, the full-size photograph looks the same, and it takes a quarter of the memory.
@@ -192,7 +198,10 @@ Rectangle {
                 objectName: "loginTestNote"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"
+                // With a store, the accounts are its own, not the built-in ones.
+                text: AuthState.accountsInStore
+                      ? "Las cuentas del equipo están en los datos;\nun administrador las cambia en «Equipo»"
+                      : "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"
                 color: AppTheme.tint(AppTheme.white, 0.35)
                 font.pixelSize: AppTheme.captionSize
                 lineHeight: 1.4

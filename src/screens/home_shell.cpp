@@ -15,6 +15,7 @@ struct Tab
     const char *screen;
     bool adminOnly;
     int area; // the area of an area tab, else -1
+    bool teamOnly = false; // only with a store's accounts
 };
 
 constexpr Tab kTabs[] = {
@@ -26,6 +27,7 @@ constexpr Tab kTabs[] = {
     {"stock", "Stock", "add_box", "StockManagementScreen", true, -1},
     {"movements", "Movimientos", "history", "MovementsScreen", true, -1},
     {"analytics", "Panel", "insights", "AnalyticsScreen", true, -1},
+    {"team", "Equipo", "groups", "TeamScreen", true, -1, true},
 };
 } // namespace
 
@@ -33,7 +35,7 @@ int HomeShellModel::indexForArea(int area) const
 {
     int index = 0;
     for (const Tab &tab : kTabs) {
-        if (tab.adminOnly && !m_admin)
+        if ((tab.adminOnly && !m_admin) || (tab.teamOnly && !m_team))
             continue;
         if (tab.area == area)
             return index;
@@ -50,11 +52,19 @@ void HomeShellModel::setAdmin(bool admin)
     Q_EMIT tabsChanged();
 }
 
+void HomeShellModel::setTeam(bool team)
+{
+    if (m_team == team)
+        return;
+    m_team = team;
+    Q_EMIT tabsChanged();
+}
+
 QVariantList HomeShellModel::tabs() const
 {
     QVariantList out;
     for (const Tab &tab : kTabs) {
-        if (tab.adminOnly && !m_admin)
+        if ((tab.adminOnly && !m_admin) || (tab.teamOnly && !m_team))
             continue;
         out.append(QVariantMap{
             {QStringLiteral("key"), QString::fromUtf8(tab.key)},

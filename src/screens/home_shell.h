@@ -6,7 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The tab set of the home shell by role: five tabs for everybody, three more for
-// administrators. Each entry is { key, label, icon, screen, area }: `screen` is the QML type
+// administrators, and with a store's accounts the team tab after them. Each entry is { key, label, icon, screen, area }: `screen` is the QML type
 // the tab shows, `area` the area of an area tab (else -1).
 class HomeShellModel : public QObject
 {
@@ -14,6 +14,8 @@ class HomeShellModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(bool admin READ admin WRITE setAdmin NOTIFY tabsChanged)
+    // Whether the accounts are a store's: administrators then have the team tab too.
+    Q_PROPERTY(bool team READ team WRITE setTeam NOTIFY tabsChanged)
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
     // False until the shell's first frame is on screen: only the shown tab is built before it,
     // the others right after.
@@ -24,6 +26,8 @@ public:
 
     [[nodiscard]] bool admin() const { return m_admin; }
     void setAdmin(bool admin);
+    [[nodiscard]] bool team() const { return m_team; }
+    void setTeam(bool team);
     [[nodiscard]] QVariantList tabs() const;
 
     // Position of an area's tab (an Area value), -1 when there is none.
@@ -42,5 +46,6 @@ private:
     void setAllTabs();
 
     bool m_admin = false;
+    bool m_team = false;
     bool m_allTabs = false;
 };

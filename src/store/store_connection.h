@@ -23,7 +23,8 @@ class StoreConnection
 public:
     enum class Access {
         write,   // the store's own: holds the file and writes
-        readOnly // a reader beside it (the file stays with the store's connection)
+        readOnly, // a reader beside it (the file stays with the store's connection)
+        beside    // a writer beside it (the accounts' own), which never holds the file
     };
 
     explicit StoreConnection(std::shared_ptr<const StoreDialect> dialect);

@@ -76,6 +76,14 @@ QString StoreError::message() const
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:
         return QStringLiteral("los datos del producto no son válidos");
+    case Kind::accountExists:
+        return QStringLiteral("Ya existe una cuenta con ese nombre");
+    case Kind::accountMissing:
+        return QStringLiteral("Esa cuenta no existe");
+    case Kind::ownAccount:
+        return QStringLiteral("No puedes desactivar tu propia cuenta ni quitarte el rol de administrador");
+    case Kind::lastAdmin:
+        return QStringLiteral("Es el último administrador activo de %1").arg(subject);
     case Kind::notConnected:
         return QStringLiteral("no hay conexión con el servidor de datos");
     case Kind::connectionLost:

@@ -20,6 +20,11 @@ struct StoreError
         notPermitted,  // the change is an administrator's, and the caller is not one
         invalidChange, // what a product was to become cannot be (an empty name, a minimum
                        // above the maximum, a unit changed over stock without a conversion…)
+        // Staff accounts.
+        accountExists,  // an account of that name is there already
+        accountMissing, // there is no account of that name
+        ownAccount,     // nobody deactivates or demotes themselves
+        lastAdmin,      // the change would leave a branch without an active admin (subject: its label)
 
         // The server.
         notConnected,   // the server is known to be away: nothing was tried

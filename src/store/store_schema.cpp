@@ -73,6 +73,20 @@ const SchemaStep kSteps[] = {
          {"items", "proveedor", "TEXT NOT NULL DEFAULT ''"},
          {"items", "retirado", "INTEGER NOT NULL DEFAULT 0"},
      }},
+    // The staff's accounts, every change made to them (who, what, when), and the wrong
+    // passwords of the last minutes, which every terminal counts against one name. Written so
+    // that a store which has them already (a version mark put back by hand) takes the step too.
+    {4,
+     {
+         "CREATE TABLE IF NOT EXISTS accounts (name TEXT PRIMARY KEY, hash TEXT NOT NULL, role INTEGER NOT NULL,"
+         " sedes TEXT NOT NULL, active INTEGER NOT NULL, created_by TEXT NOT NULL,"
+         " created_at BIGINT NOT NULL, changed_by TEXT NOT NULL, changed_at BIGINT NOT NULL,"
+         " last_sign_in BIGINT)",
+         "CREATE TABLE IF NOT EXISTS account_changes (id %SEQ%, account TEXT NOT NULL, kind INTEGER NOT NULL,"
+         " detail TEXT NOT NULL, author TEXT NOT NULL, at BIGINT NOT NULL)",
+         "CREATE TABLE IF NOT EXISTS sign_in_failures (name TEXT NOT NULL, at BIGINT NOT NULL)",
+         "CREATE INDEX IF NOT EXISTS sign_in_failures_by_name ON sign_in_failures (name, at)",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

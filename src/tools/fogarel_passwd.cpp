@@ -1,13 +1,18 @@
 // fogarel-passwd: writes one user's entry of the sign-in credential table. Reads the password
 // without echo (or one line from standard input when that is not a terminal), hashes it and
-// either prints the entry as JSON or stores it in a credentials file. Never prints the password.
+// either prints the entry as JSON, stores it in a credentials file, or sets the account in a
+// store's accounts (the way back in when nobody can sign in any more). Never prints the
+// password or its hash.
 
 #include "credentials/argon2id_hash.h"
 #include "credentials/credential_json.h"
 #include "credentials/credential_table.h"
 #include "credentials/credential_writer.h"
+#include "state/account_book.h"
+#include "store/account_store.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QStringList>
 
@@ -35,14 +40,19 @@ int usage(std::FILE *stream, int code)
 {
     print(stream,
         QStringLiteral(
-            "Uso: fogarel-passwd [--file RUTA] [--role admin|user] [--sedes SEDE,...] [--] "
-            "USUARIO\n"
+            "Uso: fogarel-passwd [--file RUTA | --datos DATOS] [--role admin|user] "
+            "[--sedes SEDE,...] [--] USUARIO\n"
             "\n"
             "Pide la contraseña de USUARIO dos veces sin mostrarla (o lee una línea de la "
             "entrada\nestándar si no es una terminal) y guarda solo su hash Argon2id.\n"
             "\n"
             "  --file RUTA   añade o actualiza la entrada en ese archivo de credenciales;\n"
             "                sin --file, escribe la entrada en JSON por la salida estándar\n"
+            "  --datos DATOS pone la contraseña, el rol y las sedes de la cuenta en las cuentas\n"
+            "                de los datos (un archivo SQLite o "
+            "postgresql://usuario@servidor/base),\n"
+            "                la crea si no existe y la reactiva; el archivo no debe estar abierto\n"
+            "                en la aplicación. La contraseña debe tener al menos 4 caracteres.\n"
             "  --role ROL    admin o user (entrada nueva: user)\n"
             "  --sedes LISTA sedes separadas por comas: quintalva, mallTorrenzaPlaza\n"
             "                (entrada nueva: todas)\n"
@@ -106,6 +116,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("fogarel-inventario"));
 
     std::optional<QString> file;
+    std::optional<QString> datos;
     std::optional<UserRole> role;
     std::optional<QList<InventorySede>> sedes;
     QString user;
@@ -131,13 +142,17 @@ int main(int argc, char *argv[])
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help"))
             return usage(stdout, 0);
         const bool takesValue = arg == QLatin1String("--file") || arg == QLatin1String("--role")
-            || arg == QLatin1String("--sedes");
+            || arg == QLatin1String("--sedes") || arg == QLatin1String("--datos");
         if (takesValue && i + 1 >= args.size())
             return fail(QStringLiteral("falta el valor de %1").arg(arg));
         if (arg == QLatin1String("--file")) {
             file = args[++i];
             if (file->isEmpty())
                 return fail(QStringLiteral("la ruta de --file está vacía"));
+        } else if (arg == QLatin1String("--datos")) {
+            datos = args[++i];
+            if (datos->trimmed().isEmpty())
+                return fail(QStringLiteral("--datos no indica ningún archivo ni servidor"));
         } else if (arg == QLatin1String("--role")) {
             role = CredentialJson::roleFromKey(args[++i]);
             if (!role)
@@ -162,11 +177,15 @@ int main(int argc, char *argv[])
             user = arg;
         }
     }
-    if (user.isEmpty())
+    if (user.isEmpty() || (file && datos))
         return usage(stderr, 2);
     if (!CredentialJson::isValidUserName(user))
         return fail(
             QStringLiteral("el nombre de usuario no puede empezar ni terminar con espacios"));
+    if (datos) {
+        if (const auto problem = AccountBook::nameProblem(user))
+            return fail(*problem);
+    }
 
     const bool terminal = isatty(STDIN_FILENO) == 1;
     for (const int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
@@ -189,6 +208,13 @@ int main(int argc, char *argv[])
     }
     if (password.empty())
         return fail(QStringLiteral("la contraseña no puede estar vacía"));
+    if (datos) {
+        const QString typed = QString::fromUtf8(password.data(), qsizetype(password.size()));
+        if (const auto problem = AccountBook::passwordProblem(user, typed, typed)) {
+            wipe(password);
+            return fail(*problem);
+        }
+    }
 
 #ifdef FOGAREL_PASSWD_QUICK_HASH
     // The test suite's copy of the tool hashes at libsodium's lowest cost, so that its many runs
@@ -203,6 +229,21 @@ int main(int argc, char *argv[])
     wipe(password);
     if (!hash)
         return fail(QStringLiteral("no se pudo calcular el hash de la contraseña"));
+
+    if (datos) {
+        StoreError problem;
+        const auto store = AccountStore::open(*datos, AccountStore::Holding::own, &problem);
+        if (!store)
+            return fail(QStringLiteral("no se pudo abrir los datos: ") + problem.message());
+        bool created = false;
+        if (const auto failed = store->putAccount(user, *hash, role, sedes,
+                QStringLiteral("fogarel-passwd"), QDateTime::currentDateTime(), &created))
+            return fail(QStringLiteral("no se pudo guardar la cuenta: ") + failed->message());
+        print(stderr,
+            created ? QStringLiteral("Cuenta de «%1» creada en los datos\n").arg(user)
+                    : QStringLiteral("Cuenta de «%1» actualizada en los datos\n").arg(user));
+        return 0;
+    }
 
     if (!file) {
         Credential entry;

@@ -3,7 +3,8 @@
 
 Runs the real program with accessibility on, reads its tree and its events through AT-SPI (the
 way Orca does), drives it by keyboard and through accessible actions, and checks a table of
-cases in order (each case starts where the one before it left the app). Run it inside an X
+cases in order (each case starts where the one before it left the app), first in memory and
+then on a store of its own (the team's screens). Run it inside an X
 server and a private D-Bus session:
 
     xvfb-run -a dbus-run-session -- /usr/bin/python3 atspi_suite.py path/to/fogarel
@@ -209,13 +210,19 @@ class Keyboard:
         self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
         # A window that cannot take the focus (not mapped) answers with an error, not an exit.
         self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         self.x11.XSetErrorHandler(self._ignore)
         self.display = self.x11.XOpenDisplay(None)
         check(self.display, "cannot open the X display %r" % os.environ.get("DISPLAY"))
 
-    def focus_window(self, title_end):
+    def focus_window(self, title_end, containing=None):
         """Gives the X keyboard focus to the app's window (there is no window manager to do it):
         the top-level windows whose title ends so (the title's encoding varies)."""
         root = self.x11.XDefaultRootWindow(self.display)
@@ -227,9 +234,22 @@ class Keyboard:
         for i in range(count.value):
             title_bytes = ctypes.c_char_p()
             self.x11.XFetchName(self.display, windows[i], ctypes.byref(title_bytes))
-            if title_bytes.value and title_bytes.value.endswith(wanted):
+            title = title_bytes.value or self._utf8_name(windows[i])
+            if title and title.endswith(wanted) and (containing is None or containing.encode() in title):
                 self.x11.XSetInputFocus(self.display, windows[i], 2, 0)  # RevertToParent, now
         self.x11.XSync(self.display, 0)
+
+    def _utf8_name(self, window):
+        """The window's _NET_WM_NAME: a title WM_NAME cannot carry ("… — equipo.db")."""
+        atom = self.x11.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        utf8 = self.x11.XInternAtom(self.display, b"UTF8_STRING", 0)
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        items, left, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if self.x11.XGetWindowProperty(self.display, window, atom, 0, 1024, 0, utf8, ctypes.byref(kind),
+                                       ctypes.byref(fmt), ctypes.byref(items), ctypes.byref(left),
+                                       ctypes.byref(data)) != 0 or not data.value:
+            return None
+        return ctypes.string_at(data.value, items.value)
 
     def tap(self, keysym):
         Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
@@ -250,7 +270,7 @@ class Keyboard:
 # --- The app ----------------------------------------------------------------------------------
 
 class App:
-    def __init__(self, program):
+    def __init__(self, program, with_store=False):
         self.home = tempfile.mkdtemp(prefix="fogarel-a11y-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
@@ -268,8 +288,10 @@ class App:
         })
         env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(self.home, "app.log"), "w+")
-        self.process = subprocess.Popen([program], env=env, stdout=self.log, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
+        # With a store the accounts are its own and the team screen is there.
+        arguments = ["--datos", os.path.join(self.home, "equipo.db")] if with_store else []
+        self.process = subprocess.Popen([program] + arguments, env=env, stdout=self.log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
 
     def accessible(self):
         """The app's node on the accessibility bus."""
@@ -476,6 +498,67 @@ def cancel_dialog_is_named_and_modal(s):
     wait_for("the dialog to close", lambda: find(s.window, "dialog") is None)
 
 
+SECRET = "clave-secreta-9"
+
+
+def assert_nothing_tells(s, secret):
+    for node in walk(s.window):
+        for said in (name(node), node.get_description() or ""):
+            check(secret not in said, "%s tells the typed password" % describe(node))
+
+
+def signing_in_with_a_store(s):
+    field = wait_for("the focused user field", lambda: s.focused())
+    check(name(field) == "Usuario", "the sign-in page's focus is on %s" % describe(field))
+    s.keyboard.type(USER)
+    s.tab()
+    s.keyboard.type(PASSWORD)
+    s.keyboard.tap(KEY_RETURN)
+    wait_for("the page tab list", lambda: find(s.window, "page tab list"))
+
+
+def team_password_fields_are_named_and_reveal_nothing(s):
+    s.open_tab("Equipo")
+    add = wait_for("'Agregar persona'", lambda: find(s.window, "push button", "^Agregar persona$"))
+    press(add)
+    wait_for("two password fields", lambda: len(find_all(s.window, "password text")) == 2 or None)
+    fields = find_all(s.window, "password text")
+    check([name(f) for f in fields] == ["Contraseña", "Repite la contraseña"],
+          "the password fields are named %s" % [name(f) for f in fields])
+    focused = wait_for("the focused name field", lambda: s.focused())
+    check(name(focused) == "Nombre de usuario", "the account page's focus is on %s" % describe(focused))
+    s.keyboard.type("rosa")
+    s.keyboard.tap(KEY_RETURN)
+    wait_for("the password field focused", lambda: "focused" in states(fields[0]) or None)
+    s.keyboard.type(SECRET)
+    s.keyboard.tap(KEY_RETURN)
+    wait_for("the second password field focused", lambda: "focused" in states(fields[1]) or None)
+    s.keyboard.type(SECRET)
+    for field in fields:
+        shown = wait_for("the typed password's bullets", lambda: text_of(field) or None)
+        check(shown == "•" * len(SECRET), "a password field's text reads %r" % shown)
+    assert_nothing_tells(s, SECRET)
+    s.keyboard.tap(KEY_RETURN)
+    wait_for("the new account's page", lambda: find(s.window, "push button", "^Restablecer contraseña$"))
+    assert_nothing_tells(s, SECRET)
+    s.keyboard.tap(KEY_ESCAPE)
+    wait_for("the team list again", lambda: find(s.window, "push button", "^rosa, Usuario"))
+
+
+def own_password_fields_are_named(s):
+    s.open_tab("Inicio")
+    button = wait_for("'Cambiar mi contraseña'", lambda: find(s.window, "push button", "^Cambiar mi contraseña$"))
+    press(button)
+    wait_for("three password fields", lambda: len(find_all(s.window, "password text")) == 3 or None)
+    names = [name(f) for f in find_all(s.window, "password text")]
+    check(names == ["Contraseña actual", "Contraseña nueva", "Repite la contraseña nueva"],
+          "the password fields are named %s" % names)
+    s.keyboard.type(SECRET)
+    assert_nothing_tells(s, SECRET)
+    s.keyboard.tap(KEY_ESCAPE)
+    wait_for("the dashboard again", lambda: find(s.window, "push button", "^Cerrar sesión$"))
+
+
 def _inside(node, ancestor):
     while node is not None:
         if node == ancestor:
@@ -498,24 +581,27 @@ CASES = [
 ]
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: atspi_suite.py PROGRAM")
-    check(os.environ.get("DISPLAY"), "no X display: run inside xvfb-run")
-    check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no D-Bus session: run inside dbus-run-session")
-    Atspi.init()
-    events = Events()  # listening before the app starts, so that it sends its events
-    keyboard = Keyboard()
-    app = App(sys.argv[1])
+STORE_CASES = [
+    ("with a store, signing in by keyboard", signing_in_with_a_store),
+    ("the team's password fields are named and reveal nothing",
+     team_password_fields_are_named_and_reveal_nothing),
+    ("'Cambiar mi contraseña' names its three hidden fields", own_password_fields_are_named),
+]
+
+
+def run_cases(program, with_store, cases, events, keyboard):
+    """Runs the cases in order on one app; (passed, failed)."""
+    app = App(program, with_store)
     passed = failed = 0
     try:
         session = Session(app, events, keyboard)
         node = app.accessible()
         session.window = wait_for("the app's window", lambda: find(node, "frame"))
         wait_for("the sign-in page", lambda: find(session.window, "password text"))
-        keyboard.focus_window(WINDOW_TITLE_END)
+        # With a store the title names it ("Fogarel · Inventario — equipo.db — …").
+        keyboard.focus_window(WINDOW_TITLE_END, "equipo.db" if with_store else None)
         wait_for("the window to be active", lambda: "active" in states(session.window))
-        for title, case in CASES:
+        for title, case in cases:
             try:
                 case(session)
                 passed += 1
@@ -537,6 +623,21 @@ def main():
         app.stop()
     if failed:
         print("--- the app's output ---\n%s" % app_output)
+    return passed, failed
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: atspi_suite.py PROGRAM")
+    check(os.environ.get("DISPLAY"), "no X display: run inside xvfb-run")
+    check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no D-Bus session: run inside dbus-run-session")
+    Atspi.init()
+    events = Events()  # listening before the app starts, so that it sends its events
+    keyboard = Keyboard()
+    passed, failed = run_cases(sys.argv[1], False, CASES, events, keyboard)
+    if not failed:
+        more_passed, failed = run_cases(sys.argv[1], True, STORE_CASES, events, keyboard)
+        passed += more_passed
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
