@@ -96,5 +96,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
         m_lastOrderSeen = std::max(m_lastOrderSeen, order->id());
     changes.orders = std::move(read.orders);
     changes.ordersInStore = read.ordersInFile;
+    changes.equivalences = std::move(read.equivalences);
     return changes;
 }

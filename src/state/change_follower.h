@@ -36,6 +36,8 @@ struct ChangeSet
     bool othersMovements = false;
     // Orders others took, and those of this terminal's that others closed.
     std::vector<std::unique_ptr<RestaurantOrder>> orders;
+    // Every product's equivalences between units, as the store holds them.
+    QHash<int, QList<UnitEquivalence>> equivalences;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };

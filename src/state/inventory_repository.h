@@ -118,6 +118,13 @@ public:
     bool markDelivered(RestaurantOrder *order, const QString &empleado);
     [[nodiscard]] QList<IngredientMatch> ingredientBreakdown(const RestaurantOrder &order) const;
 
+    // A product's own equivalences between units ("1 PAQ = 10 PZA"), through which recipe
+    // quantities in other units are deducted; none by default.
+    [[nodiscard]] QList<UnitEquivalence> equivalences(int itemId) const;
+    // Replaces the product's equivalences (notifies). False when there is no such product or an
+    // equivalence is not valid (UnitEquivalence::isValid), and then nothing changes.
+    bool setEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
+
     // The matching key of an ingredient or product name.
     [[nodiscard]] static QString normalize(const QString &text);
     // First item of the branch, in catalogue order, whose normalised name equals `nombre`'s.
@@ -154,6 +161,7 @@ private:
     bool m_movementsBuilt = false;
     int m_nextItemId = 900000;
     IngredientMatcher m_matcher;
+    QHash<int, QList<UnitEquivalence>> m_equivalences; // by item id; absent when none
 
     DishList m_menu;
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first

@@ -96,11 +96,12 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
     const QDateTime when = Clock::now();
     std::vector<std::unique_ptr<InventoryMovement>> movements;
     std::vector<SqlStore::Deduction> deductions;
+    // A line in a unit its product cannot take is not deducted: nothing is guessed.
     for (const IngredientMatch &match : matches) {
-        if (!match.item)
+        if (!match.descuento)
             continue;
-        deductions.push_back({match.item->id(), match.cantidad});
-        movements.push_back(std::make_unique<InventoryMovement>(*match.item, 0.0, match.cantidad,
+        deductions.push_back({match.item->id(), *match.descuento});
+        movements.push_back(std::make_unique<InventoryMovement>(*match.item, 0.0, *match.descuento,
                                                                 motivo, empleado, when));
     }
     return commit(
@@ -113,7 +114,7 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
             if (!failed) {
                 m_follower->keepOwn(stored);
                 for (const IngredientMatch &match : matches) {
-                    if (match.item)
+                    if (match.descuento)
                         match.item->setVersion(match.item->version() + 1);
                 }
             }
@@ -122,9 +123,9 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
         [&] {
             qsizetype next = 0;
             for (const IngredientMatch &match : matches) {
-                if (!match.item)
+                if (!match.descuento)
                     continue;
-                match.item->setSalidas(match.item->salidas() + match.cantidad);
+                match.item->setSalidas(match.item->salidas() + *match.descuento);
                 pushMovement(std::move(movements[std::size_t(next++)]));
             }
             order->close(OrderStatus::entregado, when);
@@ -134,7 +135,33 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
 
 QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const RestaurantOrder &order) const
 {
-    return m_matcher.breakdown(order, [this](int id) { return dishById(id); }, [this] { return allItems(); });
+    return m_matcher.breakdown(
+        order, [this](int id) { return dishById(id); }, [this] { return allItems(); },
+        [this](const InventoryItem &item) { return m_equivalences.value(item.id()); });
+}
+
+QList<UnitEquivalence> InventoryRepository::equivalences(int itemId) const
+{
+    return m_equivalences.value(itemId);
+}
+
+bool InventoryRepository::setEquivalences(int itemId, const QList<UnitEquivalence> &equivalences)
+{
+    if (!itemById(itemId))
+        return false;
+    for (const UnitEquivalence &equivalence : equivalences) {
+        if (!equivalence.isValid())
+            return false;
+    }
+    if (m_equivalences.value(itemId) == equivalences)
+        return true;
+    return commit([&](SqlStore &store) { return store.saveEquivalences(itemId, equivalences); },
+                  [&] {
+                      if (equivalences.isEmpty())
+                          m_equivalences.remove(itemId);
+                      else
+                          m_equivalences.insert(itemId, equivalences);
+                  });
 }
 
 QString InventoryRepository::normalize(const QString &text)

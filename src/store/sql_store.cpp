@@ -134,6 +134,11 @@ SqlStore::Failure SqlStore::cancelOrder(int orderId, const QDateTime &when)
     return m_writer->cancelOrder(orderId, when);
 }
 
+SqlStore::Failure SqlStore::saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences)
+{
+    return m_writer->saveEquivalences(itemId, equivalences);
+}
+
 SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
                                          const std::vector<Deduction> &deductions,
                                          const std::vector<const InventoryMovement *> &movements,

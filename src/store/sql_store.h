@@ -105,6 +105,9 @@ public:
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written);
 
+    // A product's equivalences between units, replacing those it had.
+    [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
+
 private:
     explicit SqlStore(std::unique_ptr<StoreConnection> connection);
 

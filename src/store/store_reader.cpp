@@ -74,6 +74,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out)
         return failed;
     if (auto failed = readMenu(read))
         return failed;
+    if (auto failed = readEquivalences(read))
+        return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
     std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
@@ -97,6 +99,9 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readItems(read, afterSeq))
         return failed;
     if (auto failed = readMovements(afterSeq, read))
+        return failed;
+    // The equivalences are few and carry no place in the history: they are read whole.
+    if (auto failed = readEquivalences(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -193,6 +198,20 @@ std::optional<StoreError> StoreReader::readMenu(StoreContents &read)
         const int id = q.value(0).toInt();
         read.menu.push_back(std::make_unique<Dish>(id, q.value(1).toString(), recipes.take(id)));
     }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readEquivalences(StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT item_id, cantidad, unidad, equivale, en FROM"
+                                              " product_equivalences ORDER BY item_id, pos"),
+                               {}, &q))
+        return failed;
+    while (q.next())
+        read.equivalences[q.value(0).toInt()].append(
+            {q.value(1).toDouble(), q.value(2).toString(), q.value(3).toDouble(), q.value(4).toString()});
     q.finish();
     return std::nullopt;
 }

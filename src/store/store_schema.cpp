@@ -56,6 +56,13 @@ const SchemaStep kSteps[] = {
          "DROP INDEX movements_by_item",
          "DROP INDEX movements_by_sede",
      }},
+    // Each product's own equivalences between units ("1 PAQ = 10 PZA"), in the order set.
+    {3,
+     {
+         "CREATE TABLE IF NOT EXISTS product_equivalences (item_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " cantidad %REAL% NOT NULL, unidad TEXT NOT NULL, equivale %REAL% NOT NULL,"
+         " en TEXT NOT NULL, PRIMARY KEY (item_id, pos))",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

@@ -42,6 +42,10 @@ public:
         int orderId, const QDateTime &when, const std::vector<StoreDeduction> &deductions,
         const std::vector<const InventoryMovement *> &movements, StoreWritten *written);
 
+    // A product's equivalences between units, replacing those it had.
+    [[nodiscard]] std::optional<StoreError> saveEquivalences(int itemId,
+                                                             const QList<UnitEquivalence> &equivalences);
+
 private:
     // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
     // after `with`, its common tables).

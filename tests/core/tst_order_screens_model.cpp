@@ -350,6 +350,47 @@ private Q_SLOTS:
 
     // --- order detail ---
 
+    // Lines in another unit than their product: what leaves the product beside the recipe's
+    // figure, or the warning when nothing can leave it; and the delivery says how many.
+    void detailOfConvertedLines()
+    {
+        // SOPA DE PIEDRA (its "Gamba Entera" in GR, counted in PZA), PALETA ("Lechera" in GR of
+        // LATA, "Crema de Leche" in GR of ML, "Azucar" in GR of KG).
+        RestaurantOrder *order = m_repo->createOrder(u"prueba2"_s,
+            { line(*m_repo, 4, 1), line(*m_repo, 28, 2) }, u"5"_s, InventorySede::quintalva);
+        OrderDetailScreenModel model;
+        QAbstractItemModelTester tester(
+            model.ingredients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRepository(m_repo.get());
+        model.setAuth(m_auth.get());
+        model.setOrderId(order->id());
+        const auto row = [&](const QString &nombre) {
+            const QStringList names = column(*model.ingredients(), u"nombre"_s);
+            return model.ingredients()->get(int(names.indexOf(nombre)));
+        };
+        QCOMPARE(row(u"Azucar"_s).value(u"cantidadText"_s).toString(), u"-200 GR · -0.2 KG"_s);
+        QCOMPARE(row(u"Azucar"_s).value(u"aviso"_s).toString(), QString());
+        QCOMPARE(row(u"Gamba Entera"_s).value(u"cantidadText"_s).toString(), u"-30 GR"_s);
+        QCOMPARE(row(u"Gamba Entera"_s).value(u"aviso"_s).toString(), u"Sin equivalencia GR → PZA"_s);
+        QVERIFY(row(u"Gamba Entera"_s).value(u"linked"_s).toBool());
+        QCOMPARE(row(u"Lechera"_s).value(u"aviso"_s).toString(), u"Sin equivalencia GR → LATA"_s);
+        QCOMPARE(row(u"Crema de Leche"_s).value(u"aviso"_s).toString(), u"Sin equivalencia GR → ML"_s);
+        // Same unit: as always.
+        QCOMPARE(row(u"Maracuya"_s).value(u"cantidadText"_s).toString(), u"-2000 GR"_s);
+        QCOMPARE(row(u"Maracuya"_s).value(u"aviso"_s).toString(), QString());
+
+        // An equivalence set meanwhile shows at once.
+        QVERIFY(m_repo->setEquivalences(33, { { 1, u"LATA"_s, 397, u"GR"_s } }));
+        QCOMPARE(row(u"Lechera"_s).value(u"aviso"_s).toString(), QString());
+        QCOMPARE(row(u"Lechera"_s).value(u"cantidadText"_s).toString(), u"-600 GR · -1.511335 LATA"_s);
+
+        QSignalSpy messages(&model, &OrderDetailScreenModel::messageRequested);
+        model.deliver();
+        QCOMPARE(order->status(), OrderStatus::entregado);
+        QCOMPARE(messages.takeFirst().at(0).toString(),
+            u"Pedido entregado — inventario actualizado · 2 ingredientes sin descontar (unidad distinta)"_s);
+    }
+
     void detailOfTheWorkedExample()
     {
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(9, 7)));
@@ -399,8 +440,9 @@ private Q_SLOTS:
         model.deliver();
         QCOMPARE(order->status(), OrderStatus::entregado);
         QCOMPARE(clicks.count(), 1);
-        QCOMPARE(
-            messages.takeFirst().at(0).toString(), u"Pedido entregado — inventario actualizado"_s);
+        // The soup's "Gamba Entera" is taken in GR and counted in PZA: not deducted.
+        QCOMPARE(messages.takeFirst().at(0).toString(),
+            u"Pedido entregado — inventario actualizado · 1 ingrediente sin descontar (unidad distinta)"_s);
         QCOMPARE(model.pillText(), u"Entregado"_s);
         QCOMPARE(model.deliveredLine(), u"Entregado 05/03 · 10:30"_s);
         QCOMPARE(model.ingredientHeading(), u"Ingredientes descontados del inventario"_s);

@@ -97,19 +97,22 @@ private Q_SLOTS:
             u"9 de 15 ingredientes vinculados a inventario"_s);
         QVERIFY(h.clickInView(u"orderDetailDeliver"_s));
         QCOMPARE(o->status(), OrderStatus::entregado);
-        QCOMPARE(h.messageText(), u"Pedido entregado — inventario actualizado"_s);
+        // The soup's "Gamba Entera" is taken in GR and counted in PZA: not deducted.
+        QCOMPARE(h.messageText(),
+            u"Pedido entregado — inventario actualizado · 1 ingrediente sin descontar (unidad distinta)"_s);
         QCOMPARE(repo->itemById(137)->salidas(), cochinita + 240);
         QCOMPARE(repo->itemById(45)->salidas(), cilantro + 7);
         const QList<const InventoryMovement *> movements
             = repo->movementsForSede(InventorySede::quintalva);
-        QCOMPARE(int(movements.size()), movementsBefore + 9);
+        // Nine linked, eight deducted (not the "Gamba Entera").
+        QCOMPARE(int(movements.size()), movementsBefore + 8);
         QSet<int> items;
-        for (qsizetype i = 0; i < 9; ++i) {
+        for (qsizetype i = 0; i < 8; ++i) {
             QCOMPARE(movements.at(i)->motivo(), u"Pedido mesa Terraza 2"_s);
             QCOMPARE(movements.at(i)->empleado(), u"velmiro"_s);
             items.insert(movements.at(i)->itemId());
         }
-        QCOMPARE(items.size(), 9); // one movement per linked ingredient
+        QCOMPARE(items.size(), 8); // one movement per deducted ingredient
 
         // The page stays, showing the new state; the list behind it already moved the card.
         QVERIFY(h.isShown(u"orderDetailScreen"_s));
