@@ -97,5 +97,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.orders = std::move(read.orders);
     changes.ordersInStore = read.ordersInFile;
     changes.equivalences = std::move(read.equivalences);
+    changes.links = std::move(read.links);
     return changes;
 }

@@ -12,7 +12,8 @@
 QList<IngredientMatch> IngredientMatcher::breakdown(const RestaurantOrder &order,
                                                   const std::function<const Dish *(int)> &dishById,
                                                   const ItemsOf &items,
-                                                  const EquivalencesOf &equivalences) const
+                                                  const EquivalencesOf &equivalences,
+                                                  const LinkOf &links) const
 {
     struct Entry
     {
@@ -48,7 +49,12 @@ QList<IngredientMatch> IngredientMatcher::breakdown(const RestaurantOrder &order
     // The key is the normalised name, so it is looked up as it is.
     const QHash<QString, InventoryItem *> &index = indexFor(order.sede(), items);
     for (const Entry &entry : entries) {
-        IngredientMatch match{entry.representative, entry.total, index.value(entry.key, nullptr), std::nullopt};
+        InventoryItem *item = index.value(entry.key, nullptr);
+        if (links) {
+            if (const std::optional<InventoryItem *> chosen = links(order.sede(), entry.key))
+                item = *chosen;
+        }
+        IngredientMatch match{entry.representative, entry.total, item, std::nullopt};
         match.descuento = converted(match, equivalences);
         out.append(match);
     }

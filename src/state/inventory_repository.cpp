@@ -101,6 +101,7 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     setHistory(std::move(contents.movements));
     m_menu = std::move(contents.menu);
     m_equivalences = std::move(contents.equivalences);
+    takeLinks(contents.links);
     m_orders = std::move(contents.orders);
     for (const auto &item : m_items)
         m_nextItemId = std::max(m_nextItemId, item->id() + 1);
@@ -223,6 +224,9 @@ bool InventoryRepository::apply(ChangeSet &changes)
         m_equivalences = std::move(changes.equivalences);
         any = true;
     }
+    const auto linksHeld = m_links;
+    takeLinks(changes.links);
+    any = any || m_links != linksHeld;
 
     std::array<std::array<qint64, 3>, 2> left = changes.ordersInStore;
     for (const auto &order : m_orders)

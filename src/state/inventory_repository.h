@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dish.h"
+#include "models/ingredient_link.h"
 #include "models/ingredient_match.h"
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
@@ -125,6 +126,18 @@ public:
     // equivalence is not valid (UnitEquivalence::isValid), and then nothing changes.
     bool setEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
 
+    // The branch's chosen link for an ingredient name (any spelling of its key), or nothing
+    // when the name match holds.
+    [[nodiscard]] std::optional<IngredientLink> ingredientLink(InventorySede sede, const QString &nombre) const;
+    // Every chosen link, by branch and key.
+    [[nodiscard]] QList<IngredientLink> ingredientLinks() const;
+    // Links the ingredient, in that branch, to a product of the branch, or (`itemId` absent) to
+    // no product on purpose; notifies. False when the name has no key or the product is not the
+    // branch's, and then nothing changes.
+    bool linkIngredient(InventorySede sede, const QString &nombre, std::optional<int> itemId);
+    // Gives the ingredient back to the name match in that branch (notifies when it had a link).
+    bool unlinkIngredient(InventorySede sede, const QString &nombre);
+
     // The matching key of an ingredient or product name.
     [[nodiscard]] static QString normalize(const QString &text);
     // First item of the branch, in catalogue order, whose normalised name equals `nombre`'s.
@@ -162,6 +175,9 @@ private:
     int m_nextItemId = 900000;
     IngredientMatcher m_matcher;
     QHash<int, QList<UnitEquivalence>> m_equivalences; // by item id; absent when none
+    // Each branch's chosen links by key: a product's id, or nothing for no product.
+    std::array<QHash<QString, std::optional<int>>, 2> m_links;
+    void takeLinks(const std::vector<IngredientLink> &links);
 
     DishList m_menu;
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first

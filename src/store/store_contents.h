@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dish.h"
+#include "models/ingredient_link.h"
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
@@ -25,6 +26,8 @@ struct StoreContents
     // Each product's own equivalences between units, in the order they were set; a product
     // without any is absent.
     QHash<int, QList<UnitEquivalence>> equivalences;
+    // The branches' chosen links of ingredients to products, by branch and key.
+    std::vector<IngredientLink> links;
     std::vector<std::unique_ptr<RestaurantOrder>> orders; // newest first
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.

@@ -56,12 +56,16 @@ const SchemaStep kSteps[] = {
          "DROP INDEX movements_by_item",
          "DROP INDEX movements_by_sede",
      }},
-    // Each product's own equivalences between units ("1 PAQ = 10 PZA"), in the order set.
+    // Each product's own equivalences between units ("1 PAQ = 10 PZA"), in the order set; and
+    // each branch's chosen links of ingredients (by matching key) to a product, or to none
+    // (item_id NULL).
     {3,
      {
          "CREATE TABLE IF NOT EXISTS product_equivalences (item_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
          " cantidad %REAL% NOT NULL, unidad TEXT NOT NULL, equivale %REAL% NOT NULL,"
          " en TEXT NOT NULL, PRIMARY KEY (item_id, pos))",
+         "CREATE TABLE IF NOT EXISTS ingredient_links (sede INTEGER NOT NULL, clave TEXT NOT NULL,"
+         " item_id INTEGER, PRIMARY KEY (sede, clave))",
      }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");

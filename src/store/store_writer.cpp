@@ -270,6 +270,26 @@ std::optional<StoreError> StoreWriter::saveEquivalences(int itemId,
     });
 }
 
+std::optional<StoreError> StoreWriter::saveIngredientLink(const IngredientLink &link)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.run(QStringLiteral("DELETE FROM ingredient_links WHERE sede = ? AND clave = ?"),
+                                   {int(link.sede), text(link.clave)}))
+            return failed;
+        return m_db.run(QStringLiteral("INSERT INTO ingredient_links (sede, clave, item_id) VALUES (?, ?, ?)"),
+                        {int(link.sede), text(link.clave),
+                         link.itemId ? QVariant(*link.itemId) : QVariant(QMetaType::fromType<int>())});
+    });
+}
+
+std::optional<StoreError> StoreWriter::removeIngredientLink(InventorySede sede, const QString &clave)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        return m_db.run(QStringLiteral("DELETE FROM ingredient_links WHERE sede = ? AND clave = ?"),
+                        {int(sede), text(clave)});
+    });
+}
+
 std::optional<StoreError> StoreWriter::cancelOrder(int orderId, const QDateTime &when)
 {
     return m_db.write([&]() -> std::optional<StoreError> {

@@ -88,6 +88,10 @@ RepositorySnapshot snapshotOf(InventoryRepository &repository)
         }
         out.append(record);
     }
+    for (const IngredientLink &x : repository.ingredientLinks()) {
+        out.append({ u"link"_s, u"sede="_s + QString::number(int(x.sede)), u"clave="_s + x.clave,
+            u"itemId="_s + (x.itemId ? QString::number(*x.itemId) : u"none"_s) });
+    }
     for (const Dish *x : repository.menu()) {
         QStringList record { u"dish"_s, u"id="_s + QString::number(x->id()),
             u"nombre="_s + x->nombre(),
@@ -160,4 +164,9 @@ void FogarelTest::mutateEverything(InventoryRepository &repo)
                                          { 0.1 + 0.2, QStringLiteral("Lata"), 1e-7, QStringLiteral("caja 'ñ'") } }));
     QVERIFY(repo.setEquivalences(133, { { 1, QStringLiteral("PAQ"), 10, QStringLiteral("PZA") } }));
     QVERIFY(repo.setEquivalences(133, { { 1, QStringLiteral("PAQ"), 12, QStringLiteral("PZA") } }));
+    // Links chosen by hand: a misspelling, a preparation on purpose, one given back to the name.
+    QVERIFY(repo.linkIngredient(InventorySede::quintalva, QStringLiteral("Costillas de Cordero"), 11));
+    QVERIFY(repo.linkIngredient(InventorySede::mallTorrenzaPlaza, QStringLiteral("Cilantro"), std::nullopt));
+    QVERIFY(repo.linkIngredient(InventorySede::quintalva, QStringLiteral("Queso Mozarella"), 12));
+    QVERIFY(repo.unlinkIngredient(InventorySede::quintalva, QStringLiteral("queso mozarella")));
 }

@@ -195,6 +195,83 @@ private Q_SLOTS:
         const QList<IngredientMatch> breakdown = repo.ingredientBreakdown(*order);
         QVERIFY(matchOf(breakdown, 133)->sinEquivalencia());
     }
+
+    // A misspelled ingredient linked by hand to its product is deducted from then on, in that
+    // branch only; given back to the name match, it links to nothing again.
+    void misspellingLinkedByHand()
+    {
+        InventoryRepository repo;
+        RestaurantOrder *before = orderOf(repo, 7, 2);
+        QVERIFY(!matchOf(repo.ingredientBreakdown(*before), 11));
+        QSignalSpy spy(&repo, &InventoryRepository::changed);
+        QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s, 11));
+        QCOMPARE(spy.count(), 1);
+        // Any spelling of the key names the same link.
+        QCOMPARE(repo.ingredientLink(InventorySede::quintalva, u"COSTILLAS  DE CORDERO"_s),
+                 std::optional(IngredientLink{InventorySede::quintalva, u"costillas de cordero"_s, 11}));
+        QVERIFY(!repo.ingredientLink(InventorySede::mallTorrenzaPlaza, u"Costillas de Cordero"_s));
+        QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"costillas de cordero"_s, 11));
+        QCOMPARE(spy.count(), 1); // the same link: nothing changes
+
+        const QList<IngredientMatch> breakdown = repo.ingredientBreakdown(*before);
+        const IngredientMatch *match = matchOf(breakdown, 11);
+        QVERIFY(match);
+        QCOMPARE(match->descuento, std::optional(500.0));
+        const double salidas = repo.itemById(11)->salidas();
+        QVERIFY(repo.markDelivered(before, u"luis"_s));
+        QCOMPARE(repo.itemById(11)->salidas(), salidas + 500);
+        QCOMPARE(repo.movementsForItem(11).front()->salidas(), 500.0);
+
+        RestaurantOrder *elsewhere = orderOf(repo, 7, 1, InventorySede::mallTorrenzaPlaza);
+        QVERIFY(!matchOf(repo.ingredientBreakdown(*elsewhere), 11 + 337));
+
+        const int changes = int(spy.count());
+        QVERIFY(repo.unlinkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s));
+        QCOMPARE(spy.count(), changes + 1);
+        QVERIFY(!repo.ingredientLink(InventorySede::quintalva, u"Costillas de Cordero"_s));
+        QVERIFY(repo.unlinkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s));
+        QCOMPARE(spy.count(), changes + 1); // had none: nothing changes
+        RestaurantOrder *after = orderOf(repo, 7, 1);
+        QVERIFY(!matchOf(repo.ingredientBreakdown(*after), 11));
+    }
+
+    // An ingredient set to no product on purpose is not linked and deducts nothing, though its
+    // name matches a product; the name match comes back when the choice is taken away.
+    void noProductOnPurpose()
+    {
+        InventoryRepository repo;
+        QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"Cilantro"_s, std::nullopt));
+        RestaurantOrder *order = orderOf(repo, 6, 1);
+        QVERIFY(!matchOf(repo.ingredientBreakdown(*order), 45));
+        const double salidas = repo.itemById(45)->salidas();
+        const qsizetype movements = repo.movementsForItem(45).size();
+        QVERIFY(repo.markDelivered(order, u"luis"_s));
+        QCOMPARE(repo.itemById(45)->salidas(), salidas);
+        QCOMPARE(repo.movementsForItem(45).size(), movements);
+
+        QVERIFY(repo.unlinkIngredient(InventorySede::quintalva, u"cilantro"_s));
+        RestaurantOrder *next = orderOf(repo, 6, 1);
+        QVERIFY(matchOf(repo.ingredientBreakdown(*next), 45));
+    }
+
+    void refusedLinks_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("itemId");
+        QTest::newRow("the other branch's product") << u"Costillas de Cordero"_s << 11 + 337;
+        QTest::newRow("no such product") << u"Costillas de Cordero"_s << 123456;
+        QTest::newRow("a name without a key") << u" ¿? "_s << 11;
+    }
+    void refusedLinks()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(int, itemId);
+        InventoryRepository repo;
+        QSignalSpy spy(&repo, &InventoryRepository::changed);
+        QVERIFY(!repo.linkIngredient(InventorySede::quintalva, nombre, itemId));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(repo.ingredientLinks().isEmpty());
+    }
 };
 
 FOGAREL_TEST_GUILESS_MAIN(TestConvertedDelivery)

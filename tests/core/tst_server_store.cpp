@@ -148,6 +148,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(a.equivalences(133).isEmpty(), 1000);
         InventoryRepository reader(uri);
         QVERIFY(reader.equivalences(133).isEmpty());
+
+        // A link chosen by hand, and one to no product, reach the other terminal as well.
+        QVERIFY(a.linkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s, 11));
+        QVERIFY(a.linkIngredient(InventorySede::mallTorrenzaPlaza, u"Cilantro"_s, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(b.ingredientLinks(), a.ingredientLinks(), 1000);
+        QCOMPARE(b.ingredientLinks().size(), 2);
+        QVERIFY(b.unlinkIngredient(InventorySede::quintalva, u"costillas de cordero"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(a.ingredientLinks().size(), 1, 1000);
     }
 
     // What one terminal saves is shown on the other without any action there.
@@ -310,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, dishes, dish_ingredients TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines"
                                       " TO fogarel_terminal;"
-                                      " GRANT SELECT, INSERT, DELETE ON product_equivalences"
+                                      " GRANT SELECT, INSERT, DELETE ON product_equivalences, ingredient_links"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));
