@@ -118,6 +118,9 @@ public:
     bool cancelOrder(RestaurantOrder *order);
     bool markDelivered(RestaurantOrder *order, const QString &empleado);
     [[nodiscard]] QList<IngredientMatch> ingredientBreakdown(const RestaurantOrder &order) const;
+    // The branch's products that `portions` portions of the dish would take below their stock
+    // (their linked, deducted ingredients only), by ingredient name; empty for none or no dish.
+    [[nodiscard]] QStringList shortOfStock(InventorySede sede, int dishId, int portions) const;
 
     // A product's own equivalences between units ("1 PAQ = 10 PZA"), through which recipe
     // quantities in other units are deducted; none by default.

@@ -147,6 +147,21 @@ QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const Restaurant
         });
 }
 
+QStringList InventoryRepository::shortOfStock(InventorySede sede, int dishId, int portions) const
+{
+    const Dish *dish = dishById(dishId);
+    if (!dish || portions <= 0)
+        return {};
+    const RestaurantOrder probe(0, QString(), sede, {{dishId, dish->nombre(), portions, QString()}}, QString(),
+                                QDateTime());
+    QStringList out;
+    for (const IngredientMatch &match : ingredientBreakdown(probe)) {
+        if (match.descuento && match.item->stockActual() < *match.descuento)
+            out.append(match.item->nombre());
+    }
+    return out;
+}
+
 std::optional<IngredientLink> InventoryRepository::ingredientLink(InventorySede sede, const QString &nombre) const
 {
     const QString key = normalize(nombre);

@@ -273,6 +273,43 @@ private Q_SLOTS:
         QTEST(model.queryClearable(), "clearable");
     }
 
+    // A dish whose next portion would take a linked product below its stock says which; the
+    // same unit or a converted one, and never a line that deducts nothing.
+    void shortOfStockWarning()
+    {
+        InventoryItem *sal = m_repo->itemById(121); // "Sal Fina", in KG; the dish takes 3 GR
+        const double inicial = sal->inventarioInicial();
+        QVERIFY(m_repo->registerMovement(sal, 0, inicial - 0.005, QString(), u"velmiro"_s));
+        NewOrderScreenModel model;
+        QAbstractItemModelTester tester(
+            model.dishes(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRepository(m_repo.get());
+        model.setAuth(m_auth.get());
+        const auto warningOf = [&](int dishId) {
+            const QStringList ids = column(*model.dishes(), u"dishId"_s);
+            return model.dishes()->get(int(ids.indexOf(QString::number(dishId)))).value(u"sinStock"_s).toString();
+        };
+        // One portion (0.003 KG) fits in 0.005 KG; a second would not.
+        QVERIFY2(!warningOf(11).contains(u"Sal Fina"_s), qPrintable(warningOf(11)));
+        model.changeQty(11, 1);
+        QVERIFY2(warningOf(11).startsWith(u"Sin stock: "_s), qPrintable(warningOf(11)));
+        QVERIFY(warningOf(11).contains(u"Sal Fina"_s));
+        // Warned, not refused.
+        QVERIFY(model.confirm(u"3"_s));
+
+        // Stock again: the warning goes.
+        QVERIFY(m_repo->registerMovement(sal, 10, 0, QString(), u"velmiro"_s));
+        model.changeQty(11, 1);
+        QVERIFY2(!warningOf(11).contains(u"Sal Fina"_s), qPrintable(warningOf(11)));
+
+        // No product on purpose: no warning however little is left.
+        InventoryItem *cilantro = m_repo->itemById(45);
+        QVERIFY(m_repo->registerMovement(cilantro, 0, cilantro->inventarioInicial(), QString(), u"velmiro"_s));
+        QVERIFY(warningOf(6).contains(u"Cilantro"_s));
+        QVERIFY(m_repo->linkIngredient(InventorySede::quintalva, u"Cilantro"_s, std::nullopt));
+        QVERIFY(!warningOf(6).contains(u"Cilantro"_s));
+    }
+
     void queryOfSpacesShowsEverything()
     {
         NewOrderScreenModel model;

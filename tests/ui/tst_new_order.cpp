@@ -42,6 +42,33 @@ class TestNewOrder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A dish whose next portion would take a product below its stock says so in amber, under
+    // its name; the dish can still be added.
+    void shortOfStockOnTheTile()
+    {
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        InventoryRepository *repo = h.repository();
+        InventoryItem *sal = repo->itemById(121); // "Sal Fina", in KG; PECHUGA takes 3 GR
+        QVERIFY(repo->registerMovement(sal, 0, sal->inventarioInicial() - 0.005, QString(), u"velmiro"_s));
+        QVERIFY(h.reveal(u"dishTile_11"_s));
+        QVERIFY(!h.text(u"dishShortage_11"_s).contains(u"Sal Fina"_s));
+        tap(h, u"dishAdd_11"_s);
+        QTRY_VERIFY(h.text(u"dishShortage_11"_s).contains(u"Sal Fina"_s));
+        QVERIFY(h.reveal(u"dishShortage_11"_s));
+        QVERIFY(h.isShown(u"dishShortage_11"_s));
+        QCOMPARE(h.find(u"dishShortage_11"_s)->property("color").value<QColor>(), QColor(0xb8, 0x84, 0x1a));
+        QCOMPARE(h.text(u"dishQty_11"_s), u"1"_s);
+        tap(h, u"dishAdd_11"_s);
+        QCOMPARE(h.text(u"dishQty_11"_s), u"2"_s);
+        h.screenshot(u"new-order-short-wide"_s);
+        h.resize(420, 760);
+        QVERIFY(h.reveal(u"dishShortage_11"_s));
+        h.screenshot(u"new-order-short-narrow"_s);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void fullOrderFromTheListToDelivery()
     {
         AppHarness h;
