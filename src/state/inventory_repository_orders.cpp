@@ -136,7 +136,7 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
 QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const RestaurantOrder &order) const
 {
     return m_matcher.breakdown(
-        order, [this](int id) { return dishById(id); }, [this] { return allItems(); },
+        order, [this](int id) { return dishById(id); }, [this] { return activeItems(); },
         [this](const InventoryItem &item) { return m_equivalences.value(item.id()); },
         [this](InventorySede sede, const QString &key) -> std::optional<InventoryItem *> {
             const QHash<QString, std::optional<int>> &links = m_links[std::size_t(sede)];
@@ -250,5 +250,5 @@ QString InventoryRepository::normalize(const QString &text)
 
 InventoryItem *InventoryRepository::findMatchingItem(InventorySede sede, const QString &nombre) const
 {
-    return m_matcher.find(sede, nombre, [this] { return allItems(); });
+    return m_matcher.find(sede, nombre, [this] { return activeItems(); });
 }
