@@ -31,6 +31,32 @@ private Q_SLOTS:
         QCOMPARE(size, 97);
     }
 
+    // The same order once every seed product taken in another unit has its equivalence and the
+    // misspelled ingredients are linked by hand: each linked line is converted on the way.
+    void ingredientBreakdownConverted()
+    {
+        InventoryRepository repo;
+        const QList<std::pair<int, UnitEquivalence>> equivalences{
+            {133, {1, u"PAQ"_s, 10, u"PZA"_s}},  {19, {1, u"PZA"_s, 25, u"GR"_s}},
+            {77, {1, u"DOMO"_s, 50, u"GR"_s}},   {79, {1, u"DOMO"_s, 200, u"GR"_s}},
+            {33, {1, u"LATA"_s, 397, u"GR"_s}},  {31, {1, u"ML"_s, 1, u"GR"_s}},
+            {32, {1, u"LT"_s, 550, u"GR"_s}},
+        };
+        for (const auto &[itemId, equivalence] : equivalences)
+            QVERIFY(repo.setEquivalences(itemId, {equivalence}));
+        QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s, 11));
+        QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"Queso Mozarella"_s, 27));
+        QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"SALSA ASADA"_s, std::nullopt));
+        const RestaurantOrder *order =
+            repo.createOrder(u"ana"_s, fullMenu(repo), u"1"_s, InventorySede::quintalva);
+        int notDeducted = -1;
+        QBENCHMARK {
+            notDeducted = IngredientMatcher::notDeducted(repo.ingredientBreakdown(*order));
+        }
+        QCOMPARE(repo.ingredientBreakdown(*order).size(), 97);
+        QVERIFY(notDeducted >= 0);
+    }
+
     void findMatchingItem()
     {
         InventoryRepository repo;

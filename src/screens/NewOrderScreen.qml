@@ -148,11 +148,13 @@ Rectangle {
         required property string nombre
         required property int cantidad
         required property bool selected
+        required property string sinStock
         property NewOrderScreenModel screenModel
 
         objectName: "dishTile_" + tile.dishId
         Accessible.role: Accessible.ListItem
         Accessible.name: tile.nombre + ", cantidad " + tile.cantidad
+                         + (tile.sinStock.length > 0 ? ", " + tile.sinStock : "")
         height: content.implicitHeight + 28
         radius: AppTheme.cardRadius
         color: AppTheme.surface
@@ -223,6 +225,19 @@ Rectangle {
                         onClicked: tile.screenModel.changeQty(tile.dishId, 1)
                     }
                 }
+            }
+
+            // The products one more portion would take below their stock: a warning, the order
+            // can still be taken.
+            AppText {
+                objectName: "dishShortage_" + tile.dishId
+                width: parent.width
+                visible: tile.sinStock.length > 0
+                text: tile.sinStock
+                color: AppTheme.revisar
+                font.pixelSize: AppTheme.captionSize
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
             }
 
             // The notes field is made while the dish is chosen and goes when it no longer is.

@@ -4,7 +4,7 @@
 
 NewOrderScreenModel::NewOrderScreenModel(QObject *parent)
     : ClickingScreenModel(parent)
-    , m_dishes(new KeyedRowsModel({ "dishId", "nombre", "cantidad", "selected" }, {}, this))
+    , m_dishes(new KeyedRowsModel({ "dishId", "nombre", "cantidad", "selected", "sinStock" }, {}, this))
 {
 }
 
@@ -122,15 +122,23 @@ void NewOrderScreenModel::recompute()
     QList<QVariantMap> rows;
     if (repository()) {
         const QString needle = m_query.trimmed().toLower();
+        const std::optional<InventorySede> sede = auth() ? auth()->sede() : std::nullopt;
         const QList<const Dish *> menu = repository()->menu();
         for (const Dish *dish : menu) {
             if (!needle.isEmpty() && !dish->nombre().toLower().contains(needle))
                 continue;
             const int qty = quantity(dish->id());
+            // A warning only: the order can still be taken.
+            const QStringList shortOf = sede
+                ? repository()->shortOfStock(*sede, dish->id(), qty + 1)
+                : QStringList();
             rows.append({ { QStringLiteral("key"), QString::number(dish->id()) },
                 { QStringLiteral("dishId"), dish->id() },
                 { QStringLiteral("nombre"), dish->nombre() }, { QStringLiteral("cantidad"), qty },
-                { QStringLiteral("selected"), qty > 0 } });
+                { QStringLiteral("selected"), qty > 0 },
+                { QStringLiteral("sinStock"),
+                    shortOf.isEmpty() ? QString()
+                                      : QStringLiteral("Sin stock: ") + shortOf.join(QStringLiteral(", ")) } });
         }
     }
     m_dishes->sync(rows);

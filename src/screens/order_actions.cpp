@@ -27,11 +27,14 @@ std::optional<QString> deliver(
     model.playClick();
     InventoryRepository *repository = model.repository();
     const QString mesa = order->mesa();
+    // The recipe as it is now is what the delivery deducts.
+    const int notDeducted = IngredientMatcher::notDeducted(repository->ingredientBreakdown(*order));
     if (!repository->markDelivered(order, model.auth()->userNameText()))
         return repository->lastError();
     if (announce == Delivered::namingTheTable)
-        return QStringLiteral("Mesa ") + mesa + QStringLiteral(" marcada como entregada");
-    return QStringLiteral("Pedido entregado — inventario actualizado");
+        return QStringLiteral("Mesa ") + mesa + QStringLiteral(" marcada como entregada")
+            + notDeductedText(notDeducted);
+    return QStringLiteral("Pedido entregado — inventario actualizado") + notDeductedText(notDeducted);
 }
 
 std::optional<QString> cancel(ClickingScreenModel &model, RestaurantOrder *order)
@@ -44,6 +47,14 @@ std::optional<QString> cancel(ClickingScreenModel &model, RestaurantOrder *order
     if (!repository->cancelOrder(order))
         return repository->lastError();
     return QStringLiteral("Pedido de mesa ") + mesa + QStringLiteral(" cancelado");
+}
+
+QString notDeductedText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral(" · 1 ingrediente sin descontar (unidad distinta)")
+                      : QStringLiteral(" · %1 ingredientes sin descontar (unidad distinta)").arg(count);
 }
 
 QString cancelPrompt(const QString &mesa)

@@ -27,6 +27,10 @@ enum class Delivered { namingTheTable, stockUpdated };
 // the text to announce, or nothing when there is no order or it has left preparation.
 [[nodiscard]] std::optional<QString> cancel(ClickingScreenModel &model, RestaurantOrder *order);
 
+// What a delivery adds when some linked ingredients were not deducted, their unit having no way
+// to their product's: " · 2 ingredientes sin descontar (unidad distinta)"; empty for none.
+[[nodiscard]] QString notDeductedText(int count);
+
 // The cancel question for the order of a table.
 [[nodiscard]] QString cancelPrompt(const QString &mesa);
 

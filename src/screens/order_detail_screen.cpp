@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "export/export_file.h"
 #include "models/inventory_item.h"
+#include "models/unit_conversion.h"
 #include "export/kitchen_ticket.h"
 #include "screens/order_actions.h"
 #include "screens/orders_screen.h"
@@ -15,8 +16,8 @@
 OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
     : ClickingScreenModel(parent)
     , m_lines(new KeyedRowsModel({ "cantidadText", "nombre", "notas" }, {}, this))
-    , m_ingredients(new KeyedRowsModel({ "linked", "nombre", "cantidadText" },
-          { { QStringLiteral("linked"), false } }, this))
+    , m_ingredients(new KeyedRowsModel({ "linked", "nombre", "cantidadText", "aviso" },
+          { { QStringLiteral("linked"), false }, { QStringLiteral("aviso"), QString() } }, this))
     , m_printer(new TicketPrinter(this))
 {
     connect(m_printer, &TicketPrinter::finished, this, &OrderDetailScreenModel::messageRequested);
@@ -80,6 +81,25 @@ void OrderDetailScreenModel::cancel()
         Q_EMIT messageRequested(*message);
 }
 
+QString OrderDetailScreenModel::amountText(const IngredientMatch &match)
+{
+    QString text = QStringLiteral("-") + TextFormat::fmt(match.cantidad) + QStringLiteral(" ")
+        + match.ingrediente->unidad();
+    // Taken in another unit: what leaves the product, with the decimals it needs.
+    if (match.descuento && !UnitConversion::sameUnit(match.ingrediente->unidad(), match.item->unidad()))
+        text += QStringLiteral(" · -") + UnitConversion::quantityText(*match.descuento) + QStringLiteral(" ")
+            + match.item->unidad();
+    return text;
+}
+
+QString OrderDetailScreenModel::warningText(const IngredientMatch &match)
+{
+    if (!match.sinEquivalencia())
+        return {};
+    return QStringLiteral("Sin equivalencia ") + UnitConversion::canonical(match.ingrediente->unidad())
+        + QStringLiteral(" → ") + UnitConversion::canonical(match.item->unidad());
+}
+
 void OrderDetailScreenModel::recompute()
 {
     const RestaurantOrder *order = orderOfSede(m_orderId);
@@ -136,9 +156,8 @@ void OrderDetailScreenModel::recompute()
                                       + nombre },
                 { QStringLiteral("linked"), linked },
                 { QStringLiteral("nombre"), nombre },
-                { QStringLiteral("cantidadText"),
-                    QStringLiteral("-") + TextFormat::fmt(match.cantidad) + QStringLiteral(" ")
-                        + match.ingrediente->unidad() } };
+                { QStringLiteral("cantidadText"), amountText(match) },
+                { QStringLiteral("aviso"), warningText(match) } };
             (linked ? ingredientRows : unlinked).append(row);
         }
         const qsizetype linkedCount = ingredientRows.size();

@@ -59,7 +59,9 @@ public:
     [[nodiscard]] KeyedRowsModel *lines() const { return m_lines; }
     // The linked entries, then (when there are unlinked ones) a "heading" row and the unlinked
     // entries. Rows: heading (the sub-heading over the unlinked ones), linked, nombre,
-    // cantidadText.
+    // cantidadText (the recipe's total, and beside it what leaves the product when that is in
+    // another unit: "-10 GR · -0.01 KG"), aviso ("Sin equivalencia PAQ → PZA" for a linked
+    // entry its product cannot take, which is not deducted; empty otherwise).
     [[nodiscard]] KeyedRowsModel *ingredients() const { return m_ingredients; }
 
     // Clicks, delivers the order and announces it (only while it is in preparation).
@@ -75,6 +77,9 @@ public:
     [[nodiscard]] static QString ticketFolder();
 
     [[nodiscard]] static QString ingredientHeadingFor(OrderStatus status);
+    // An entry's amount and its warning, as the rows show them.
+    [[nodiscard]] static QString amountText(const IngredientMatch &match);
+    [[nodiscard]] static QString warningText(const IngredientMatch &match);
     [[nodiscard]] static QString unlinkedHeading()
     {
         return QStringLiteral("Sin vínculo directo en inventario (preparaciones/sub-recetas)");

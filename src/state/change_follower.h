@@ -36,6 +36,10 @@ struct ChangeSet
     bool othersMovements = false;
     // Orders others took, and those of this terminal's that others closed.
     std::vector<std::unique_ptr<RestaurantOrder>> orders;
+    // Every product's equivalences between units, as the store holds them.
+    QHash<int, QList<UnitEquivalence>> equivalences;
+    // Every chosen link of an ingredient to a product, as the store holds them.
+    std::vector<IngredientLink> links;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };

@@ -11,7 +11,9 @@
 
 QList<IngredientMatch> IngredientMatcher::breakdown(const RestaurantOrder &order,
                                                   const std::function<const Dish *(int)> &dishById,
-                                                  const ItemsOf &items) const
+                                                  const ItemsOf &items,
+                                                  const EquivalencesOf &equivalences,
+                                                  const LinkOf &links) const
 {
     struct Entry
     {
@@ -46,13 +48,44 @@ QList<IngredientMatch> IngredientMatcher::breakdown(const RestaurantOrder &order
     out.reserve(qsizetype(entries.size()));
     // The key is the normalised name, so it is looked up as it is.
     const QHash<QString, InventoryItem *> &index = indexFor(order.sede(), items);
-    for (const Entry &entry : entries)
-        out.append({entry.representative, entry.total, index.value(entry.key, nullptr)});
+    for (const Entry &entry : entries) {
+        InventoryItem *item = index.value(entry.key, nullptr);
+        if (links) {
+            if (const std::optional<InventoryItem *> chosen = links(order.sede(), entry.key))
+                item = *chosen;
+        }
+        IngredientMatch match{entry.representative, entry.total, item, std::nullopt};
+        match.descuento = converted(match, equivalences);
+        out.append(match);
+    }
     // By UTF-16 code unit: upper case before lower case, accented letters after all others.
     std::sort(out.begin(), out.end(), [](const IngredientMatch &a, const IngredientMatch &b) {
         return a.ingrediente->nombre() < b.ingrediente->nombre();
     });
     return out;
+}
+
+std::optional<double> IngredientMatcher::converted(const IngredientMatch &match,
+                                                  const EquivalencesOf &equivalences)
+{
+    if (!match.item || !match.ingrediente)
+        return std::nullopt;
+    const QString &from = match.ingrediente->unidad();
+    const QString &to = match.item->unidad();
+    // The common case, and the one that must deduct the very figure: one unit.
+    if (UnitConversion::sameUnit(from, to))
+        return match.cantidad;
+    const std::optional<UnitConversion> conversion
+        = UnitConversion::find(from, to, equivalences ? equivalences(*match.item) : QList<UnitEquivalence>());
+    if (!conversion)
+        return std::nullopt;
+    return conversion->apply(match.cantidad);
+}
+
+int IngredientMatcher::notDeducted(const QList<IngredientMatch> &breakdown)
+{
+    return int(std::count_if(breakdown.cbegin(), breakdown.cend(),
+                             [](const IngredientMatch &match) { return match.sinEquivalencia(); }));
 }
 
 QString IngredientMatcher::normalize(const QString &text)

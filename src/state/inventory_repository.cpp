@@ -100,6 +100,8 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     m_items = std::move(contents.items);
     setHistory(std::move(contents.movements));
     m_menu = std::move(contents.menu);
+    m_equivalences = std::move(contents.equivalences);
+    takeLinks(contents.links);
     m_orders = std::move(contents.orders);
     for (const auto &item : m_items)
         m_nextItemId = std::max(m_nextItemId, item->id() + 1);
@@ -218,6 +220,14 @@ bool InventoryRepository::apply(ChangeSet &changes)
         insertOrder(std::move(fresh));
         any = true;
     }
+    if (changes.equivalences != m_equivalences) {
+        m_equivalences = std::move(changes.equivalences);
+        any = true;
+    }
+    const auto linksHeld = m_links;
+    takeLinks(changes.links);
+    any = any || m_links != linksHeld;
+
     std::array<std::array<qint64, 3>, 2> left = changes.ordersInStore;
     for (const auto &order : m_orders)
         --left[std::size_t(order->sede())][std::size_t(order->status())];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/dish.h"
+#include "models/ingredient_link.h"
 #include "models/ingredient_match.h"
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
@@ -164,6 +165,28 @@ public:
     bool cancelOrder(RestaurantOrder *order);
     bool markDelivered(RestaurantOrder *order, const QString &empleado);
     [[nodiscard]] QList<IngredientMatch> ingredientBreakdown(const RestaurantOrder &order) const;
+    // The branch's products that `portions` portions of the dish would take below their stock
+    // (their linked, deducted ingredients only), by ingredient name; empty for none or no dish.
+    [[nodiscard]] QStringList shortOfStock(InventorySede sede, int dishId, int portions) const;
+
+    // A product's own equivalences between units ("1 PAQ = 10 PZA"), through which recipe
+    // quantities in other units are deducted; none by default.
+    [[nodiscard]] QList<UnitEquivalence> equivalences(int itemId) const;
+    // Replaces the product's equivalences (notifies). False when there is no such product or an
+    // equivalence is not valid (UnitEquivalence::isValid), and then nothing changes.
+    bool setEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
+
+    // The branch's chosen link for an ingredient name (any spelling of its key), or nothing
+    // when the name match holds.
+    [[nodiscard]] std::optional<IngredientLink> ingredientLink(InventorySede sede, const QString &nombre) const;
+    // Every chosen link, by branch and key.
+    [[nodiscard]] QList<IngredientLink> ingredientLinks() const;
+    // Links the ingredient, in that branch, to a product of the branch, or (`itemId` absent) to
+    // no product on purpose; notifies. False when the name has no key or the product is not the
+    // branch's, and then nothing changes.
+    bool linkIngredient(InventorySede sede, const QString &nombre, std::optional<int> itemId);
+    // Gives the ingredient back to the name match in that branch (notifies when it had a link).
+    bool unlinkIngredient(InventorySede sede, const QString &nombre);
 
     // The matching key of an ingredient or product name.
     [[nodiscard]] static QString normalize(const QString &text);
@@ -201,6 +224,10 @@ private:
     bool m_movementsBuilt = false;
     int m_nextItemId = 900000;
     IngredientMatcher m_matcher;
+    QHash<int, QList<UnitEquivalence>> m_equivalences; // by item id; absent when none
+    // Each branch's chosen links by key: a product's id, or nothing for no product.
+    std::array<QHash<QString, std::optional<int>>, 2> m_links;
+    void takeLinks(const std::vector<IngredientLink> &links);
 
     DishList m_menu;
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first

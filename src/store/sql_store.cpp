@@ -140,6 +140,21 @@ SqlStore::Failure SqlStore::cancelOrder(int orderId, const QDateTime &when)
     return m_writer->cancelOrder(orderId, when);
 }
 
+SqlStore::Failure SqlStore::saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences)
+{
+    return m_writer->saveEquivalences(itemId, equivalences);
+}
+
+SqlStore::Failure SqlStore::saveIngredientLink(const IngredientLink &link)
+{
+    return m_writer->saveIngredientLink(link);
+}
+
+SqlStore::Failure SqlStore::removeIngredientLink(InventorySede sede, const QString &clave)
+{
+    return m_writer->removeIngredientLink(sede, clave);
+}
+
 SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
                                          const std::vector<Deduction> &deductions,
                                          const std::vector<const InventoryMovement *> &movements,

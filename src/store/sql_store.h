@@ -109,6 +109,13 @@ public:
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written);
 
+    // A product's equivalences between units, replacing those it had.
+    [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
+
+    // A branch's chosen link of an ingredient, replacing the one it had; or taken away.
+    [[nodiscard]] Failure saveIngredientLink(const IngredientLink &link);
+    [[nodiscard]] Failure removeIngredientLink(InventorySede sede, const QString &clave);
+
 private:
     explicit SqlStore(std::unique_ptr<StoreConnection> connection);
 

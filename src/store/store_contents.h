@@ -1,9 +1,14 @@
 #pragma once
 
 #include "models/dish.h"
+#include "models/ingredient_link.h"
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/unit_conversion.h"
+
+#include <QHash>
+#include <QList>
 
 #include <QtGlobal>
 
@@ -18,6 +23,11 @@ struct StoreContents
     std::vector<std::unique_ptr<InventoryItem>> items;         // catalogue order
     std::vector<std::unique_ptr<InventoryMovement>> movements; // newest first
     DishList menu;
+    // Each product's own equivalences between units, in the order they were set; a product
+    // without any is absent.
+    QHash<int, QList<UnitEquivalence>> equivalences;
+    // The branches' chosen links of ingredients to products, by branch and key.
+    std::vector<IngredientLink> links;
     std::vector<std::unique_ptr<RestaurantOrder>> orders; // newest first
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.

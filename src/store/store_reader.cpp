@@ -74,6 +74,10 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out)
         return failed;
     if (auto failed = readMenu(read))
         return failed;
+    if (auto failed = readEquivalences(read))
+        return failed;
+    if (auto failed = readLinks(read))
+        return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
     std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
@@ -97,6 +101,11 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readItems(read, afterSeq))
         return failed;
     if (auto failed = readMovements(afterSeq, read))
+        return failed;
+    // The equivalences and links are few and carry no place in the history: read whole.
+    if (auto failed = readEquivalences(read))
+        return failed;
+    if (auto failed = readLinks(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -192,6 +201,38 @@ std::optional<StoreError> StoreReader::readMenu(StoreContents &read)
     while (q.next()) {
         const int id = q.value(0).toInt();
         read.menu.push_back(std::make_unique<Dish>(id, q.value(1).toString(), recipes.take(id)));
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readEquivalences(StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT item_id, cantidad, unidad, equivale, en FROM"
+                                              " product_equivalences ORDER BY item_id, pos"),
+                               {}, &q))
+        return failed;
+    while (q.next())
+        read.equivalences[q.value(0).toInt()].append(
+            {q.value(1).toDouble(), q.value(2).toString(), q.value(3).toDouble(), q.value(4).toString()});
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readLinks(StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT sede, clave, item_id FROM ingredient_links"
+                                              " ORDER BY sede, clave"),
+                               {}, &q))
+        return failed;
+    while (q.next()) {
+        InventorySede sede{};
+        if (!enumOf(q.value(0), kAllSedes, &sede))
+            return badRow("ingredient_links");
+        read.links.push_back({sede, q.value(1).toString(),
+                              q.value(2).isNull() ? std::nullopt : std::optional(q.value(2).toInt())});
     }
     q.finish();
     return std::nullopt;

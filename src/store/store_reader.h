@@ -38,6 +38,8 @@ private:
     std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq);
     std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read);
     std::optional<StoreError> readMenu(StoreContents &read);
+    std::optional<StoreError> readEquivalences(StoreContents &read);
+    std::optional<StoreError> readLinks(StoreContents &read);
     // The orders each selection (a WHERE … and its values) names, newest first, and how many of
     // each branch and state the store holds.
     std::optional<StoreError> readOrders(const std::vector<std::pair<QString, QVariantList>> &selections,

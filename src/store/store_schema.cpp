@@ -87,6 +87,17 @@ const SchemaStep kSteps[] = {
          "CREATE TABLE IF NOT EXISTS sign_in_failures (name TEXT NOT NULL, at BIGINT NOT NULL)",
          "CREATE INDEX IF NOT EXISTS sign_in_failures_by_name ON sign_in_failures (name, at)",
      }},
+    // Each product's own equivalences between units ("1 PAQ = 10 PZA"), in the order set; and
+    // each branch's chosen links of ingredients (by matching key) to a product, or to none
+    // (item_id NULL).
+    {5,
+     {
+         "CREATE TABLE IF NOT EXISTS product_equivalences (item_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " cantidad %REAL% NOT NULL, unidad TEXT NOT NULL, equivale %REAL% NOT NULL,"
+         " en TEXT NOT NULL, PRIMARY KEY (item_id, pos))",
+         "CREATE TABLE IF NOT EXISTS ingredient_links (sede INTEGER NOT NULL, clave TEXT NOT NULL,"
+         " item_id INTEGER, PRIMARY KEY (sede, clave))",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

@@ -269,6 +269,47 @@ std::optional<StoreError> StoreWriter::closeOrder(const QString &update, const Q
     return orderClosedReason(q);
 }
 
+std::optional<StoreError> StoreWriter::saveEquivalences(int itemId,
+                                                        const QList<UnitEquivalence> &equivalences)
+{
+    const StoreDialect &dialect = m_db.dialect();
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.run(QStringLiteral("DELETE FROM product_equivalences WHERE item_id = ?"),
+                                   {itemId}))
+            return failed;
+        const QString insert = QStringLiteral("INSERT INTO product_equivalences"
+                                              " (item_id, pos, cantidad, unidad, equivale, en)"
+                                              " VALUES (?, ?, %1, ?, %1, ?)")
+                                   .arg(dialect.bound(Bound::figure));
+        for (qsizetype pos = 0; pos < equivalences.size(); ++pos) {
+            const UnitEquivalence &e = equivalences.at(pos);
+            if (auto failed = m_db.run(insert, {itemId, int(pos), e.cantidad, text(e.unidad), e.equivale, text(e.en)}))
+                return failed;
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<StoreError> StoreWriter::saveIngredientLink(const IngredientLink &link)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.run(QStringLiteral("DELETE FROM ingredient_links WHERE sede = ? AND clave = ?"),
+                                   {int(link.sede), text(link.clave)}))
+            return failed;
+        return m_db.run(QStringLiteral("INSERT INTO ingredient_links (sede, clave, item_id) VALUES (?, ?, ?)"),
+                        {int(link.sede), text(link.clave),
+                         link.itemId ? QVariant(*link.itemId) : QVariant(QMetaType::fromType<int>())});
+    });
+}
+
+std::optional<StoreError> StoreWriter::removeIngredientLink(InventorySede sede, const QString &clave)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        return m_db.run(QStringLiteral("DELETE FROM ingredient_links WHERE sede = ? AND clave = ?"),
+                        {int(sede), text(clave)});
+    });
+}
+
 std::optional<StoreError> StoreWriter::cancelOrder(int orderId, const QDateTime &when)
 {
     return m_db.write([&]() -> std::optional<StoreError> {

@@ -48,6 +48,15 @@ public:
         int orderId, const QDateTime &when, const std::vector<StoreDeduction> &deductions,
         const std::vector<const InventoryMovement *> &movements, StoreWritten *written);
 
+    // A product's equivalences between units, replacing those it had.
+    [[nodiscard]] std::optional<StoreError> saveEquivalences(int itemId,
+                                                             const QList<UnitEquivalence> &equivalences);
+
+    // A branch's chosen link of an ingredient, replacing the one it had.
+    [[nodiscard]] std::optional<StoreError> saveIngredientLink(const IngredientLink &link);
+    // A branch's chosen link of an ingredient taken away (the name match holds again).
+    [[nodiscard]] std::optional<StoreError> removeIngredientLink(InventorySede sede, const QString &clave);
+
 private:
     // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
     // after `with`, its common tables).

@@ -77,6 +77,21 @@ RepositorySnapshot snapshotOf(InventoryRepository &repository)
             out.append(record);
         }
     }
+    for (const InventoryItem *x : repository.allItems()) {
+        const QList<UnitEquivalence> equivalences = repository.equivalences(x->id());
+        if (equivalences.isEmpty())
+            continue;
+        QStringList record { u"equivalences"_s, u"itemId="_s + QString::number(x->id()) };
+        for (const UnitEquivalence &e : equivalences) {
+            record << u"cantidad="_s + bits(e.cantidad) << u"unidad="_s + e.unidad
+                   << u"equivale="_s + bits(e.equivale) << u"en="_s + e.en;
+        }
+        out.append(record);
+    }
+    for (const IngredientLink &x : repository.ingredientLinks()) {
+        out.append({ u"link"_s, u"sede="_s + QString::number(int(x.sede)), u"clave="_s + x.clave,
+            u"itemId="_s + (x.itemId ? QString::number(*x.itemId) : u"none"_s) });
+    }
     for (const Dish *x : repository.menu()) {
         QStringList record { u"dish"_s, u"id="_s + QString::number(x->id()),
             u"nombre="_s + x->nombre(),
@@ -144,4 +159,14 @@ void FogarelTest::mutateEverything(InventoryRepository &repo)
     QVERIFY(toDeliver && toCancel);
     QVERIFY(repo.markDelivered(toDeliver, QStringLiteral("velmiro")));
     QVERIFY(repo.cancelOrder(toCancel));
+    // Equivalences of two products, in the order set, with figures and units as typed.
+    QVERIFY(repo.setEquivalences(33, { { 1, QStringLiteral("LATA"), 397.3, QStringLiteral("gr") },
+                                         { 0.1 + 0.2, QStringLiteral("Lata"), 1e-7, QStringLiteral("caja 'ñ'") } }));
+    QVERIFY(repo.setEquivalences(133, { { 1, QStringLiteral("PAQ"), 10, QStringLiteral("PZA") } }));
+    QVERIFY(repo.setEquivalences(133, { { 1, QStringLiteral("PAQ"), 12, QStringLiteral("PZA") } }));
+    // Links chosen by hand: a misspelling, a preparation on purpose, one given back to the name.
+    QVERIFY(repo.linkIngredient(InventorySede::quintalva, QStringLiteral("Costillas de Cordero"), 11));
+    QVERIFY(repo.linkIngredient(InventorySede::mallTorrenzaPlaza, QStringLiteral("Cilantro"), std::nullopt));
+    QVERIFY(repo.linkIngredient(InventorySede::quintalva, QStringLiteral("Queso Mozarella"), 12));
+    QVERIFY(repo.unlinkIngredient(InventorySede::quintalva, QStringLiteral("queso mozarella")));
 }

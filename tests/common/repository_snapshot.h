@@ -11,7 +11,7 @@ class InventoryRepository;
 namespace FogarelTest {
 
 // One record per item, per movement of each branch in the branch's order, per order with its
-// lines and per dish; each record is a label and "field=value" texts. Texts are kept as they
+// lines, per product with equivalences, per chosen link and per dish; each record is a label and "field=value" texts. Texts are kept as they
 // are, figures as their bits (−0.0 is not 0.0) and times to the millisecond.
 using RepositorySnapshot = QList<QStringList>;
 
@@ -23,7 +23,7 @@ using RepositorySnapshot = QList<QStringList>;
     const RepositorySnapshot &expected, const RepositorySnapshot &found);
 
 // Something of everything the repository can change (counts, a new product, orders delivered
-// and cancelled), with texts and figures that are hard to keep (quotes, line breaks, emoji,
+// and cancelled, products' equivalences, ingredients' chosen links), with texts and figures that are hard to keep (quotes, line breaks, emoji,
 // −0.0, a leading "=").
 void mutateEverything(InventoryRepository &repository);
 

@@ -273,6 +273,43 @@ private Q_SLOTS:
         QTEST(model.queryClearable(), "clearable");
     }
 
+    // A dish whose next portion would take a linked product below its stock says which; the
+    // same unit or a converted one, and never a line that deducts nothing.
+    void shortOfStockWarning()
+    {
+        InventoryItem *sal = m_repo->itemById(121); // "Sal Fina", in KG; the dish takes 3 GR
+        const double inicial = sal->inventarioInicial();
+        QVERIFY(m_repo->registerMovement(sal, 0, inicial - 0.005, QString(), u"velmiro"_s));
+        NewOrderScreenModel model;
+        QAbstractItemModelTester tester(
+            model.dishes(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRepository(m_repo.get());
+        model.setAuth(m_auth.get());
+        const auto warningOf = [&](int dishId) {
+            const QStringList ids = column(*model.dishes(), u"dishId"_s);
+            return model.dishes()->get(int(ids.indexOf(QString::number(dishId)))).value(u"sinStock"_s).toString();
+        };
+        // One portion (0.003 KG) fits in 0.005 KG; a second would not.
+        QVERIFY2(!warningOf(11).contains(u"Sal Fina"_s), qPrintable(warningOf(11)));
+        model.changeQty(11, 1);
+        QVERIFY2(warningOf(11).startsWith(u"Sin stock: "_s), qPrintable(warningOf(11)));
+        QVERIFY(warningOf(11).contains(u"Sal Fina"_s));
+        // Warned, not refused.
+        QVERIFY(model.confirm(u"3"_s));
+
+        // Stock again: the warning goes.
+        QVERIFY(m_repo->registerMovement(sal, 10, 0, QString(), u"velmiro"_s));
+        model.changeQty(11, 1);
+        QVERIFY2(!warningOf(11).contains(u"Sal Fina"_s), qPrintable(warningOf(11)));
+
+        // No product on purpose: no warning however little is left.
+        InventoryItem *cilantro = m_repo->itemById(45);
+        QVERIFY(m_repo->registerMovement(cilantro, 0, cilantro->inventarioInicial(), QString(), u"velmiro"_s));
+        QVERIFY(warningOf(6).contains(u"Cilantro"_s));
+        QVERIFY(m_repo->linkIngredient(InventorySede::quintalva, u"Cilantro"_s, std::nullopt));
+        QVERIFY(!warningOf(6).contains(u"Cilantro"_s));
+    }
+
     void queryOfSpacesShowsEverything()
     {
         NewOrderScreenModel model;
@@ -350,6 +387,47 @@ private Q_SLOTS:
 
     // --- order detail ---
 
+    // Lines in another unit than their product: what leaves the product beside the recipe's
+    // figure, or the warning when nothing can leave it; and the delivery says how many.
+    void detailOfConvertedLines()
+    {
+        // SOPA DE PIEDRA (its "Gamba Entera" in GR, counted in PZA), PALETA ("Lechera" in GR of
+        // LATA, "Crema de Leche" in GR of ML, "Azucar" in GR of KG).
+        RestaurantOrder *order = m_repo->createOrder(u"prueba2"_s,
+            { line(*m_repo, 4, 1), line(*m_repo, 28, 2) }, u"5"_s, InventorySede::quintalva);
+        OrderDetailScreenModel model;
+        QAbstractItemModelTester tester(
+            model.ingredients(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRepository(m_repo.get());
+        model.setAuth(m_auth.get());
+        model.setOrderId(order->id());
+        const auto row = [&](const QString &nombre) {
+            const QStringList names = column(*model.ingredients(), u"nombre"_s);
+            return model.ingredients()->get(int(names.indexOf(nombre)));
+        };
+        QCOMPARE(row(u"Azucar"_s).value(u"cantidadText"_s).toString(), u"-200 GR · -0.2 KG"_s);
+        QCOMPARE(row(u"Azucar"_s).value(u"aviso"_s).toString(), QString());
+        QCOMPARE(row(u"Gamba Entera"_s).value(u"cantidadText"_s).toString(), u"-30 GR"_s);
+        QCOMPARE(row(u"Gamba Entera"_s).value(u"aviso"_s).toString(), u"Sin equivalencia GR → PZA"_s);
+        QVERIFY(row(u"Gamba Entera"_s).value(u"linked"_s).toBool());
+        QCOMPARE(row(u"Lechera"_s).value(u"aviso"_s).toString(), u"Sin equivalencia GR → LATA"_s);
+        QCOMPARE(row(u"Crema de Leche"_s).value(u"aviso"_s).toString(), u"Sin equivalencia GR → ML"_s);
+        // Same unit: as always.
+        QCOMPARE(row(u"Maracuya"_s).value(u"cantidadText"_s).toString(), u"-2000 GR"_s);
+        QCOMPARE(row(u"Maracuya"_s).value(u"aviso"_s).toString(), QString());
+
+        // An equivalence set meanwhile shows at once.
+        QVERIFY(m_repo->setEquivalences(33, { { 1, u"LATA"_s, 397, u"GR"_s } }));
+        QCOMPARE(row(u"Lechera"_s).value(u"aviso"_s).toString(), QString());
+        QCOMPARE(row(u"Lechera"_s).value(u"cantidadText"_s).toString(), u"-600 GR · -1.511335 LATA"_s);
+
+        QSignalSpy messages(&model, &OrderDetailScreenModel::messageRequested);
+        model.deliver();
+        QCOMPARE(order->status(), OrderStatus::entregado);
+        QCOMPARE(messages.takeFirst().at(0).toString(),
+            u"Pedido entregado — inventario actualizado · 2 ingredientes sin descontar (unidad distinta)"_s);
+    }
+
     void detailOfTheWorkedExample()
     {
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(9, 7)));
@@ -399,8 +477,9 @@ private Q_SLOTS:
         model.deliver();
         QCOMPARE(order->status(), OrderStatus::entregado);
         QCOMPARE(clicks.count(), 1);
-        QCOMPARE(
-            messages.takeFirst().at(0).toString(), u"Pedido entregado — inventario actualizado"_s);
+        // The soup's "Gamba Entera" is taken in GR and counted in PZA: not deducted.
+        QCOMPARE(messages.takeFirst().at(0).toString(),
+            u"Pedido entregado — inventario actualizado · 1 ingrediente sin descontar (unidad distinta)"_s);
         QCOMPARE(model.pillText(), u"Entregado"_s);
         QCOMPARE(model.deliveredLine(), u"Entregado 05/03 · 10:30"_s);
         QCOMPARE(model.ingredientHeading(), u"Ingredientes descontados del inventario"_s);

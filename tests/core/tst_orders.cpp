@@ -346,17 +346,22 @@ private Q_SLOTS:
 
         const int first = int(InventorySede::quintalva);
         const int second = int(InventorySede::mallTorrenzaPlaza);
-        const Deductions paleta{{278, 1000}, {33, 300}, {31, 1000}, {95, 100}};
+        // "Lechera" (LATA) and "Crema de Leche" (ML) have no way from the recipe's GR: not
+        // deducted; the 100 GR of "Azucar" leave its KG as 0.1.
+        const Deductions paleta{{278, 1000}, {95, 0.1}};
         QTest::newRow("PALETA") << first << DishPortions{{28, 1}} << u"4"_s << paleta;
         QTest::newRow("PALETA, second branch") << second << DishPortions{{28, 1}} << u"4"_s
                                                << paleta;
         QTest::newRow("EXPERIENCIA DOS PERSONAS")
             << first << DishPortions{{1, 1}} << u"Terraza 2"_s
-            << Deductions{{133, 10}, {55, 1},   {77, 1},    {34, 1},    {45, 500},
+            // "Tortillas de Harina" (PAQ, recipe PZA) and "Hojas de Sorrel" (DOMO, recipe GR):
+            // no equivalence, not deducted.
+            << Deductions{{55, 1},   {34, 1},    {45, 500},
                           {40, 1},   {46, 400}, {137, 500}, {136, 1000}, {135, 20000}};
         QTest::newRow("shared ingredients summed")
             << first << DishPortions{{6, 2}, {4, 1}} << u"12"_s
-            << Deductions{{73, 20}, {69, 10}, {113, 5}, {19, 30}, {45, 7},
+            // "Gamba Entera" is counted in PZA and the soup takes it in GR: not deducted.
+            << Deductions{{73, 20}, {69, 10}, {113, 5}, {45, 7},
                           {44, 10}, {40, 20}, {137, 240}, {35, 20}};
         QTest::newRow("nothing linked") << first << DishPortions{{7, 3}} << u"1"_s
                                         << Deductions{};
@@ -389,9 +394,11 @@ private Q_SLOTS:
         QHash<int, double> expectedDelta;
         for (const auto &[id, quantity] : movements)
             expectedDelta.insert(id + offset, quantity);
+        // Each total is added to the outputs: compared as the sum, which a fraction of a unit
+        // (0.1 KG) would not survive as a difference.
         for (const InventoryItem *item : repo.allItems()) {
             const double delta = item->salidas() - salidasBefore.value(item->id());
-            QVERIFY2(delta == expectedDelta.value(item->id(), 0.0),
+            QVERIFY2(item->salidas() == salidasBefore.value(item->id()) + expectedDelta.value(item->id(), 0.0),
                      qPrintable(QStringLiteral("item %1 changed by %2").arg(item->id()).arg(delta)));
         }
 

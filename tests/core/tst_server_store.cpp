@@ -121,6 +121,43 @@ private Q_SLOTS:
         QVERIFY(!repo.hasStore());
     }
 
+    // A product's equivalences set on one terminal convert the other's deliveries at once.
+    void equivalencesReachTheOtherTerminal()
+    {
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY(a.hasStore() && b.hasStore());
+        int changes = 0;
+        connect(&b, &InventoryRepository::changed, this, [&] { ++changes; });
+        const QList<UnitEquivalence> set{{1, u"PAQ"_s, 10, u"PZA"_s}, {0.5, u"PAQ"_s, 0.1 + 0.2, u"KG"_s}};
+        QVERIFY2(a.setEquivalences(133, set), qPrintable(a.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(b.equivalences(133), set, 1000);
+        QCOMPARE(changes, 1);
+
+        RestaurantOrder *order = b.createOrder(u"prueba2"_s, {{22, u"CAMARONES AL PASTOR"_s, 1, QString()}},
+                                               u"9"_s, InventorySede::quintalva);
+        QVERIFY(order);
+        const double before = b.itemById(133)->salidas();
+        QVERIFY(b.markDelivered(order, u"prueba2"_s));
+        QCOMPARE(b.itemById(133)->salidas(), before + 0.3);
+        QTRY_COMPARE_WITH_TIMEOUT(a.itemById(133)->salidas(), before + 0.3, 1000);
+
+        // Taken away on the other terminal: gone here too.
+        QVERIFY(b.setEquivalences(133, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(a.equivalences(133).isEmpty(), 1000);
+        InventoryRepository reader(uri);
+        QVERIFY(reader.equivalences(133).isEmpty());
+
+        // A link chosen by hand, and one to no product, reach the other terminal as well.
+        QVERIFY(a.linkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s, 11));
+        QVERIFY(a.linkIngredient(InventorySede::mallTorrenzaPlaza, u"Cilantro"_s, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(b.ingredientLinks(), a.ingredientLinks(), 1000);
+        QCOMPARE(b.ingredientLinks().size(), 2);
+        QVERIFY(b.unlinkIngredient(InventorySede::quintalva, u"costillas de cordero"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(a.ingredientLinks().size(), 1, 1000);
+    }
+
     // What one terminal saves is shown on the other without any action there.
     void changesReachTheOtherTerminal()
     {
@@ -280,6 +317,8 @@ private Q_SLOTS:
         QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_terminal LOGIN"_s));
         QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, dishes, dish_ingredients TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines"
+                                      " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, DELETE ON product_equivalences, ingredient_links"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));

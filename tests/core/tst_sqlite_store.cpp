@@ -165,6 +165,31 @@ private Q_SLOTS:
         QCOMPARE(order->id(), 4);
     }
 
+    // Equivalences come back in the order set, figures bit for bit, and convert the deliveries of
+    // the reopened store.
+    void equivalencesComeBack()
+    {
+        const QString file = path(QStringLiteral("equivalences.db"));
+        const QList<UnitEquivalence> set{{1, QStringLiteral("PAQ"), 10, QStringLiteral("PZA")},
+                                         {0.1 + 0.2, QStringLiteral("paq"), 1.0 / 3, QStringLiteral("Caja \"x\"")}};
+        {
+            InventoryRepository repo(file);
+            QVERIFY(repo.setEquivalences(133, set));
+            QVERIFY(repo.setEquivalences(19, {{1, QStringLiteral("PZA"), 25, QStringLiteral("GR")}}));
+            QVERIFY(repo.setEquivalences(19, {}));
+        }
+        InventoryRepository reopened(file);
+        QVERIFY2(reopened.openProblem().isEmpty(), qPrintable(reopened.openProblem()));
+        QCOMPARE(reopened.equivalences(133), set);
+        QVERIFY(reopened.equivalences(19).isEmpty());
+        RestaurantOrder *order = reopened.createOrder(QStringLiteral("velmiro"),
+                                                      {{22, QStringLiteral("CAMARONES AL PASTOR"), 2, QString()}},
+                                                      QStringLiteral("3"), InventorySede::quintalva);
+        const double before = reopened.itemById(133)->salidas();
+        QVERIFY(reopened.markDelivered(order, QStringLiteral("velmiro")));
+        QCOMPARE(reopened.itemById(133)->salidas(), before + 0.6);
+    }
+
     void seedIsWrittenOnce()
     {
         const QString file = path(QStringLiteral("once.db"));
@@ -530,7 +555,7 @@ private Q_SLOTS:
             QVERIFY(order);
             QList<InventoryItem *> deducted;
             for (const IngredientMatch &match : repo.ingredientBreakdown(*order)) {
-                if (match.item)
+                if (match.descuento)
                     deducted.append(match.item);
             }
             QVERIFY(!deducted.isEmpty());

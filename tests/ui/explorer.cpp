@@ -420,8 +420,8 @@ QString Explorer::check()
             if (order->status() == OrderStatus::entregado) {
                 delivered = true;
                 for (const IngredientMatch &match : repo->ingredientBreakdown(*order)) {
-                    if (match.item)
-                        expected[match.item->id()] += match.cantidad;
+                    if (match.descuento)
+                        expected[match.item->id()] += *match.descuento;
                 }
             }
         }

@@ -42,6 +42,33 @@ class TestNewOrder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A dish whose next portion would take a product below its stock says so in amber, under
+    // its name; the dish can still be added.
+    void shortOfStockOnTheTile()
+    {
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        InventoryRepository *repo = h.repository();
+        InventoryItem *sal = repo->itemById(121); // "Sal Fina", in KG; PECHUGA takes 3 GR
+        QVERIFY(repo->registerMovement(sal, 0, sal->inventarioInicial() - 0.005, QString(), u"velmiro"_s));
+        QVERIFY(h.reveal(u"dishTile_11"_s));
+        QVERIFY(!h.text(u"dishShortage_11"_s).contains(u"Sal Fina"_s));
+        tap(h, u"dishAdd_11"_s);
+        QTRY_VERIFY(h.text(u"dishShortage_11"_s).contains(u"Sal Fina"_s));
+        QVERIFY(h.reveal(u"dishShortage_11"_s));
+        QVERIFY(h.isShown(u"dishShortage_11"_s));
+        QCOMPARE(h.find(u"dishShortage_11"_s)->property("color").value<QColor>(), QColor(0xb8, 0x84, 0x1a));
+        QCOMPARE(h.text(u"dishQty_11"_s), u"1"_s);
+        tap(h, u"dishAdd_11"_s);
+        QCOMPARE(h.text(u"dishQty_11"_s), u"2"_s);
+        h.screenshot(u"new-order-short-wide"_s);
+        h.resize(420, 760);
+        QVERIFY(h.reveal(u"dishShortage_11"_s));
+        h.screenshot(u"new-order-short-narrow"_s);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void fullOrderFromTheListToDelivery()
     {
         AppHarness h;
@@ -97,19 +124,22 @@ private Q_SLOTS:
             u"9 de 15 ingredientes vinculados a inventario"_s);
         QVERIFY(h.clickInView(u"orderDetailDeliver"_s));
         QCOMPARE(o->status(), OrderStatus::entregado);
-        QCOMPARE(h.messageText(), u"Pedido entregado — inventario actualizado"_s);
+        // The soup's "Gamba Entera" is taken in GR and counted in PZA: not deducted.
+        QCOMPARE(h.messageText(),
+            u"Pedido entregado — inventario actualizado · 1 ingrediente sin descontar (unidad distinta)"_s);
         QCOMPARE(repo->itemById(137)->salidas(), cochinita + 240);
         QCOMPARE(repo->itemById(45)->salidas(), cilantro + 7);
         const QList<const InventoryMovement *> movements
             = repo->movementsForSede(InventorySede::quintalva);
-        QCOMPARE(int(movements.size()), movementsBefore + 9);
+        // Nine linked, eight deducted (not the "Gamba Entera").
+        QCOMPARE(int(movements.size()), movementsBefore + 8);
         QSet<int> items;
-        for (qsizetype i = 0; i < 9; ++i) {
+        for (qsizetype i = 0; i < 8; ++i) {
             QCOMPARE(movements.at(i)->motivo(), u"Pedido mesa Terraza 2"_s);
             QCOMPARE(movements.at(i)->empleado(), u"velmiro"_s);
             items.insert(movements.at(i)->itemId());
         }
-        QCOMPARE(items.size(), 9); // one movement per linked ingredient
+        QCOMPARE(items.size(), 8); // one movement per deducted ingredient
 
         // The page stays, showing the new state; the list behind it already moved the card.
         QVERIFY(h.isShown(u"orderDetailScreen"_s));

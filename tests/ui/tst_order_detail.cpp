@@ -6,6 +6,7 @@
 #include "services/navigator.h"
 #include "screens/order_detail_screen.h"
 
+#include <QColor>
 #include <QFont>
 #include <QSignalSpy>
 #include <QTest>
@@ -225,6 +226,56 @@ private Q_SLOTS:
         QCOMPARE(o->status(), OrderStatus::enPreparacion);
         QVERIFY(!h.messageShown());
         QVERIFY(h.isShown(u"orderCard_%1Cancel"_s.arg(o->id())));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // A line in another unit than its product: what leaves the product beside the recipe's
+    // figure; a line its product cannot take carries the warning in amber and is not deducted.
+    void convertedAndUnconvertedLines()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        InventoryRepository *repo = h.repository();
+        // SOPA DE PIEDRA ("Gamba Entera" in GR, counted in PZA) and CHURROS ("Azucar" in GR, of
+        // KG; "Helado de vainilla" in GR, counted in ML).
+        RestaurantOrder *o = repo->createOrder(u"velmiro"_s,
+            { { 4, repo->dishById(4)->nombre(), 1, QString() },
+                { 26, repo->dishById(26)->nombre(), 2, QString() } },
+            u"7"_s, InventorySede::quintalva);
+        QVERIFY(o);
+        QVERIFY(openDetail(h, o));
+        const auto rowOf = [&](const QString &nombre) {
+            for (int i = 0; i < 40; ++i) {
+                if (h.find(u"ingredientName_%1"_s.arg(i)) && h.text(u"ingredientName_%1"_s.arg(i)) == nombre)
+                    return i;
+            }
+            return -1;
+        };
+        const int azucar = rowOf(u"Azucar"_s);
+        const int gamba = rowOf(u"Gamba Entera"_s);
+        QVERIFY(azucar >= 0 && gamba >= 0);
+        QCOMPARE(h.text(u"ingredientAmount_%1"_s.arg(azucar)), u"-10 GR · -0.01 KG"_s);
+        QVERIFY(!h.isShown(u"ingredientWarning_%1"_s.arg(azucar)));
+        QVERIFY(h.reveal(u"ingredientWarning_%1"_s.arg(gamba)));
+        QVERIFY(h.isShown(u"ingredientWarning_%1"_s.arg(gamba)));
+        QCOMPARE(h.text(u"ingredientWarning_%1"_s.arg(gamba)), u"Sin equivalencia GR → PZA"_s);
+        QCOMPARE(h.find(u"ingredientWarning_%1"_s.arg(gamba))->property("color").value<QColor>(),
+            QColor(0xb8, 0x84, 0x1a));
+        h.screenshot(u"detail-converted-wide"_s);
+        h.resize(420, 760);
+        QVERIFY(h.reveal(u"ingredientWarning_%1"_s.arg(gamba)));
+        h.screenshot(u"detail-converted-narrow"_s);
+
+        const double gambaBefore = repo->itemById(19)->salidas();
+        const double azucarBefore = repo->itemById(95)->salidas();
+        const double heladoBefore = repo->itemById(32)->salidas();
+        QVERIFY(h.clickInView(u"orderDetailDeliver"_s));
+        QCOMPARE(o->status(), OrderStatus::entregado);
+        QCOMPARE(h.messageText(),
+            u"Pedido entregado — inventario actualizado · 2 ingredientes sin descontar (unidad distinta)"_s);
+        QCOMPARE(repo->itemById(19)->salidas(), gambaBefore);
+        QCOMPARE(repo->itemById(32)->salidas(), heladoBefore);
+        QCOMPARE(repo->itemById(95)->salidas(), azucarBefore + 0.01);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };
