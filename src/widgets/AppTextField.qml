@@ -27,10 +27,44 @@ FocusScope {
     // What screen readers call the field and add about it: its label, and the text under it
     // (the error, or the helper text).
     property string accessibleName: root.label
-    property string accessibleDescription: below.text
+    property string accessibleDescription: root.suggesting
+        ? (below.text.length > 0 ? below.text + ". " : "") + root.suggestions.length
+          + (root.suggestions.length === 1 ? " sugerencia" : " sugerencias")
+          + ", flechas para elegir"
+        : below.text
+    // Texts the field offers under itself while it is typed in (the existing categories). Down
+    // and Up move through them, Enter or a click takes one, Escape closes the list; leaving the
+    // field closes it too. Taking one sets the text (and emits edited() and chosen()).
+    property var suggestions: []
+    // Set on the fields that offer suggestions.
+    property bool offersSuggestions: false
+    readonly property bool suggesting: suggestionList.visible
+    property bool offering: false
+    property int highlighted: -1
 
     signal accepted()
     signal edited()
+    signal chosen(string text)
+
+    function choose(text: string) {
+        input.text = text
+        input.cursorPosition = text.length
+        root.offering = false
+        root.highlighted = -1
+        root.edited()
+        root.chosen(text)
+    }
+
+    // Up and Down through the offered texts; false when there is no list to move in.
+    function moveHighlight(step: int): bool {
+        if (!root.suggesting)
+            return false
+        const count = root.suggestions.length
+        root.highlighted = root.highlighted < 0 ? (step > 0 ? 0 : count - 1)
+                                                : (root.highlighted + step + count) % count
+        return true
+    }
+    onSuggestionsChanged: root.highlighted = -1
 
     // Puts the keyboard focus in the text, for typing.
     function focusInput(reason: int) {
@@ -126,8 +160,26 @@ FocusScope {
                 root.moveOnFromEnter()
                 root.accepted()
             }
-            onTextEdited: root.edited()
-            onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
+            onTextEdited: {
+                root.offering = true
+                root.edited()
+            }
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    Keyboard.ensureVisible(root)
+                else
+                    root.offering = false
+            }
+            // Only while a list is offered: otherwise the keys go on as before (Escape leaves
+            // the page, Enter moves on).
+            Keys.onDownPressed: event => { event.accepted = root.moveHighlight(1) }
+            Keys.onUpPressed: event => { event.accepted = root.moveHighlight(-1) }
+            Keys.onEscapePressed: event => {
+                event.accepted = root.suggesting
+                root.offering = false
+            }
+            Keys.onReturnPressed: event => root.takeHighlighted(event)
+            Keys.onEnterPressed: event => root.takeHighlighted(event)
         }
 
         // A focus scope, so that the field keeps the trailing button as its focused child
@@ -148,6 +200,24 @@ FocusScope {
                     input.focus = true
             }
         }
+    }
+
+    function takeHighlighted(event: KeyEvent) {
+        event.accepted = root.suggesting && root.highlighted >= 0
+        if (event.accepted)
+            root.choose(root.suggestions[root.highlighted])
+    }
+
+    SuggestionPopup {
+        id: suggestionList
+        y: box.height + 2
+        width: root.width
+        options: root.offersSuggestions ? root.suggestions : []
+        highlighted: root.highlighted
+        rowName: root.objectName.length > 0 ? root.objectName + "Suggestion" : ""
+        visible: root.offersSuggestions && root.offering && input.activeFocus
+                 && root.suggestions.length > 0
+        onChosen: text => root.choose(text)
     }
 
     AppText {

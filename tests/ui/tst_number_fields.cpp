@@ -123,8 +123,11 @@ private Q_SLOTS:
             const QString typed = QString::fromLatin1(text);
             QTest::addRow("minimum %s", text) << u"stockMinimo"_s << typed << u"Requerido"_s;
             QTest::addRow("maximum %s", text) << u"stockMaximo"_s << typed << u"Requerido"_s;
-            QTest::addRow("price %s", text) << u"stockPrecio"_s << typed << QString();
-            QTest::addRow("initial stock %s", text) << u"stockInicial"_s << typed << QString();
+            // No figure either: refused under the field rather than added without it.
+            QTest::addRow("price %s", text)
+                << u"stockPrecio"_s << typed << u"Escribe el precio como 24.000 o 18,5"_s;
+            QTest::addRow("initial stock %s", text)
+                << u"stockInicial"_s << typed << u"Escribe solo el número, por ejemplo 12,5"_s;
         }
     }
     void productFormHugeText()
