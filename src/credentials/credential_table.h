@@ -39,10 +39,14 @@ public:
     [[nodiscard]] const std::optional<QString> &problem() const { return m_problem; }
     // The entry of exactly this user name (case-sensitive, not trimmed).
     [[nodiscard]] std::optional<Credential> find(const QString &user) const;
+    // Whether this is the table that ships inside the program (its test accounts), not one
+    // that a restaurant's own file put in its place.
+    [[nodiscard]] bool isBuiltIn() const { return m_builtIn; }
 
 private:
     [[nodiscard]] static CredentialTable failed(const QString &what);
 
     QHash<QString, Credential> m_users;
     std::optional<QString> m_problem;
+    bool m_builtIn = false;
 };

@@ -186,10 +186,13 @@ Rectangle {
             }
 
             Item { width: 1; height: 20 }
+            // The program's own test accounts, named only while they are the ones in use.
             AppText {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.ignored: !visible
                 objectName: "loginTestNote"
+                visible: AuthState.usesTestAccounts
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Acceso de prueba: velmiro (ambas sedes)\nprueba2 (solo Quintalva)"

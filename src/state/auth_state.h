@@ -27,6 +27,9 @@ class AuthState : public QObject
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(QStringList sedeLabels READ sedeLabels CONSTANT)
+    // Whether sign-ins are checked against the program's own test accounts (no credential file
+    // of the restaurant's replaced them): only then does the sign-in page name them.
+    Q_PROPERTY(bool usesTestAccounts READ usesTestAccounts CONSTANT)
 
 public:
     // Reads the credential table from the user's configuration folder when a file is there,
@@ -64,6 +67,7 @@ public:
     [[nodiscard]] QString sedeLabel() const { return m_sede ? label(*m_sede) : QString(); }
     [[nodiscard]] QString errorText() const { return m_error.value_or(QString()); }
     [[nodiscard]] static QStringList sedeLabels();
+    [[nodiscard]] bool usesTestAccounts() const;
 
 Q_SIGNALS:
     void changed();

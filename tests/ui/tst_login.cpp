@@ -13,9 +13,10 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // With the program's own accounts (no credential file of the restaurant's).
     void startsOnTheLoginScreen()
     {
-        AppHarness h;
+        AppHarness h(AppHarness::Accounts::shipped);
         QVERIFY(h.loaded());
         QCOMPARE(h.window()->title(), QStringLiteral("Fogarel · Inventario"));
         // The logo is the window's icon (set once the window has drawn).
@@ -34,6 +35,20 @@ private Q_SLOTS:
         h.screenshot("login-wide");
         h.resize(420, 700);
         h.screenshot("login-narrow");
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // A credential file of the restaurant's replaces the test accounts: the page names none,
+    // and the form sits where the note would take no room.
+    void noTestNoteWithTheRestaurantsAccounts()
+    {
+        AppHarness h; // a credential file in the user's configuration folder
+        QVERIFY(!h.auth()->usesTestAccounts());
+        QQuickItem *note = h.find("loginTestNote");
+        QVERIFY(note);
+        QVERIFY(!AppHarness::isShown(note));
+        QVERIFY(h.isShown("loginSubmit"));
+        h.screenshot("login-own-accounts");
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
