@@ -38,7 +38,11 @@ FocusScope {
     property var suggestions: []
     // Set on the fields that offer suggestions.
     property bool offersSuggestions: false
-    readonly property bool suggesting: suggestionList.visible
+    // Whether the list is shown (told by the list).
+    property bool suggesting: false
+    // Where the list sits: under the box.
+    readonly property real boxHeight: box.height
+    readonly property bool typing: input.activeFocus
     property bool offering: false
     property int highlighted: -1
 
@@ -208,16 +212,12 @@ FocusScope {
             root.choose(root.suggestions[root.highlighted])
     }
 
-    SuggestionPopup {
-        id: suggestionList
-        y: box.height + 2
-        width: root.width
-        options: root.offersSuggestions ? root.suggestions : []
-        highlighted: root.highlighted
-        rowName: root.objectName.length > 0 ? root.objectName + "Suggestion" : ""
-        visible: root.offersSuggestions && root.offering && input.activeFocus
-                 && root.suggestions.length > 0
-        onChosen: text => root.choose(text)
+    // Made for the fields that offer suggestions only (a popup waiting in every field would
+    // stand among the window's popups).
+    Loader {
+        active: root.offersSuggestions
+        source: "SuggestionPopup.qml"
+        onLoaded: (item as SuggestionPopup).field = root
     }
 
     AppText {

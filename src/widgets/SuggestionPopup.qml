@@ -3,19 +3,32 @@ import QtQuick
 import QtQuick.Controls
 import Fogarel
 
-// The list a text field offers under itself while it is typed in (the existing categories):
+// The list a text field offers under itself while it is typed in (the existing categories),
+// made by the field (AppTextField.offersSuggestions):
 // it takes no keyboard focus (the keys stay in the field, which moves `highlighted` with Up and
 // Down and takes it with Enter); a click takes a row. It lies over what is below the field and
 // moves nothing.
 Popup {
     id: root
 
-    property var options: []
-    property int highlighted: -1
-    // Names the rows for tests ("…0", "…1"); empty: unnamed.
-    property string rowName
+    // The field it belongs to: it offers that field's suggestions while the field is typed
+    // in, under its box, and hands a clicked row back to it.
+    property AppTextField field
+    readonly property var options: root.field && root.field.offersSuggestions
+                                   ? root.field.suggestions : []
+    readonly property int highlighted: root.field ? root.field.highlighted : -1
+    // Names the rows for tests ("…Suggestion0", "…Suggestion1") after the field.
+    readonly property string rowName: root.field && root.field.objectName.length > 0
+                                      ? root.field.objectName + "Suggestion" : ""
 
     signal chosen(string text)
+    onChosen: text => root.field.choose(text)
+
+    visible: root.field !== null && root.field.offering && root.field.typing
+             && root.options.length > 0
+    onVisibleChanged: if (root.field) root.field.suggesting = root.visible
+    y: root.field ? root.field.boxHeight + 2 : 0
+    width: root.field ? root.field.width : 0
 
     readonly property real rowHeight: 40
 
