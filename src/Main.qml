@@ -42,8 +42,12 @@ ApplicationWindow {
         objectName: "rootGate"
         source: AuthState.isLoggedIn ? "qrc:/qt/qml/Fogarel/screens/HomeShell.qml"
                                      : "qrc:/qt/qml/Fogarel/screens/LoginScreen.qml"
-        // Leaving the home shell also closes every page pushed over it.
-        onSourceChanged: pages.reset()
+        // Leaving the home shell also closes every page pushed over it; a message about the
+        // screen left (a failed sign-in's) goes with it.
+        onSourceChanged: {
+            pages.reset()
+            messageBar.pageLeft()
+        }
         // Typing starts in the new screen once the window has placed it.
         onLoaded: Later.call(pages, pages.enterHome)
     }

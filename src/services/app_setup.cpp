@@ -92,7 +92,11 @@ void AppSetup::prepareEngine(QQmlEngine &engine)
         if (!window)
             return;
         // With a store, the window carries its name, as desktop programs show their document.
-        window->setTitle(StoreSetting::windowTitle());
+        // The platform adds the program's display name to a title that does not end with it
+        // ("… — cocina.db — Fogarel · Inventario" in the task bar): the name is the whole title.
+        const QString title = StoreSetting::windowTitle();
+        QGuiApplication::setApplicationDisplayName(title);
+        window->setTitle(title);
         if (!StoreSetting::current().inMemory()) {
             // The store is opened (and a new one filled) once the login has drawn its first
             // frame, before anyone signs in.

@@ -209,6 +209,14 @@ class Keyboard:
         self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
         # A window that cannot take the focus (not mapped) answers with an error, not an exit.
         self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         self.x11.XSetErrorHandler(self._ignore)
@@ -231,6 +239,27 @@ class Keyboard:
                 self.x11.XSetInputFocus(self.display, windows[i], 2, 0)  # RevertToParent, now
         self.x11.XSync(self.display, 0)
 
+    def window_titles(self):
+        """The titles of the top-level windows as the desktop shows them (_NET_WM_NAME, UTF-8)."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        parent, top = ctypes.c_ulong(), ctypes.c_ulong()
+        windows, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        self.x11.XQueryTree(self.display, root, ctypes.byref(top), ctypes.byref(parent),
+                            ctypes.byref(windows), ctypes.byref(count))
+        name = self.x11.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        utf8 = self.x11.XInternAtom(self.display, b"UTF8_STRING", 0)
+        titles = []
+        for i in range(count.value):
+            kind, size_format = ctypes.c_ulong(), ctypes.c_int()
+            items, left, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            if self.x11.XGetWindowProperty(self.display, windows[i], name, 0, 1024, 0, utf8,
+                                           ctypes.byref(kind), ctypes.byref(size_format),
+                                           ctypes.byref(items), ctypes.byref(left),
+                                           ctypes.byref(data)) == 0 and data.value:
+                titles.append(ctypes.string_at(data.value, items.value).decode("utf-8", "replace"))
+                self.x11.XFree(data)
+        return titles
+
     def tap(self, keysym):
         Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
         pump(0.05)
@@ -250,7 +279,7 @@ class Keyboard:
 # --- The app ----------------------------------------------------------------------------------
 
 class App:
-    def __init__(self, program):
+    def __init__(self, program, arguments=()):
         self.home = tempfile.mkdtemp(prefix="fogarel-a11y-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
@@ -268,7 +297,8 @@ class App:
         })
         env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(self.home, "app.log"), "w+")
-        self.process = subprocess.Popen([program], env=env, stdout=self.log, stderr=subprocess.STDOUT,
+        self.program = program
+        self.process = subprocess.Popen([program, *arguments], env=env, stdout=self.log, stderr=subprocess.STDOUT,
                                         start_new_session=True)
 
     def accessible(self):
@@ -476,6 +506,20 @@ def cancel_dialog_is_named_and_modal(s):
     wait_for("the dialog to close", lambda: find(s.window, "dialog") is None)
 
 
+def title_names_the_data_once(s):
+    """With a store the title names it after the program, and the desktop shows that title as it
+    is (the program's name is not added to it a second time)."""
+    folder = tempfile.mkdtemp(prefix="fogarel-a11y-datos-")
+    other = App(s.app.program, ["--datos", os.path.join(folder, "cocina.db")])
+    try:
+        titles = wait_for("the second window's title",
+                          lambda: [t for t in s.keyboard.window_titles() if "cocina.db" in t] or None)
+        check(titles == ["Fogarel · Inventario — cocina.db"], "the desktop shows the title %r" % titles)
+    finally:
+        other.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def _inside(node, ancestor):
     while node is not None:
         if node == ancestor:
@@ -495,6 +539,7 @@ CASES = [
     ("each Tab of a new order lands on a named, showing control",
      tab_through_a_new_order_lands_on_named_showing_controls),
     ("the cancel dialog is named, described and modal", cancel_dialog_is_named_and_modal),
+    ("the title names the data once", title_names_the_data_once),
 ]
 
 

@@ -102,6 +102,25 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // The message of a failed attempt goes with the sign-in page: the home shell does not open
+    // under "Usuario o contraseña incorrectos".
+    void failureMessageGoesWithTheSignInPage()
+    {
+        AppHarness h;
+        h.type("loginUser", "velmiro");
+        h.type("loginPassword", "0000");
+        QVERIFY(h.click("loginSubmit"));
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), QStringLiteral("Usuario o contraseña incorrectos"));
+        h.clear(h.find("loginPassword"));
+        h.keys(AppHarness::adminPassword());
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.waitFor("homeShell"));
+        // At once, not when the message's time is up.
+        QVERIFY(!h.messageShown());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void branchChoiceAndAccessMessage()
     {
         AppHarness h;

@@ -6,6 +6,7 @@
 #include "store/store_setting.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -39,6 +40,10 @@ private Q_SLOTS:
             AppHarness h;
             QVERIFY(h.loaded());
             QCOMPARE(h.window()->title(), u"Fogarel · Inventario — cocina.db"_s);
+            // Qt adds the program's display name to a title that does not end with it: the task
+            // bar would read the program's name twice.
+            QVERIFY2(h.window()->title().endsWith(QGuiApplication::applicationDisplayName()),
+                     qPrintable(QGuiApplication::applicationDisplayName()));
             QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
             itemId = firstCocinaItem(h);
             QVERIFY(h.openItemDetail(itemId, 2));
