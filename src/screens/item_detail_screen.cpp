@@ -357,8 +357,9 @@ void ItemDetailScreenModel::recompute()
     }
     m_history->sync(rows);
     m_historyEmpty = total == 0;
-    m_historyMore = total > kHistoryRows ? QStringLiteral("y %1 más...").arg(total - kHistoryRows)
-                                         : QString();
+    m_historyMore = total > kHistoryRows
+        ? QStringLiteral("y %1 más...").arg(TextFormat::count(total - kHistoryRows))
+        : QString();
     updatePreview();
     Q_EMIT recomputed();
 }
