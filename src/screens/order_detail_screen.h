@@ -73,6 +73,10 @@ public:
     Q_INVOKABLE bool printTicket();
     // Where the tickets are saved.
     [[nodiscard]] static QString ticketFolder();
+    // After a ticket could be neither printed nor opened (ticketUnprinted()): open it, or the
+    // folder it is in, with the desktop's programs; a message says when nothing could.
+    Q_INVOKABLE bool openTicket();
+    Q_INVOKABLE bool openTicketFolder();
 
     [[nodiscard]] static QString ingredientHeadingFor(OrderStatus status);
     [[nodiscard]] static QString unlinkedHeading()
@@ -87,6 +91,8 @@ Q_SIGNALS:
     void messageRequested(const QString &text);
     // The click of a confirming action was started.
     void clickPlayed();
+    // The ticket at `path` was neither printed nor opened, for `reason` (no message is sent).
+    void ticketUnprinted(const QString &reason, const QString &path);
 
 private:
     void recompute() override;
@@ -108,4 +114,5 @@ private:
     KeyedRowsModel *m_lines;
     KeyedRowsModel *m_ingredients;
     TicketPrinter *m_printer;
+    QString m_ticketPath;
 };

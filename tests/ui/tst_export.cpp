@@ -4,6 +4,8 @@
 #include "harness.h"
 #include "state/inventory_repository.h"
 #include "export/ticket_printer.h"
+#include "screens/order_detail_screen.h"
+#include <QFileInfo>
 
 #include <QAccessible>
 #include <QFile>
@@ -272,6 +274,72 @@ private Q_SLOTS:
         h.pressKey(Qt::Key_Return);
         QTRY_COMPARE(h.messageText(), u"Comanda enviada a la impresora"_s);
         QTRY_VERIFY(bytesOf(args).contains("Comanda mesa 7"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // A ticket that can be neither printed nor opened: the page says why and where it was kept,
+    // and offers to open it or its folder, by keyboard and by mouse; Escape closes the question.
+    void unprintedTicketOffersItsFolder()
+    {
+        TicketPrinter::setLpForTesting(QString()); // no lp
+        QList<QUrl> asked;
+        TicketPrinter::setOpenerForTesting([&asked](const QUrl &url) {
+            asked.append(url);
+            return !url.path().endsWith(u".pdf"_s); // no PDF viewer; a file manager
+        });
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        RestaurantOrder *order = h.repository()->createOrder(
+            u"velmiro"_s, {{6, h.repository()->dishById(6)->nombre(), 1, QString()}}, u"9"_s,
+            InventorySede::quintalva);
+        QVERIFY(order);
+        QVERIFY(h.click(u"navCell1"_s));
+        QQuickItem *card = h.waitFor(u"orderCard_%1Tap"_s.arg(order->id()));
+        QVERIFY(card);
+        h.click(card);
+        QVERIFY(h.waitFor(u"orderDetailScreen"_s));
+        QVERIFY(h.waitStill());
+        // Closed once its closing is over (the dim layer takes clicks until then).
+        const auto closed = [&h] {
+            QQuickItem *content = h.find(u"ticketProblemDialog"_s);
+            return !content || !content->parentItem() || !content->parentItem()->isVisible();
+        };
+        QVERIFY(h.click(u"orderDetailPrint"_s));
+        QVERIFY(h.waitFor(u"ticketProblemDialog"_s));
+        const QString pdf = QFileInfo(OrderDetailScreenModel::ticketFolder()
+                                      + u"/comanda-%1.pdf"_s.arg(order->id())).absoluteFilePath();
+        QCOMPARE(h.text(u"ticketProblemMessage"_s),
+                 u"Motivo: no está instalado lp (el paquete cups-client) y no hay ningún programa "
+                 "para abrir PDF.\nQuedó guardada en "_s + pdf);
+        QVERIFY(!h.messageShown());
+        // "Abrir comanda" has the focus with its ring; Tab reaches "Abrir carpeta".
+        QTRY_VERIFY(h.focusIsIn(h.find(u"ticketProblemOpen"_s)));
+        QVERIFY(h.focused()->property("visualFocus").toBool());
+        h.screenshot(u"ticket-unprinted"_s);
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(h.focusIsIn(h.find(u"ticketProblemFolder"_s)));
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(closed());
+        QCOMPARE(asked.last(), QUrl::fromLocalFile(QFileInfo(pdf).absolutePath()));
+        QVERIFY(!h.messageShown());
+
+        // Again, and "Abrir comanda" by mouse: still no viewer, which the bar says.
+        QVERIFY(h.click(u"orderDetailPrint"_s));
+        QVERIFY(h.waitFor(u"ticketProblemDialog"_s));
+        QVERIFY(h.click(u"ticketProblemOpen"_s));
+        QTRY_VERIFY(h.messageShown());
+        QVERIFY(h.messageText().startsWith(u"No hay ningún programa para abrir la comanda"_s));
+        QCOMPARE(asked.last(), QUrl::fromLocalFile(pdf));
+
+        // Escape closes the question and leaves the page open.
+        QTRY_VERIFY(closed());
+        QVERIFY(h.click(u"orderDetailPrint"_s));
+        QVERIFY(h.waitFor(u"ticketProblemDialog"_s));
+        QTRY_VERIFY(h.focusIsIn(h.find(u"ticketProblemOpen"_s)));
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(closed());
+        QVERIFY(h.isShown(u"orderDetailScreen"_s));
+        h.resize(420, 760);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };
