@@ -57,6 +57,9 @@ ApplicationWindow {
         function onMessageRequested(text: string) {
             messageBar.show(text)
         }
+        function onNoticeRequested(text: string) {
+            messageBar.showNotice(text)
+        }
     }
 
     // Right above the bottom bar on the home shell, at the window's bottom on the sign-in page
@@ -71,5 +74,10 @@ ApplicationWindow {
         target: Navigator
         property: "messageInset"
         value: messageBar.shown ? messageBar.height + 12 : 0
+    }
+    Binding {
+        target: Navigator
+        property: "actionInset"
+        value: messageBar.answering ? messageBar.height + 12 : 0
     }
 }

@@ -131,7 +131,7 @@ InventoryRepository *AppSetup::repositoryOf(QQmlEngine &engine)
                          [repository, navigator] {
             if (repository->isConnected()) {
                 navigator->setHeldMessage(QString());
-                navigator->showMessage(QStringLiteral("Conexión restablecida con el servidor de datos"));
+                navigator->showNotice(QStringLiteral("Conexión restablecida con el servidor de datos"));
             } else {
                 navigator->setHeldMessage(QStringLiteral(
                     "Sin conexión con el servidor de datos: no se guarda nada hasta que vuelva"));
