@@ -342,6 +342,38 @@ private Q_SLOTS:
         h.resize(420, 760);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
+
+    // Qt's own save dialog: the suggested name shows whole in its field, and its files' dates
+    // and sizes are written in Spanish (what its rows call to write them, asked here).
+    void saveDialogShowsTheWholeNameInSpanish()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kMovementsTab));
+        QVERIFY(h.click(u"movementsExport"_s));
+        QObject *dialog = fileDialog(h, u"movementsExportChooser"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QQuickItem *name = h.waitFor(u"fileNameTextField"_s);
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), u"movimientos-quintalva-2026-03-09.csv"_s);
+        const auto room = [name] {
+            return name->width() - name->property("leftPadding").toReal()
+                - name->property("rightPadding").toReal();
+        };
+        QTRY_VERIFY2(room() >= name->property("contentWidth").toReal(),
+                     qPrintable(u"%1 < %2"_s.arg(room()).arg(name->property("contentWidth").toReal())));
+        QJSEngine &js = h.engine();
+        QCOMPARE(js.evaluate(u"Qt.formatDateTime(new Date(2026, 11, 31, 10, 30))"_s).toString(),
+                 u"31/12/26 10:30"_s);
+        QCOMPARE(js.evaluate(u"Qt.locale().formattedDataSize(9738)"_s).toString(), u"9,51 KiB"_s);
+        h.screenshot(u"export-dialog-whole-name"_s);
+        h.resize(420, 760);
+        h.screenshot(u"export-dialog-narrow"_s);
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
 };
 
 FOGAREL_TEST_MAIN(TestExport)
