@@ -6,6 +6,7 @@
 #include "base/text_format.h"
 
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -316,6 +317,60 @@ private Q_SLOTS:
         QTRY_VERIFY(h.messageShown());
         QCOMPARE(h.messageText(), u"Salida registrada"_s);
         QCOMPARE(item->salidas(), 7800.0);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Saved from the end of the page, the message bar that comes covers nothing of
+    // "Guardar movimiento", also when the new history row makes the page longer.
+    void saveFromThePageEndKeepsTheButtonClear_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("itemId");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("1100, a few movements") << 1100 << 760 << 6 << false;
+        QTest::newRow("1100, more than eight") << 1100 << 760 << 2 << false;
+        QTest::newRow("1100, Enter in the outputs") << 1100 << 760 << 6 << true;
+        QTest::newRow("1100 x 880, the page just fits") << 1100 << 880 << 6 << false;
+        QTest::newRow("420") << 420 << 760 << 6 << false;
+    }
+    void saveFromThePageEndKeepsTheButtonClear()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, itemId);
+        QFETCH(bool, byKeyboard);
+        constexpr int kCocinaTab = 2;
+        AppHarness h;
+        h.resize(width, height);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openItemDetail(itemId, kCocinaTab));
+        QQuickItem *scroll = h.find(u"detailScroll"_s);
+        for (int round = 0; round < 2; ++round) {
+            // To the very end with the wheel.
+            const QPointF middle = AppHarness::sceneRect(scroll).center();
+            for (int turn = 0; turn < 20; ++turn) {
+                QWheelEvent wheel(middle, h.window()->mapToGlobal(middle), QPoint(), QPoint(0, -240),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(h.window(), &wheel);
+            }
+            QTRY_VERIFY(!scroll->property("moving").toBool());
+            QTest::qWait(50);
+            if (byKeyboard) {
+                h.click(h.find(u"detailSalidas"_s));
+                h.pressKey(Qt::Key_Return);
+            } else {
+                QVERIFY(h.click(u"detailSave"_s));
+            }
+            QTRY_VERIFY(h.messageShown());
+            AppHarness::waitAnimation(300);
+            const QRectF button = AppHarness::sceneRect(h.find(u"detailSave"_s));
+            const QRectF bar = AppHarness::sceneRect(h.find(u"messageBar"_s));
+            QVERIFY2(button.bottom() <= bar.top(), qPrintable(u"button %1, bar %2 (round %3)"_s
+                                                                 .arg(button.bottom()).arg(bar.top()).arg(round)));
+            QVERIFY(AppHarness::visibleRect(h.find(u"detailSave"_s)).height() >= button.height() - 0.5);
+            QTRY_VERIFY(!h.messageShown());
+        }
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };
