@@ -8,10 +8,9 @@
 // ones are said in Spanish here; any other keeps a general sentence, and its words below.
 namespace StoreProblemText {
 
-struct Text
-{
+struct Text {
     QString headline; // "No se pudo abrir los datos: el servidor de datos no acepta conexiones…"
-    QString detail;   // libpq's words on one line, or empty
+    QString detail; // libpq's words on one line, or empty
 };
 
 // `openProblem` as the repository gives it; `onServer`: the data were to be on a PostgreSQL

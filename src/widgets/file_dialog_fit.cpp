@@ -22,8 +22,8 @@ QQuickItem *findShown(QQuickItem *item, const QString &objectName)
 
 bool FileDialogFit::showWholeName(QQuickWindow *window)
 {
-    QQuickItem *field = window ? findShown(window->contentItem(), QStringLiteral("fileNameTextField"))
-                               : nullptr;
+    QQuickItem *field
+        = window ? findShown(window->contentItem(), QStringLiteral("fileNameTextField")) : nullptr;
     if (!field)
         return false;
     // The field sits in the footer's grid beside an empty cell above the buttons: it takes that

@@ -9,8 +9,7 @@
 // row under it too, so that a suggested name such as "movimientos-quintalva-2026-03-09.csv"
 // shows whole instead of cut at the start. (Its dates and sizes follow the program's locale,
 // set in AppSetup.)
-class FileDialogFit : public QObject
-{
+class FileDialogFit : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
