@@ -42,8 +42,12 @@ ApplicationWindow {
         objectName: "rootGate"
         source: AuthState.isLoggedIn ? "qrc:/qt/qml/Fogarel/screens/HomeShell.qml"
                                      : "qrc:/qt/qml/Fogarel/screens/LoginScreen.qml"
-        // Leaving the home shell also closes every page pushed over it.
-        onSourceChanged: pages.reset()
+        // Leaving the home shell also closes every page pushed over it; a message about the
+        // screen left (a failed sign-in's) goes with it.
+        onSourceChanged: {
+            pages.reset()
+            messageBar.pageLeft()
+        }
         // Typing starts in the new screen once the window has placed it.
         onLoaded: Later.call(pages, pages.enterHome)
     }
@@ -52,6 +56,9 @@ ApplicationWindow {
         target: Navigator
         function onMessageRequested(text: string) {
             messageBar.show(text)
+        }
+        function onNoticeRequested(text: string) {
+            messageBar.showNotice(text)
         }
     }
 
@@ -67,5 +74,10 @@ ApplicationWindow {
         target: Navigator
         property: "messageInset"
         value: messageBar.shown ? messageBar.height + 12 : 0
+    }
+    Binding {
+        target: Navigator
+        property: "actionInset"
+        value: messageBar.answering ? messageBar.height + 12 : 0
     }
 }

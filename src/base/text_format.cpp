@@ -1,5 +1,7 @@
 #include "base/text_format.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -91,6 +93,18 @@ Rounded roundDecimal(double value, int decimals)
     return out;
 }
 
+// Decimal digits with "." between groups of three, counted from the right.
+QString groupDigits(const std::string &digits)
+{
+    QString grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += QLatin1Char('.');
+        grouped += QLatin1Char(digits[i]);
+    }
+    return grouped;
+}
+
 QString nonFinite(double value)
 {
     if (std::isnan(value))
@@ -124,19 +138,36 @@ QString TextFormat::currency(double value)
     if (!std::isfinite(value))
         return QLatin1Char('$') + nonFinite(value);
     const Rounded r = roundDecimal(value, 0);
-    QString grouped;
-    const auto &d = r.integerDigits;
-    for (std::size_t i = 0; i < d.size(); ++i) {
-        if (i > 0 && (d.size() - i) % 3 == 0)
-            grouped += QLatin1Char('.');
-        grouped += QLatin1Char(d[i]);
-    }
-    return QStringLiteral("$") + (r.negative ? QStringLiteral("-") : QString()) + grouped;
+    return QStringLiteral("$") + (r.negative ? QStringLiteral("-") : QString())
+        + groupDigits(r.integerDigits);
+}
+
+QString TextFormat::grouped(double value)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    const bool whole = value == std::round(value);
+    const Rounded r = roundDecimal(value, whole ? 0 : 1);
+    QString text = groupDigits(r.integerDigits);
+    if (!whole)
+        text += QLatin1Char(',') + QString::fromLatin1(r.fractionDigits.c_str());
+    return r.negative ? QLatin1Char('-') + text : text;
+}
+
+QString TextFormat::count(qint64 value)
+{
+    // The magnitude as unsigned: the most negative value has no positive counterpart.
+    const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    const QString digits = groupDigits(std::to_string(magnitude));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 std::optional<double> TextFormat::parseNumber(const QString &text)
 {
     QString normalized = text.trimmed();
+    // "1.234,5" or "1,234.5": which of the two groups thousands cannot be told.
+    if (normalized.contains(QLatin1Char('.')) && normalized.contains(QLatin1Char(',')))
+        return std::nullopt;
     normalized.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = normalized.toDouble(&ok);
@@ -145,6 +176,40 @@ std::optional<double> TextFormat::parseNumber(const QString &text)
     if (!ok || !std::isfinite(value) || std::fabs(value) > kMaxFieldMagnitude)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> TextFormat::parseMoney(const QString &text)
+{
+    QStringView rest = QStringView(text).trimmed();
+    bool negative = false;
+    bool dollar = false;
+    // "$-1.234" as currency() writes it, or "-$1.234"; each sign at most once.
+    for (int i = 0; i < 2 && !rest.isEmpty(); ++i) {
+        if (!dollar && rest.front() == u'$') {
+            dollar = true;
+        } else if (!negative && rest.front() == u'-') {
+            negative = true;
+        } else {
+            break;
+        }
+        rest = rest.mid(1).trimmed();
+    }
+
+    // Plain digits or digits grouped in threes by ".", then the cents after ","; ungrouped, an
+    // exponent too ("1e6", as a figure may be typed in any number field).
+    static const QRegularExpression amount(QStringLiteral(
+        "^(?:\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,\\d+)?$|^\\d+(?:,\\d+)?[eE][+-]?\\d+$"));
+    if (!amount.match(rest).hasMatch())
+        return std::nullopt;
+    QString digits = rest.toString();
+    digits.remove(QLatin1Char('.'));
+    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value > kMaxFieldMagnitude)
+        return std::nullopt;
+    // No "-0" amount: a price of zero is zero.
+    return negative && value != 0 ? -value : value;
 }
 
 QString TextFormat::exact(double value)

@@ -37,7 +37,9 @@ CredentialTable CredentialTable::fromFile(const QString &path)
 
 CredentialTable CredentialTable::builtIn()
 {
-    return fromFile(QString::fromLatin1(kBuiltInPath));
+    CredentialTable table = fromFile(QString::fromLatin1(kBuiltInPath));
+    table.m_builtIn = true;
+    return table;
 }
 
 CredentialTable CredentialTable::loadDefault(const QString &userFile)

@@ -44,10 +44,14 @@ public:
     {
         return m_problem ? QHash<QString, Credential>() : m_users;
     }
+    // Whether this is the table that ships inside the program (its test accounts), not one
+    // that a restaurant's own file put in its place.
+    [[nodiscard]] bool isBuiltIn() const { return m_builtIn; }
 
 private:
     [[nodiscard]] static CredentialTable failed(const QString &what);
 
     QHash<QString, Credential> m_users;
     std::optional<QString> m_problem;
+    bool m_builtIn = false;
 };

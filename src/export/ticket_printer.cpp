@@ -26,12 +26,6 @@ QString lpProgram()
     return QStandardPaths::findExecutable(QStringLiteral("lp"));
 }
 
-bool openFile(const QUrl &url)
-{
-    if (openerOverride())
-        return openerOverride()(url);
-    return QDesktopServices::openUrl(url);
-}
 
 // The first line `lp` wrote about its failure, without its own name in front.
 QString firstLine(const QByteArray &output)
@@ -58,6 +52,13 @@ TicketPrinter::~TicketPrinter()
     }
 }
 
+bool TicketPrinter::open(const QUrl &url)
+{
+    if (openerOverride())
+        return openerOverride()(url);
+    return QDesktopServices::openUrl(url);
+}
+
 void TicketPrinter::setLpForTesting(std::optional<QString> program)
 {
     lpOverride() = std::move(program);
@@ -73,6 +74,7 @@ bool TicketPrinter::print(const QString &pdfPath, const QString &title)
     if (m_process)
         return false;
     m_path = QFileInfo(pdfPath).absoluteFilePath();
+    m_unprinted.clear();
     const QString lp = lpProgram();
     if (lp.isEmpty()) {
         openInstead({});
@@ -121,13 +123,19 @@ void TicketPrinter::lpDone(bool ok, const QString &why)
 void TicketPrinter::openInstead(const QString &why)
 {
     const QString name = QFileInfo(m_path).fileName();
-    if (openFile(QUrl::fromLocalFile(m_path))) {
+    if (open(QUrl::fromLocalFile(m_path))) {
         Q_EMIT finished(why.isEmpty()
                             ? QStringLiteral("Comanda abierta para imprimir: ") + name
                             : QStringLiteral("No se pudo imprimir (") + why
                                   + QStringLiteral("); comanda abierta: ") + name);
         return;
     }
-    Q_EMIT finished(QStringLiteral("No se pudo imprimir la comanda") + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'))
-                    + QStringLiteral("; quedó guardada en ") + m_path);
+    // Neither way worked: say why, and where the file is (a folder a person does not see).
+    const QString noViewer = QStringLiteral("no hay ningún programa para abrir PDF");
+    m_unprinted = why.isEmpty()
+        ? QStringLiteral("no está instalado lp (el paquete cups-client) y ") + noViewer
+        : QStringLiteral("la impresora no lo aceptó (") + why + QStringLiteral(") y ") + noViewer;
+    Q_EMIT unprinted(m_unprinted, m_path);
+    Q_EMIT finished(QStringLiteral("No se pudo imprimir la comanda: ") + m_unprinted
+                    + QStringLiteral(". Quedó guardada en ") + m_path);
 }

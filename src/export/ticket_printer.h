@@ -25,6 +25,13 @@ public:
     // running is left to end first (false then, and nothing else happens).
     bool print(const QString &pdfPath, const QString &title);
     [[nodiscard]] bool busy() const { return m_process != nullptr; }
+    // Why the last ticket was neither printed nor opened ("no está instalado lp … y no hay
+    // ningún programa para abrir PDF"); empty when it was one or the other. Its file stays.
+    [[nodiscard]] const QString &unprintedReason() const { return m_unprinted; }
+
+    // Opens a file or a folder with the desktop's handler (or the test's opener); false when
+    // nothing could.
+    static bool open(const QUrl &url);
 
     // The `lp` to run (a path; empty for "not installed"), instead of the one on the PATH.
     static void setLpForTesting(std::optional<QString> program);
@@ -37,6 +44,8 @@ public:
 Q_SIGNALS:
     // The outcome, as a message for the person at the screen.
     void finished(const QString &message);
+    // The ticket at `path` could be neither printed nor opened, for `reason` (before finished()).
+    void unprinted(const QString &reason, const QString &path);
 
 private:
     void lpDone(bool ok, const QString &why);
@@ -44,4 +53,5 @@ private:
 
     QPointer<QProcess> m_process;
     QString m_path;
+    QString m_unprinted;
 };

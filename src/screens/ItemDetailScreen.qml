@@ -22,6 +22,15 @@ Rectangle {
     function save() {
         root.formTopInView = root.formTop()
         const message = vm.save(entradasField.text, salidasField.text, notesField.text)
+        // A figure refused under its field: the focus goes there, to correct it.
+        if (vm.entradasError.length > 0) {
+            entradasField.focusInput(Qt.OtherFocusReason)
+            return
+        }
+        if (vm.salidasError.length > 0) {
+            salidasField.focusInput(Qt.OtherFocusReason)
+            return
+        }
         if (message.length > 0)
             Navigator.showMessage(message)
         focusSink.forceActiveFocus()
@@ -69,6 +78,8 @@ Rectangle {
             entradasField.text = vm.initialEntradas
             salidasField.text = vm.initialSalidas
         }
+        entradasInput: entradasField.text
+        salidasInput: salidasField.text
     }
 
     Component.onCompleted: {
@@ -208,13 +219,17 @@ Rectangle {
             Row {
                 width: parent.width
                 spacing: 12
+                // The fields hold the period's totals; under each, the change the save makes
+                // to it (or the reason it cannot be saved).
                 AppTextField {
                     id: entradasField
                     objectName: "detailEntradas"
                     visible: vm.isAdmin
                     width: vm.isAdmin ? (parent.width - 12) / 2 : 0
-                    label: "Entradas (+)"
+                    label: "Entradas del periodo"
                     leadingIcon: "add"
+                    helperText: vm.entradasChangeText
+                    errorText: vm.entradasError
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onAccepted: root.save()
                 }
@@ -222,11 +237,25 @@ Rectangle {
                     id: salidasField
                     objectName: "detailSalidas"
                     width: vm.isAdmin ? (parent.width - 12) / 2 : parent.width
-                    label: "Salidas (-)"
+                    label: "Salidas del periodo"
                     leadingIcon: "remove"
+                    helperText: vm.salidasChangeText
+                    errorText: vm.salidasError
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onAccepted: root.save()
                 }
+            }
+
+            AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                objectName: "detailPreview"
+                width: parent.width
+                text: vm.previewText
+                color: AppTheme.textStrong
+                font.pixelSize: AppTheme.smallSize
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
             }
 
             AppText {

@@ -23,6 +23,7 @@ Rectangle {
     LoginScreenModel {
         id: model
         auth: AuthState
+        window: root.Window.window as Window
         onFailed: message => Navigator.showMessage(message)
     }
     // Signed out because another terminal changed the account: the login says why.
@@ -106,6 +107,59 @@ Rectangle {
                 font.pixelSize: AppTheme.smallSize
             }
             Item { width: 1; height: 28 }
+
+            // Why nobody can sign in to the chosen data, as soon as it is known: in Spanish, and
+            // under it the server's own words.
+            Rectangle {
+                id: problem
+                objectName: "loginStoreProblem"
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: model.storeProblem
+                Accessible.description: model.storeProblemDetail
+                Accessible.ignored: !visible
+                visible: model.storeProblem.length > 0
+                width: parent.width
+                height: visible ? problemColumn.implicitHeight + 28 : 0
+                radius: 16
+                color: AppTheme.tint(AppTheme.errorOnDark, 0.14)
+                border.width: 1
+                border.color: AppTheme.tint(AppTheme.errorOnDark, 0.5)
+
+                Icon {
+                    id: problemIcon
+                    x: 14
+                    y: 14
+                    name: "error_outline"
+                    outlined: true
+                    size: 20
+                    color: AppTheme.errorOnDark
+                }
+                Column {
+                    id: problemColumn
+                    x: problemIcon.x + problemIcon.width + 10
+                    y: 14
+                    width: parent.width - x - 14
+                    spacing: 6
+                    AppText {
+                        objectName: "loginStoreProblemText"
+                        width: parent.width
+                        text: model.storeProblem
+                        color: AppTheme.white
+                        font.pixelSize: AppTheme.bodySize
+                        wrapMode: Text.Wrap
+                    }
+                    AppText {
+                        objectName: "loginStoreProblemDetail"
+                        width: parent.width
+                        visible: text.length > 0
+                        text: model.storeProblemDetail
+                        color: AppTheme.tint(AppTheme.white, 0.6)
+                        font.pixelSize: AppTheme.captionSize
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    }
+                }
+            }
+            Item { width: 1; height: problem.visible ? 16 : 0 }
 
             Rectangle {
                 id: panel
@@ -192,10 +246,13 @@ Rectangle {
             }
 
             Item { width: 1; height: 20 }
+            // The program's own test accounts, named only while they are the ones in use.
             AppText {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.ignored: !visible
                 objectName: "loginTestNote"
+                visible: AuthState.usesTestAccounts
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 // With a store, the accounts are its own, not the built-in ones.

@@ -97,8 +97,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        // Moves up while the message bar is shown.
-        anchors.bottomMargin: Navigator.messageInset
+        // Moves up while the message bar answers an action (not for the window's notices).
+        anchors.bottomMargin: Navigator.actionInset
         height: confirmButton.height + 28
         color: AppTheme.surface
 
@@ -139,8 +139,8 @@ Rectangle {
         }
     }
 
-    // One dish of the menu: its name, the stepper and, while chosen, the notes field. The
-    // outline is ink while the dish is chosen.
+    // One dish of the menu: its name, the stepper and, while chosen, the notes field (in room
+    // that is kept while it is not). The outline is ink while the dish is chosen.
     component DishTile: Rectangle {
         id: tile
 
@@ -152,6 +152,8 @@ Rectangle {
         property NewOrderScreenModel screenModel
 
         objectName: "dishTile_" + tile.dishId
+        // Room for the notes beside the stepper, rather than under the dish.
+        readonly property bool wide: tile.width >= 600
         Accessible.role: Accessible.ListItem
         Accessible.name: tile.nombre + ", cantidad " + tile.cantidad
                          + (tile.sinStock.length > 0 ? ", " + tile.sinStock : "")
@@ -169,16 +171,18 @@ Rectangle {
             spacing: 10
 
             Item {
+                id: row
                 width: parent.width
-                height: Math.max(name.implicitHeight, stepper.height)
+                readonly property real lineHeight: Math.max(name.implicitHeight, stepper.height)
+                height: tile.wide ? row.lineHeight : row.lineHeight + 10 + notes.height
 
                 AppText {
                     id: name
                     objectName: "dishName_" + tile.dishId
                     anchors.left: parent.left
-                    anchors.right: stepper.left
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: tile.wide ? notes.left : stepper.left
+                    anchors.rightMargin: tile.wide ? 12 : 10
+                    y: (row.lineHeight - name.height) / 2
                     text: tile.nombre
                     color: AppTheme.textStrong
                     font.pixelSize: AppTheme.subtitleSize
@@ -188,7 +192,7 @@ Rectangle {
                 Row {
                     id: stepper
                     anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (row.lineHeight - stepper.height) / 2
 
                     StepperButton {
                         id: removeButton
@@ -225,48 +229,52 @@ Rectangle {
                         onClicked: tile.screenModel.changeQty(tile.dishId, 1)
                     }
                 }
+                // The notes field is made while the dish is chosen and goes when it no longer is.
+                // Its room is kept either way, beside the stepper on a wide window (in the tile's
+                // padding: no taller than before) and under the dish on a narrow one: choosing a
+                // dish moves no tile below it, nor the "+" a person reaches for next. A focus scope
+                // holds it: the field going while it has the focus leaves the focus here, and the
+                // keyboard moves on to "+".
+                FocusScope {
+                    id: notes
+                    width: tile.wide ? Math.min(320, row.width * 0.4) : row.width
+                    height: 44 // a dense field's box
+                    x: tile.wide ? stepper.x - 12 - notes.width : 0
+                    y: tile.wide ? (row.lineHeight - notes.height) / 2 : row.lineHeight + 10
+                    readonly property bool open: tile.selected
+                    onOpenChanged: if (!notes.open && notes.activeFocus) addButton.forceActiveFocus()
+                    onActiveFocusChanged: if (notes.activeFocus && !notes.open) addButton.forceActiveFocus()
+
+                    Repeater {
+                        model: notes.open ? 1 : 0
+                        delegate: HintedField {
+                            objectName: "dishNotes_" + tile.dishId
+                            width: notes.width
+                            dense: true
+                            label: "Extras / notas para cocina"
+                            accessibleName: label + ": " + tile.nombre
+                            hint: "Ej. sin cebolla, extra guacamole..."
+                            // The notes live in the view model, so they survive the tile being
+                            // scrolled or filtered away; a dish chosen again starts empty.
+                            Component.onCompleted: text = tile.screenModel.notes(tile.dishId)
+                            onEdited: tile.screenModel.setNotes(tile.dishId, text)
+                        }
+                    }
+                }
             }
 
             // The products one more portion would take below their stock: a warning, the order
-            // can still be taken.
+            // can still be taken. Its line is kept while there is none, so that a portion added
+            // (which may bring the warning) moves nothing below it.
             AppText {
                 objectName: "dishShortage_" + tile.dishId
                 width: parent.width
-                visible: tile.sinStock.length > 0
-                text: tile.sinStock
+                text: tile.sinStock.length > 0 ? tile.sinStock : " "
                 color: AppTheme.revisar
                 font.pixelSize: AppTheme.captionSize
                 font.weight: Font.DemiBold
-                wrapMode: Text.Wrap
-            }
-
-            // The notes field is made while the dish is chosen and goes when it no longer is.
-            // A focus scope holds it: the field going while it has the focus leaves the focus
-            // here, and the keyboard moves on to "+".
-            FocusScope {
-                id: notes
-                width: parent.width
-                height: notes.childrenRect.height
-                visible: notes.open
-                readonly property bool open: tile.selected
-                onOpenChanged: if (!notes.open && notes.activeFocus) addButton.forceActiveFocus()
-                onActiveFocusChanged: if (notes.activeFocus && !notes.open) addButton.forceActiveFocus()
-
-                Repeater {
-                    model: notes.open ? 1 : 0
-                    delegate: HintedField {
-                        objectName: "dishNotes_" + tile.dishId
-                        width: notes.width
-                        dense: true
-                        label: "Extras / notas para cocina"
-                        accessibleName: label + ": " + tile.nombre
-                        hint: "Ej. sin cebolla, extra guacamole..."
-                        // The notes live in the view model, so they survive the tile being
-                        // scrolled or filtered away; a dish chosen again starts empty.
-                        Component.onCompleted: text = tile.screenModel.notes(tile.dishId)
-                        onEdited: tile.screenModel.setNotes(tile.dishId, text)
-                    }
-                }
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
         }
     }

@@ -33,6 +33,12 @@ Rectangle {
         auth: AuthState
         orderId: root.orderId
         onMessageRequested: text => Navigator.showMessage(text)
+        onTicketUnprinted: (reason, path) => ticketProblem.tell(reason, path)
+    }
+
+    TicketProblemDialog {
+        id: ticketProblem
+        detail: vm
     }
 
     AppBar {

@@ -61,7 +61,7 @@ Rectangle {
         // Room under the last card for the floating button.
         footer: Item {
             width: 1
-            height: newOrder.height + 32 + Navigator.messageInset // qmllint disable unqualified
+            height: newOrder.height + 32 + Navigator.actionInset // qmllint disable unqualified
         }
 
         delegate: Item {
@@ -149,8 +149,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 16
-        // Moves up while the message bar is shown.
-        anchors.bottomMargin: 16 + Navigator.messageInset
+        // Moves up while the message bar answers an action (not for the window's notices).
+        anchors.bottomMargin: 16 + Navigator.actionInset
         Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
         Accessible.name: "Nuevo pedido"
         Keys.onReturnPressed: newOrder.clicked()

@@ -36,6 +36,7 @@ Rectangle {
         active: root.visible
         repository: InventoryRepository
         auth: AuthState
+        categoriaInput: categoria.text
         onAdded: message => {
             Navigator.showMessage(message)
             root.resetForm()
@@ -146,6 +147,8 @@ Rectangle {
                             width: parent.width
                             label: "Categoría"
                             errorText: vm.categoriaError
+                            offersSuggestions: true
+                            suggestions: vm.categorySuggestions
                         }
                         AppText {
                             objectName: "stockCategoriesHint"
@@ -183,6 +186,7 @@ Rectangle {
                             width: root.pairedFields ? (parent.width - parent.columnSpacing) / 2 : parent.width
                             label: "Stock inicial"
                             text: vm.defaultStockInicial
+                            errorText: vm.stockInicialError
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                         }
                     }
@@ -219,6 +223,7 @@ Rectangle {
                         onAccepted: root.submit()
                         width: parent.width
                         label: "Precio unitario (opcional)"
+                        errorText: vm.precioError
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                     }
                     AppButton {

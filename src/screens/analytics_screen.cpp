@@ -52,7 +52,7 @@ QStringList AnalyticsScreenModel::legendFor(const std::array<int, 3> &counts)
     QStringList out;
     const int total = counts[0] + counts[1] + counts[2];
     for (const int count : counts)
-        out.append(QString::number(count) + QStringLiteral(" · ")
+        out.append(TextFormat::count(count) + QStringLiteral(" · ")
                    + QString::number(percent(count, total)) + QLatin1Char('%'));
     return out;
 }

@@ -1,6 +1,7 @@
 #include "screens/area_screen.h"
 
 #include "base/clock.h"
+#include "base/text_format.h"
 #include "export/count_sheet.h"
 #include "export/export_file.h"
 #include "export/inventory_export.h"
@@ -145,7 +146,7 @@ bool AreaScreenModel::exportCsv(const QUrl &file)
         return false;
     }
     const QString what = items.size() == 1 ? QStringLiteral("1 producto exportado")
-                                           : QStringLiteral("%1 productos exportados").arg(items.size());
+                                           : QStringLiteral("%1 productos exportados").arg(TextFormat::count(items.size()));
     Q_EMIT messageRequested(what + QStringLiteral(" a ") + file.fileName());
     return true;
 }

@@ -34,8 +34,8 @@ void DashboardScreenModel::recompute()
     m_toOrderMore.clear();
     const InventorySede sede = *auth()->sede();
     const auto toOrder = repository()->itemsByStatus(sede, std::nullopt, StockStatus::pedir);
-    m_productos = QString::number(repository()->itemsForSede(sede).size());
-    m_porPedir = QString::number(toOrder.size());
+    m_productos = TextFormat::count(repository()->itemsForSede(sede).size());
+    m_porPedir = TextFormat::count(toOrder.size());
     if (auth()->isAdmin()) {
         const auto total = repository()->totalValue(sede);
         m_thirdLabel = QStringLiteral("Valor stock");
@@ -43,7 +43,7 @@ void DashboardScreenModel::recompute()
         m_thirdStatus = Stock::Ok;
     } else {
         m_thirdLabel = QStringLiteral("En revisión");
-        m_thirdValue = QString::number(
+        m_thirdValue = TextFormat::count(
             repository()->countByStatus(sede, std::nullopt, StockStatus::revisar));
         m_thirdStatus = Stock::Revisar;
     }
@@ -68,9 +68,9 @@ void DashboardScreenModel::recompute()
                     + TextFormat::fmt(item->pedidoSugerido()) + QLatin1Char(' ')
                     + item->unidad() } });
     }
-    m_toOrderCount = QString::number(toOrder.size());
+    m_toOrderCount = TextFormat::count(toOrder.size());
     if (toOrder.size() > kToOrderRows)
-        m_toOrderMore = QStringLiteral("y %1 más...").arg(toOrder.size() - kToOrderRows);
+        m_toOrderMore = QStringLiteral("y %1 más...").arg(TextFormat::count(toOrder.size() - kToOrderRows));
     m_areas->sync(areaRows);
     m_toOrder->sync(orderRows);
     Q_EMIT recomputed();

@@ -1,5 +1,7 @@
 #include "screens/item_detail_screen.h"
 
+#include "screens/field_messages.h"
+
 #include "widgets/item_tile.h"
 #include "services/sound_service.h"
 #include "base/text_format.h"
@@ -190,6 +192,83 @@ QString ItemDetailScreenModel::fechaText(const QDateTime &fecha)
         + TextFormat::two(local.time().minute());
 }
 
+std::optional<double> ItemDetailScreenModel::figureOf(const QString &text, double current)
+{
+    if (text.trimmed().isEmpty())
+        return current;
+    return TextFormat::parseNumber(text);
+}
+
+QString ItemDetailScreenModel::changeText(double change)
+{
+    if (change == 0)
+        return QStringLiteral("Sin cambio");
+    const QString grouped = TextFormat::grouped(change);
+    // A change too small to show in tenths still says which way it goes.
+    if (grouped == QLatin1String("0,0"))
+        return change > 0 ? QStringLiteral("+0,0") : QStringLiteral("-0,0");
+    return change > 0 ? QLatin1Char('+') + grouped : grouped;
+}
+
+void ItemDetailScreenModel::setEntradasInput(const QString &text)
+{
+    if (m_entradasInput == text)
+        return;
+    m_entradasInput = text;
+    Q_EMIT inputChanged();
+    updatePreview();
+}
+
+void ItemDetailScreenModel::setSalidasInput(const QString &text)
+{
+    if (m_salidasInput == text)
+        return;
+    m_salidasInput = text;
+    Q_EMIT inputChanged();
+    updatePreview();
+}
+
+void ItemDetailScreenModel::updatePreview()
+{
+    QString preview;
+    QString entradasChange;
+    QString salidasChange;
+    if (const InventoryItem *it = item()) {
+        const bool admin = isAdmin();
+        // A user's save leaves the entries as they are.
+        const std::optional<double> entradas
+            = admin ? figureOf(m_entradasInput, it->entradas()) : it->entradas();
+        const std::optional<double> salidas = figureOf(m_salidasInput, it->salidas());
+        if (admin && entradas)
+            entradasChange = changeText(*entradas - it->entradas());
+        if (salidas)
+            salidasChange = changeText(*salidas - it->salidas());
+        const QString now = TextFormat::grouped(it->stockActual()) + QLatin1Char(' ') + it->unidad();
+        // The stock as the item works it out: the initial stock, plus entries, minus outputs.
+        const QString after = entradas && salidas
+            ? TextFormat::grouped(it->inventarioInicial() + *entradas - *salidas) + QLatin1Char(' ')
+                + it->unidad()
+            : QStringLiteral("revisa las cifras");
+        preview = QStringLiteral("Stock después de guardar: %1 (ahora %2)").arg(after, now);
+    }
+    if (preview == m_preview && entradasChange == m_entradasChange
+        && salidasChange == m_salidasChange)
+        return;
+    m_preview = preview;
+    m_entradasChange = entradasChange;
+    m_salidasChange = salidasChange;
+    Q_EMIT previewChanged();
+}
+
+void ItemDetailScreenModel::setErrors(const QString &entradas, const QString &salidas)
+{
+    if (m_entradasError == entradas && m_salidasError == salidas)
+        return;
+    m_entradasError = entradas;
+    m_salidasError = salidas;
+    Q_EMIT errorsChanged();
+}
+
 QString ItemDetailScreenModel::save(
     const QString &entradasText, const QString &salidasText, const QString &observaciones)
 {
@@ -200,15 +279,27 @@ QString ItemDetailScreenModel::save(
     // its way out after a sign-out, or after a sign-in at the other branch, saves nothing).
     if (!auth() || !auth()->userName() || auth()->sede() != it->sede())
         return {};
-    SoundService::playClick();
     const bool admin = isAdmin();
-    const double salidas = TextFormat::parseNumber(salidasText).value_or(it->salidas());
-    std::optional<double> entradas;
+    // An empty field keeps its figure; a text that is no number is never taken for one.
+    const std::optional<double> typedSalidas = figureOf(salidasText, it->salidas());
+    std::optional<double> typedEntradas;
     if (admin)
-        entradas = TextFormat::parseNumber(entradasText).value_or(it->entradas());
+        typedEntradas = figureOf(entradasText, it->entradas());
+    QString entradasError = admin && !typedEntradas ? FieldMessages::notANumber() : QString();
+    QString salidasError = !typedSalidas ? FieldMessages::notANumber() : QString();
+    if (!admin && typedSalidas)
+        salidasError = InventoryRepository::outputsRefusal(*it, std::nullopt, *typedSalidas);
+    setErrors(entradasError, salidasError);
+    if (!entradasError.isEmpty() || !salidasError.isEmpty())
+        return {};
+
+    SoundService::playClick();
+    const double salidas = *typedSalidas;
+    const std::optional<double> entradas = typedEntradas;
     const QString empleado = auth() ? auth()->userNameText() : QString();
     const int id = it->id();
-    if (!repository()->registerMovement(it, entradas, salidas, observaciones, empleado, m_formVersion)) {
+    if (!repository()->registerMovement(it, entradas, salidas, observaciones, empleado, m_formVersion,
+                                        admin ? UserRole::admin : UserRole::user)) {
         const QString error = repository()->lastError();
         if (repository()->lastErrorKind() == StoreError::Kind::changedByOther) {
             // The form keeps what was typed; the figures saved meanwhile are shown beside it,
@@ -281,7 +372,9 @@ void ItemDetailScreenModel::recompute()
     }
     m_history->sync(rows);
     m_historyEmpty = total == 0;
-    m_historyMore = total > kHistoryRows ? QStringLiteral("y %1 más...").arg(total - kHistoryRows)
-                                         : QString();
+    m_historyMore = total > kHistoryRows
+        ? QStringLiteral("y %1 más...").arg(TextFormat::count(total - kHistoryRows))
+        : QString();
+    updatePreview();
     Q_EMIT recomputed();
 }

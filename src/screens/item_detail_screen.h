@@ -46,6 +46,17 @@ class ItemDetailScreenModel : public ScreenModel {
     Q_PROPERTY(QString initialEntradas READ initialEntradas NOTIFY recomputed)
     Q_PROPERTY(QString initialSalidas READ initialSalidas NOTIFY recomputed)
     Q_PROPERTY(QString initialObservaciones READ initialObservaciones NOTIFY recomputed)
+    // The form's texts as they are typed, and what saving them would do, live: the stock after
+    // the save next to the stock now, and under each figure the change it makes to its total.
+    Q_PROPERTY(QString entradasInput READ entradasInput WRITE setEntradasInput NOTIFY inputChanged)
+    Q_PROPERTY(QString salidasInput READ salidasInput WRITE setSalidasInput NOTIFY inputChanged)
+    Q_PROPERTY(QString previewText READ previewText NOTIFY previewChanged)
+    Q_PROPERTY(QString entradasChangeText READ entradasChangeText NOTIFY previewChanged)
+    Q_PROPERTY(QString salidasChangeText READ salidasChangeText NOTIFY previewChanged)
+    // The message under a figure the last save could not take ("Escribe solo el número…",
+    // "Solo puedes sumar salidas: …"); empty when it passed. Kept until the next save.
+    Q_PROPERTY(QString entradasError READ entradasError NOTIFY errorsChanged)
+    Q_PROPERTY(QString salidasError READ salidasError NOTIFY errorsChanged)
     // After a count refused because another terminal changed the item: its figures now, shown
     // beside what was typed ("Cifras actuales: …"); empty otherwise.
     Q_PROPERTY(QString currentFiguresText READ currentFiguresText NOTIFY recomputed)
@@ -88,6 +99,21 @@ public:
     [[nodiscard]] QString initialSalidas() const;
     [[nodiscard]] QString initialObservaciones() const;
 
+    [[nodiscard]] QString entradasInput() const { return m_entradasInput; }
+    void setEntradasInput(const QString &text);
+    [[nodiscard]] QString salidasInput() const { return m_salidasInput; }
+    void setSalidasInput(const QString &text);
+    [[nodiscard]] QString previewText() const { return m_preview; }
+    [[nodiscard]] QString entradasChangeText() const { return m_entradasChange; }
+    [[nodiscard]] QString salidasChangeText() const { return m_salidasChange; }
+    [[nodiscard]] QString entradasError() const { return m_entradasError; }
+    [[nodiscard]] QString salidasError() const { return m_salidasError; }
+
+    // A typed figure: the current one for an empty text, nullopt for a text that is no number.
+    [[nodiscard]] static std::optional<double> figureOf(const QString &text, double current);
+    // The change of a total as the form shows it: "+2.772", "-50"; "Sin cambio" for none.
+    [[nodiscard]] static QString changeText(double change);
+
     // The movement's date as "d/M · HH:mm" in local time.
     [[nodiscard]] static QString fechaText(const QDateTime &fecha);
     // The difference to the minimum with "+" when it is not negative.
@@ -95,8 +121,10 @@ public:
     // The filled share of the range bar, 0 … 1.
     [[nodiscard]] static double rangeFill(const InventoryItem &item);
 
-    // Clicks and records the count; entries are ignored for a user. Returns the text of the
-    // message bar ("" when there is no item).
+    // Checks the figures (a text that is no number, or for a user outputs below the current
+    // total, leaves their field's message and saves nothing); when they pass, clicks and records
+    // the count; entries are ignored for a user. Returns the text of the message bar ("" when
+    // nothing was tried: no item, or a figure refused under its field).
     [[nodiscard]] QString currentFiguresText() const { return m_currentFigures; }
     [[nodiscard]] bool retirado() const { return item() && item()->retirado(); }
     Q_INVOKABLE QString save(
@@ -110,10 +138,15 @@ Q_SIGNALS:
     // The product's unit was changed, and its figures converted, after the form was filled:
     // the form's figures are to be filled again (typed ones are in the old unit).
     void formUnitChanged();
+    void inputChanged();
+    void previewChanged();
+    void errorsChanged();
 
 private:
     [[nodiscard]] InventoryItem *item() const;
     [[nodiscard]] QString qty(double value) const;
+    void updatePreview();
+    void setErrors(const QString &entradas, const QString &salidas);
 
     int m_itemId = -1;
     InventoryItem *m_item = nullptr;
@@ -131,6 +164,13 @@ private:
     // The form is made from the item as it is now.
     void formFrom(const InventoryItem &item);
     QString m_currentFigures;
+    QString m_entradasInput;
+    QString m_salidasInput;
+    QString m_preview;
+    QString m_entradasChange;
+    QString m_salidasChange;
+    QString m_entradasError;
+    QString m_salidasError;
     KeyedRowsModel *m_history;
     QString m_historyMore;
     bool m_historyEmpty = true;

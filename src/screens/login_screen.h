@@ -7,6 +7,10 @@
 
 #include "state/auth_state.h"
 
+#include <QQuickWindow>
+
+class InventoryRepository;
+
 // Logic of the sign-in form: validation on submit, the click, the short busy pause and the
 // attempt against the sign-in state. The screen shows the texts and calls submit().
 class LoginScreenModel : public QObject
@@ -19,6 +23,14 @@ class LoginScreenModel : public QObject
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(int busyDelayMs READ busyDelayMs CONSTANT)
+    // The window the page is in: once it has drawn its first frame, the chosen store is opened
+    // and watched, so that a problem with it shows before anyone presses "Ingresar".
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    // Why the chosen store cannot be used, in Spanish ("No se pudo abrir los datos: el servidor
+    // de datos no acepta conexiones…"), and under it the server's own words; empty while there
+    // is no problem (or it is not known yet).
+    Q_PROPERTY(QString storeProblem READ storeProblem NOTIFY storeProblemChanged)
+    Q_PROPERTY(QString storeProblemDetail READ storeProblemDetail NOTIFY storeProblemChanged)
 
 public:
     using QObject::QObject;
@@ -29,6 +41,10 @@ public:
     [[nodiscard]] QString passwordError() const { return m_passwordError; }
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] static int busyDelayMs() { return 300; }
+    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+    [[nodiscard]] QString storeProblem() const { return m_storeProblem; }
+    [[nodiscard]] QString storeProblemDetail() const { return m_storeProblemDetail; }
 
     // Validates; when valid, clicks, turns busy, and after the pause asks the sign-in state,
     // whose password check runs off the UI thread. Busy lasts until every attempt has its answer.
@@ -39,14 +55,22 @@ Q_SIGNALS:
     void authChanged();
     void errorsChanged();
     void busyChanged();
+    void windowChanged();
+    void storeProblemChanged();
     // A failed attempt, with the text for the message bar.
     void failed(const QString &message);
 
 private:
     void setBusy(bool busy);
     void attemptEnded();
+    // Opens the chosen store (as the window does after its first frame) and follows it.
+    void watchStore();
+    void showStoreProblem(const InventoryRepository &repository);
 
     QPointer<AuthState> m_auth;
+    QPointer<QQuickWindow> m_window;
+    QString m_storeProblem;
+    QString m_storeProblemDetail;
     QString m_userError;
     QString m_passwordError;
     bool m_busy = false;

@@ -168,7 +168,7 @@ bool MovementsScreenModel::exportCsv(const QUrl &file)
         return false;
     }
     const QString what = rows == 1 ? QStringLiteral("1 movimiento exportado")
-                                   : QStringLiteral("%1 movimientos exportados").arg(rows);
+                                   : QStringLiteral("%1 movimientos exportados").arg(TextFormat::count(rows));
     Q_EMIT messageRequested(what + QStringLiteral(" a ") + file.fileName());
     return true;
 }
@@ -227,6 +227,6 @@ void MovementsScreenModel::recompute()
     if (left > 0)
         rows.append({{u"key"_s, u"older"_s}, {u"heading"_s, true},
                      {u"dayText"_s, QStringLiteral("%1 movimientos anteriores: busca o filtra para verlos")
-                                         .arg(left)}});
+                                         .arg(TextFormat::count(left))}});
     m_rows->sync(rows);
 }

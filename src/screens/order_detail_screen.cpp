@@ -10,6 +10,9 @@
 #include "base/text_format.h"
 #include "export/ticket_printer.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -20,7 +23,34 @@ OrderDetailScreenModel::OrderDetailScreenModel(QObject *parent)
           { { QStringLiteral("linked"), false }, { QStringLiteral("aviso"), QString() } }, this))
     , m_printer(new TicketPrinter(this))
 {
-    connect(m_printer, &TicketPrinter::finished, this, &OrderDetailScreenModel::messageRequested);
+    // A ticket neither printed nor opened is told in the page's question, not in the bar too.
+    connect(m_printer, &TicketPrinter::finished, this, [this](const QString &message) {
+        if (m_printer->unprintedReason().isEmpty())
+            Q_EMIT messageRequested(message);
+    });
+    connect(m_printer, &TicketPrinter::unprinted, this, &OrderDetailScreenModel::ticketUnprinted);
+}
+
+bool OrderDetailScreenModel::openTicket()
+{
+    if (m_ticketPath.isEmpty())
+        return false;
+    if (TicketPrinter::open(QUrl::fromLocalFile(m_ticketPath)))
+        return true;
+    Q_EMIT messageRequested(QStringLiteral("No hay ningún programa para abrir la comanda: "
+                                           "instala un visor de PDF (por ejemplo, evince)"));
+    return false;
+}
+
+bool OrderDetailScreenModel::openTicketFolder()
+{
+    if (m_ticketPath.isEmpty())
+        return false;
+    const QString folder = QFileInfo(m_ticketPath).absolutePath();
+    if (TicketPrinter::open(QUrl::fromLocalFile(folder)))
+        return true;
+    Q_EMIT messageRequested(QStringLiteral("No hay ningún programa para abrir la carpeta ") + folder);
+    return false;
 }
 
 QString OrderDetailScreenModel::ticketFolder()
@@ -43,6 +73,7 @@ bool OrderDetailScreenModel::printTicket()
         Q_EMIT messageRequested(QStringLiteral("No se pudo imprimir la comanda: ") + *failed);
         return false;
     }
+    m_ticketPath = path;
     return m_printer->print(path, QStringLiteral("Comanda mesa ") + order->mesa());
 }
 

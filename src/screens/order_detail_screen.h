@@ -75,6 +75,10 @@ public:
     Q_INVOKABLE bool printTicket();
     // Where the tickets are saved.
     [[nodiscard]] static QString ticketFolder();
+    // After a ticket could be neither printed nor opened (ticketUnprinted()): open it, or the
+    // folder it is in, with the desktop's programs; a message says when nothing could.
+    Q_INVOKABLE bool openTicket();
+    Q_INVOKABLE bool openTicketFolder();
 
     [[nodiscard]] static QString ingredientHeadingFor(OrderStatus status);
     // An entry's amount and its warning, as the rows show them.
@@ -90,6 +94,8 @@ Q_SIGNALS:
     void contentChanged();
     // A result for the window's message bar.
     void messageRequested(const QString &text);
+    // The ticket at `path` was neither printed nor opened, for `reason` (no message is sent).
+    void ticketUnprinted(const QString &reason, const QString &path);
 
 private:
     void recompute() override;
@@ -110,4 +116,5 @@ private:
     KeyedRowsModel *m_lines;
     KeyedRowsModel *m_ingredients;
     TicketPrinter *m_printer;
+    QString m_ticketPath;
 };

@@ -110,8 +110,9 @@ void OrdersScreenModel::recompute()
         if (group.isEmpty())
             continue;
         const QString countText = total > group.size()
-            ? QStringLiteral("· %1 · los %2 más recientes").arg(total).arg(group.size())
-            : QStringLiteral("· %1").arg(total);
+            ? QStringLiteral("· %1 · los %2 más recientes")
+                  .arg(TextFormat::count(total), TextFormat::count(group.size()))
+            : QStringLiteral("· %1").arg(TextFormat::count(total));
         rows.append({ { QStringLiteral("key"), QStringLiteral("section:%1").arg(int(status)) },
             { QStringLiteral("heading"), true },
             { QStringLiteral("label"), sectionLabel(status) },

@@ -1,5 +1,6 @@
 #include "screens/stock_management_screen.h"
 
+#include "screens/field_messages.h"
 #include "services/sound_service.h"
 #include "base/text_format.h"
 
@@ -59,7 +60,53 @@ StockManagementScreenModel::Errors StockManagementScreenModel::check(const Form 
         errors.maximo = QStringLiteral("Requerido");
     else if (*maximo < minimo.value_or(0.0))
         errors.maximo = QStringLiteral("Debe ser ≥ al mínimo");
+    // Left empty, the initial stock is 0 and the product has no price; a text that is no
+    // figure is not taken for either.
+    if (!form.stockInicial.trimmed().isEmpty() && !TextFormat::parseNumber(form.stockInicial))
+        errors.stockInicial = FieldMessages::notANumber();
+    if (!form.precio.trimmed().isEmpty() && !TextFormat::parseMoney(form.precio))
+        errors.precio = FieldMessages::notAnAmount();
     return errors;
+}
+
+StockManagementScreenModel::Errors StockManagementScreenModel::check(const Form &form,
+                                                                     const QStringList &existing)
+{
+    Errors errors = check(form);
+    const QString typed = form.categoria.trimmed();
+    if (!errors.categoria.isEmpty() || existing.contains(typed))
+        return errors;
+    const QString key = categoryKey(typed);
+    for (const QString &categoria : existing) {
+        if (categoryKey(categoria) == key) {
+            errors.categoria = QStringLiteral("Ya existe la categoría ") + categoria;
+            break;
+        }
+    }
+    return errors;
+}
+
+QString StockManagementScreenModel::categoryKey(const QString &categoria)
+{
+    // The names' matching key (case and accents folded, punctuation dropped), without its spaces.
+    return InventoryRepository::normalize(categoria).remove(QLatin1Char(' '));
+}
+
+QStringList StockManagementScreenModel::existingCategories() const
+{
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    if (!sede || !repository())
+        return {};
+    return repository()->categoriesForArea(*sede, InventoryArea(m_area));
+}
+
+void StockManagementScreenModel::setCategoriaInput(const QString &text)
+{
+    if (m_categoriaInput == text)
+        return;
+    m_categoriaInput = text;
+    Q_EMIT categoriaInputChanged();
+    recompute();
 }
 
 bool StockManagementScreenModel::submit(const QVariantMap &texts)
@@ -75,7 +122,7 @@ bool StockManagementScreenModel::submit(const QVariantMap &texts)
 
 bool StockManagementScreenModel::submit(const Form &form)
 {
-    const Errors errors = check(form);
+    const Errors errors = check(form, existingCategories());
     if (!(errors == m_errors)) {
         m_errors = errors;
         Q_EMIT errorsChanged();
@@ -86,8 +133,9 @@ bool StockManagementScreenModel::submit(const Form &form)
 
     SoundService::playClick();
     const QString nombre = form.nombre.trimmed();
+    // The checks above let through an empty text or a figure.
     const std::optional<double> precio
-        = form.precio.trimmed().isEmpty() ? std::nullopt : TextFormat::parseNumber(form.precio);
+        = form.precio.trimmed().isEmpty() ? std::nullopt : TextFormat::parseMoney(form.precio);
     const double stockInicial = TextFormat::parseNumber(form.stockInicial).value_or(0.0);
     // The checks above guarantee both limits have a value.
     const double minimo = *TextFormat::parseNumber(form.minimo);
@@ -109,6 +157,7 @@ void StockManagementScreenModel::recompute()
     const auto sede = auth() ? auth()->sede() : std::nullopt;
     QString branchLine;
     QString hint;
+    QStringList suggestions;
     if (sede) {
         branchLine = QStringLiteral("El producto se agregará al inventario de ") + label(*sede)
             + QLatin1Char('.');
@@ -117,11 +166,20 @@ void StockManagementScreenModel::recompute()
                 = repository()->categoriesForArea(*sede, InventoryArea(m_area));
             if (!categories.isEmpty())
                 hint = QStringLiteral("Existentes: ") + categories.join(QStringLiteral(", "));
+            const QString typed = m_categoriaInput.trimmed();
+            const QString key = categoryKey(typed);
+            if (!key.isEmpty() && !categories.contains(typed)) {
+                for (const QString &categoria : categories) {
+                    if (categoryKey(categoria).contains(key))
+                        suggestions.append(categoria);
+                }
+            }
         }
     }
-    if (branchLine != m_branchLine || hint != m_categoriesHint) {
+    if (branchLine != m_branchLine || hint != m_categoriesHint || suggestions != m_suggestions) {
         m_branchLine = branchLine;
         m_categoriesHint = hint;
+        m_suggestions = suggestions;
         Q_EMIT textsChanged();
     }
 }

@@ -32,6 +32,14 @@ class StockManagementScreenModel : public ScreenModel
     Q_PROPERTY(QString unidadError READ unidadError NOTIFY errorsChanged)
     Q_PROPERTY(QString minimoError READ minimoError NOTIFY errorsChanged)
     Q_PROPERTY(QString maximoError READ maximoError NOTIFY errorsChanged)
+    Q_PROPERTY(QString stockInicialError READ stockInicialError NOTIFY errorsChanged)
+    Q_PROPERTY(QString precioError READ precioError NOTIFY errorsChanged)
+    // The category as typed, and the area's categories it may mean (offered under the field
+    // while it is typed): those whose name holds the typed text apart from case, accents and
+    // spaces, in the order of the hint line; none while the text is empty or names one exactly.
+    Q_PROPERTY(QString categoriaInput READ categoriaInput WRITE setCategoriaInput NOTIFY
+                   categoriaInputChanged)
+    Q_PROPERTY(QStringList categorySuggestions READ categorySuggestions NOTIFY textsChanged)
     // The texts the form starts with and returns to after an add.
     Q_PROPERTY(QString defaultUnidad READ defaultUnidad CONSTANT)
     Q_PROPERTY(QString defaultStockInicial READ defaultStockInicial CONSTANT)
@@ -60,11 +68,13 @@ public:
         QString unidad;
         QString minimo;
         QString maximo;
+        QString stockInicial = {};
+        QString precio = {};
 
         [[nodiscard]] bool ok() const
         {
             return nombre.isEmpty() && categoria.isEmpty() && unidad.isEmpty() && minimo.isEmpty()
-                && maximo.isEmpty();
+                && maximo.isEmpty() && stockInicial.isEmpty() && precio.isEmpty();
         }
         bool operator==(const Errors &) const = default;
     };
@@ -82,12 +92,24 @@ public:
     [[nodiscard]] QString unidadError() const { return m_errors.unidad; }
     [[nodiscard]] QString minimoError() const { return m_errors.minimo; }
     [[nodiscard]] QString maximoError() const { return m_errors.maximo; }
+    [[nodiscard]] QString stockInicialError() const { return m_errors.stockInicial; }
+    [[nodiscard]] QString precioError() const { return m_errors.precio; }
+    [[nodiscard]] QString categoriaInput() const { return m_categoriaInput; }
+    void setCategoriaInput(const QString &text);
+    [[nodiscard]] QStringList categorySuggestions() const { return m_suggestions; }
     [[nodiscard]] static QString defaultUnidad() { return QStringLiteral("UND"); }
     [[nodiscard]] static QString defaultStockInicial() { return QStringLiteral("0"); }
 
     [[nodiscard]] bool canSubmit() const { return m_canSubmit; }
 
+    // The checks of the fields alone: names, unit, limits, and the initial stock and price,
+    // which may be left empty but not hold a text that is no figure.
     [[nodiscard]] static Errors check(const Form &form);
+    // The same, and a new category that differs from one of `existing` only in case, accents
+    // or spaces is refused ("Ya existe la categoría CARNES"): it would start a second section.
+    [[nodiscard]] static Errors check(const Form &form, const QStringList &existing);
+    // The key under which two category names are the same category.
+    [[nodiscard]] static QString categoryKey(const QString &categoria);
 
     // Checks every field; when all pass, clicks, adds the product to the signed-in branch in
     // the selected area and emits added() with the message for the bar (canSubmit is false by
@@ -105,6 +127,7 @@ Q_SIGNALS:
     void textsChanged();
     void errorsChanged();
     void canSubmitChanged();
+    void categoriaInputChanged();
     // A product was added; `message` is "{nombre} agregado al inventario".
     void added(const QString &message);
     // The product could not be saved; `message` says why. The form keeps what was typed.
@@ -113,10 +136,13 @@ Q_SIGNALS:
 private:
     void recompute() override;
     void setCanSubmit(bool canSubmit);
+    [[nodiscard]] QStringList existingCategories() const;
 
     Area::Value m_area = Area::Cocina;
     bool m_canSubmit = true;
     QString m_branchLine;
     QString m_categoriesHint;
+    QString m_categoriaInput;
+    QStringList m_suggestions;
     Errors m_errors;
 };

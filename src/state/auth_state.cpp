@@ -252,6 +252,11 @@ AuthState::AuthState(std::unique_ptr<CredentialTable> table, QObject *parent)
 {
 }
 
+bool AuthState::usesTestAccounts() const
+{
+    return m_table->isBuiltIn();
+}
+
 AuthState::~AuthState()
 {
     // A running check reads only its own copies, but it is waited for all the same: no worker

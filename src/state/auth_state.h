@@ -38,6 +38,9 @@ class AuthState : public QObject
     Q_PROPERTY(QStringList sedeLabels READ sedeLabels CONSTANT)
     Q_PROPERTY(bool accountsInStore READ accountsInStore CONSTANT)
     Q_PROPERTY(QString signOutNote READ signOutNote NOTIFY changed)
+    // Whether sign-ins are checked against the program's own test accounts (no credential file
+    // of the restaurant's replaced them): only then does the sign-in page name them.
+    Q_PROPERTY(bool usesTestAccounts READ usesTestAccounts CONSTANT)
 
 public:
     // Reads the credential table from the user's configuration folder when a file is there,
@@ -78,6 +81,7 @@ public:
     [[nodiscard]] QString sedeLabel() const { return m_sede ? label(*m_sede) : QString(); }
     [[nodiscard]] QString errorText() const { return m_error.value_or(QString()); }
     [[nodiscard]] static QStringList sedeLabels();
+    [[nodiscard]] bool usesTestAccounts() const;
 
     // Whether the accounts are a store's (and the team screen is offered to administrators).
     [[nodiscard]] bool accountsInStore() const { return !m_storeLocation.isEmpty(); }

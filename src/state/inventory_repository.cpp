@@ -1,6 +1,7 @@
 #include "state/inventory_repository.h"
 
 #include "base/clock.h"
+#include "base/text_format.h"
 #include "seed/seed_inventory.h"
 #include "seed/seed_menu.h"
 #include "seed/seed_movements.h"
@@ -421,6 +422,34 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
             item->setObservaciones(observaciones);
             pushMovement(std::move(movement));
         });
+}
+
+bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<double> entradas,
+                                           double salidas, const QString &observaciones,
+                                           const QString &empleado,
+                                           std::optional<qint64> readAtVersion, UserRole role)
+{
+    Q_ASSERT(item);
+    if (role != UserRole::admin) {
+        if (QString refusal = outputsRefusal(*item, entradas, salidas); !refusal.isEmpty()) {
+            m_lastError = std::move(refusal);
+            return false;
+        }
+    }
+    return registerMovement(item, entradas, salidas, observaciones, empleado, readAtVersion);
+}
+
+QString InventoryRepository::outputsRefusal(const InventoryItem &item,
+                                            std::optional<double> entradas, double salidas)
+{
+    if (entradas)
+        return QStringLiteral("Solo los administradores registran entradas");
+    // Lowering the outputs would raise the stock: what was used cannot be taken back. (Also
+    // refuses a figure that is no number.)
+    if (!(salidas >= item.salidas()) || !(salidas >= 0))
+        return QStringLiteral("Solo puedes sumar salidas: el total actual es ")
+            + TextFormat::grouped(item.salidas());
+    return {};
 }
 
 InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea area,

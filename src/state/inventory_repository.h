@@ -91,6 +91,15 @@ public:
     bool registerMovement(InventoryItem *item, std::optional<double> entradas, double salidas,
                           const QString &observaciones, const QString &empleado,
                           std::optional<qint64> readAtVersion = std::nullopt);
+    // The same count recorded by someone of `role`. An administrator sets both totals freely
+    // (as above); a user records outputs only: entries, or an outputs total below the current
+    // one or below 0, are refused (lastError() says why) and nothing changes.
+    bool registerMovement(InventoryItem *item, std::optional<double> entradas, double salidas,
+                          const QString &observaciones, const QString &empleado,
+                          std::optional<qint64> readAtVersion, UserRole role);
+    // Why a user may not record these figures for the item, or empty when they may.
+    [[nodiscard]] static QString outputsRefusal(const InventoryItem &item,
+                                                std::optional<double> entradas, double salidas);
     // The item's version in the store (it moves with every change to its figures); 0 in memory.
     [[nodiscard]] qint64 itemVersion(int itemId) const;
     // Whether the store's server answers (always, without a server). While it does not, every

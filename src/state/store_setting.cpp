@@ -71,3 +71,8 @@ QString StoreSetting::windowTitle()
     }
     return name + QStringLiteral(" — ") + QFileInfo(choice.location).fileName();
 }
+
+bool StoreSetting::Choice::onServer() const
+{
+    return ServerAddress::isServerAddress(location);
+}

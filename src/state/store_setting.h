@@ -17,6 +17,8 @@ struct Choice
     QString problem;
 
     [[nodiscard]] bool inMemory() const { return location.isEmpty() && problem.isEmpty(); }
+    // Whether the location names a base on a server (else a file, or nothing).
+    [[nodiscard]] bool onServer() const;
 };
 
 // The setting file: fogarel.conf in the application's configuration folder, beside

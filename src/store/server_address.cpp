@@ -1,8 +1,11 @@
 #include "store/server_address.h"
 
+#include "store/store_error.h"
+
 #include <QSet>
-#include <QUrl>
-#include <QUrlQuery>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,51 +49,227 @@ bool ServerAddress::isServerAddress(const QString &location)
            || location.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The text with its %XX codes decoded as UTF-8 (libpq's reading), or nullopt with the reason
+// when a "%" starts no code.
+std::optional<QString> percentDecoded(QStringView text, QString *problem)
+{
+    QByteArray bytes;
+    const QByteArray utf8 = text.toUtf8();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c != '%') {
+            bytes.append(c);
+            continue;
+        }
+        bool ok = false;
+        const int code = i + 2 < utf8.size() ? utf8.mid(i + 1, 2).toInt(&ok, 16) : -1;
+        if (!ok || code < 0) {
+            *problem = QStringLiteral("la dirección tiene un «%» que no es un código válido (se "
+                                      "escribe, por ejemplo, %2F para «/»): %1")
+                           .arg(text.toString());
+            return std::nullopt;
+        }
+        if (code == 0) {
+            *problem = QStringLiteral("la dirección lleva un carácter nulo (%00)");
+            return std::nullopt;
+        }
+        bytes.append(char(code));
+        i += 2;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// One "host[:port]" of the address's host list: the host (an IPv6 address without its
+// brackets) and the port text as written (empty when none).
+bool splitHost(QStringView spec, QString *host, QString *port, QString *problem)
+{
+    QStringView rest = spec;
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close < 0) {
+            *problem = QStringLiteral("falta el «]» que cierra la dirección IPv6 «%1»").arg(spec.toString());
+            return false;
+        }
+        *host = rest.mid(1, close - 1).toString();
+        rest = rest.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(u':')) {
+            *problem = QStringLiteral("después de «]» va «:» y el puerto: «%1»").arg(spec.toString());
+            return false;
+        }
+        *port = rest.mid(1).toString();
+        return true;
+    }
+    const qsizetype colon = rest.lastIndexOf(u':');
+    const std::optional<QString> decoded
+        = percentDecoded(colon < 0 ? rest : rest.left(colon), problem);
+    if (!decoded)
+        return false;
+    *host = *decoded;
+    *port = colon < 0 ? QString() : rest.mid(colon + 1).toString();
+    return true;
+}
+
+// Whether `text` is a port: 1 to 65535.
+bool validPort(const QString &text)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    return ok && port > 0 && port <= 65535 && !text.startsWith(u'+') && !text.startsWith(u'-');
+}
+
+} // namespace
+
+std::optional<ServerAddress> ServerAddress::parse(const QString &uri, QString *problem)
+{
+    StoreError failure;
+    return parse(uri, problem, &failure);
+}
+
 std::optional<ServerAddress> ServerAddress::parse(const QString &uri, StoreError *problem)
 {
-    using Kind = StoreError::Kind;
-    const auto refuse = [problem](Kind kind, const QString &detail = {}) {
-        *problem = {kind, {}, detail};
+    QString why;
+    return parse(uri, &why, problem);
+}
+
+std::optional<ServerAddress> ServerAddress::parse(const QString &uri, QString *problem,
+                                                  StoreError *failure)
+{
+    // The words say exactly what is wrong; the failure's kind is what the store's callers act
+    // on (with the setting a kind names as its detail, and the words of a bad address).
+    const auto refuse = [problem, failure](const QString &why,
+                                           StoreError::Kind kind = StoreError::Kind::badAddress,
+                                           const QString &setting = {}) {
+        *problem = why;
+        *failure = StoreError{kind, {}, setting.isEmpty() ? why : setting};
         return std::nullopt;
     };
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!isServerAddress(uri) || !url.isValid())
-        return refuse(Kind::badAddress);
-    if (!url.password().isEmpty())
-        return refuse(Kind::passwordInAddress);
+    if (!isServerAddress(uri))
+        return refuse(QStringLiteral("la dirección del servidor no es válida: empieza con postgresql://"));
+    // postgresql://[usuario@][servidor[:puerto][,…]][/base][?ajuste=valor&…], as libpq reads it.
+    QStringView rest = QStringView(uri).mid(uri.indexOf(u"://") + 3);
+    if (const qsizetype hash = rest.indexOf(u'#'); hash >= 0)
+        rest = rest.left(hash);
+    QStringView query;
+    if (const qsizetype mark = rest.indexOf(u'?'); mark >= 0) {
+        query = rest.mid(mark + 1);
+        rest = rest.left(mark);
+    }
+    QStringView path;
+    bool hasPath = false;
+    if (const qsizetype slash = rest.indexOf(u'/'); slash >= 0) {
+        path = rest.mid(slash + 1);
+        hasPath = true;
+        rest = rest.left(slash);
+    }
     ServerAddress address;
-    address.host = url.host();
-    address.port = url.port(-1);
-    address.user = url.userName();
-    address.database = url.path().mid(1);
-    if (address.database.contains(u'/'))
-        return refuse(Kind::badAddress);
+    // The user comes before the last "@" of the authority (an "@" of a host is written %40).
+    if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0) {
+        const QStringView userInfo = rest.left(at);
+        rest = rest.mid(at + 1);
+        if (userInfo.contains(u':'))
+            return refuse(QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass"),
+                              StoreError::Kind::passwordInAddress);
+        const std::optional<QString> user = percentDecoded(userInfo, problem);
+        if (!user)
+            return std::nullopt;
+        address.user = *user;
+    }
+
+    // The hosts, each with its port; several are tried in turn.
+    QStringList hosts;
+    QStringList ports;
+    if (!rest.isEmpty()) {
+        for (const QStringView spec : rest.split(u',')) {
+            QString host;
+            QString port;
+            if (!splitHost(spec, &host, &port, problem))
+                return std::nullopt;
+            if (!port.isEmpty() && !validPort(port))
+                return refuse(QStringLiteral("el puerto «%1» de la dirección no es un número de 1 a 65535").arg(port),
+                              StoreError::Kind::badAddressPort);
+            hosts.append(host);
+            ports.append(port);
+        }
+    }
+
+    if (hasPath) {
+        const std::optional<QString> database = percentDecoded(path, problem);
+        if (!database)
+            return std::nullopt;
+        if (database->contains(u'/'))
+            return refuse(QStringLiteral("el nombre de la base no lleva «/» (una carpeta de sockets "
+                                         "va como ?host=/carpeta o %2F): «%1»").arg(*database));
+        address.database = *database;
+    }
+
     QStringList options;
-    const QUrlQuery query(url);
-    for (const auto &[key, encoded] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("password"))
-            return refuse(Kind::passwordInAddress);
-        if (!allowedSettings().contains(key))
-            return refuse(Kind::unknownAddressSetting, key);
-        if (key == QLatin1String("host")) {
-            address.host = encoded;
-        } else if (key == QLatin1String("port")) {
-            bool ok = false;
-            address.port = encoded.toInt(&ok);
-            if (!ok || address.port <= 0 || address.port > 65535)
-                return refuse(Kind::badAddressPort);
-        } else if (key == QLatin1String("user")) {
-            address.user = encoded;
-        } else if (key == QLatin1String("dbname")) {
-            address.database = encoded;
-        } else {
-            if (!safeValue(encoded))
-                return refuse(Kind::badAddressSetting, key);
-            options.append(key + u'=' + encoded);
+    if (!query.isEmpty()) {
+        for (const QStringView pair : query.split(u'&')) {
+            if (pair.isEmpty())
+                continue;
+            const qsizetype equals = pair.indexOf(u'=');
+            if (equals < 0)
+                return refuse(QStringLiteral("el ajuste «%1» de la dirección no tiene valor (se escribe "
+                                             "%1=valor)").arg(pair.toString()));
+            const std::optional<QString> key = percentDecoded(pair.left(equals), problem);
+            if (!key)
+                return std::nullopt;
+            const std::optional<QString> value = percentDecoded(pair.mid(equals + 1), problem);
+            if (!value)
+                return std::nullopt;
+            if (*key == QLatin1String("password"))
+                return refuse(QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass"),
+                              StoreError::Kind::passwordInAddress);
+            if (!allowedSettings().contains(*key))
+                return refuse(QStringLiteral("la dirección lleva un ajuste desconocido: %1").arg(*key),
+                              StoreError::Kind::unknownAddressSetting, *key);
+            // As in libpq, a setting of the query takes the place of the same part of the address.
+            if (*key == QLatin1String("host")) {
+                hosts = value->split(u',');
+            } else if (*key == QLatin1String("port")) {
+                ports = value->split(u',');
+                for (const QString &port : std::as_const(ports)) {
+                    if (!port.isEmpty() && !validPort(port))
+                        return refuse(QStringLiteral("el puerto «%1» de la dirección no es un número de 1 a 65535").arg(port),
+                              StoreError::Kind::badAddressPort);
+                }
+            } else if (*key == QLatin1String("user")) {
+                address.user = *value;
+            } else if (*key == QLatin1String("dbname")) {
+                address.database = *value;
+            } else {
+                if (!safeValue(*value))
+                    return refuse(QStringLiteral("el ajuste %1 de la dirección no es válido").arg(*key),
+                              StoreError::Kind::badAddressSetting, *key);
+                options.append(*key + u'=' + *value);
+            }
         }
     }
     if (address.database.isEmpty())
-        return refuse(Kind::addressWithoutBase);
+        return refuse(QStringLiteral("la dirección no indica la base de datos (va después de la "
+                                     "barra: postgresql://servidor/base)"),
+                      StoreError::Kind::addressWithoutBase);
+    if (ports.size() > 1 && ports.size() != std::max<qsizetype>(1, hosts.size()))
+        return refuse(QStringLiteral("la dirección da %1 servidores y %2 puertos: va un puerto para "
+                                     "todos o uno por servidor").arg(hosts.size()).arg(ports.size()));
+
+    // libpq takes a list of hosts (and of ports) separated by commas.
+    address.host = hosts.join(u',');
+    for (const QString &host : std::as_const(hosts)) {
+        if (host.contains(u'\'') || host.contains(u'\\') || host.contains(QChar(0)))
+            return refuse(QStringLiteral("el servidor «%1» de la dirección no es válido").arg(host));
+    }
+    const bool onePort = ports.size() == 1 || std::all_of(ports.cbegin(), ports.cend(), [&](const QString &p) {
+        return p == ports.first();
+    });
+    if (!ports.isEmpty() && onePort && !ports.first().isEmpty()) {
+        address.port = ports.first().toInt();
+    } else if (!onePort) {
+        // One port per host: the list goes to libpq as it is.
+        options.append(QStringLiteral("port=") + ports.join(u','));
+    }
     address.options = options.join(u';');
     return address;
 }
@@ -99,3 +278,4 @@ QString ServerAddress::displayName() const
 {
     return QStringLiteral("%1 en %2").arg(database, host.isEmpty() ? QStringLiteral("localhost") : host);
 }
+

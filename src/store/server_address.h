@@ -21,8 +21,14 @@ struct ServerAddress
     // Whether `location` names a server rather than a file.
     [[nodiscard]] static bool isServerAddress(const QString &location);
     // The address in `uri`, or nullopt with the reason in *problem.
+    [[nodiscard]] static std::optional<ServerAddress> parse(const QString &uri, QString *problem);
+    // The same, with the reason as the store's failure.
     [[nodiscard]] static std::optional<ServerAddress> parse(const QString &uri, StoreError *problem);
 
     // As a person names it: "base en servidor".
     [[nodiscard]] QString displayName() const;
+
+private:
+    // Both at once: the words of what is wrong, and the failure it is.
+    static std::optional<ServerAddress> parse(const QString &uri, QString *problem, StoreError *failure);
 };

@@ -137,17 +137,18 @@ QString StoreError::message() const
     case Kind::badRow:
         return QStringLiteral("dato no válido en la tabla %1").arg(subject);
     case Kind::badAddress:
-        return QStringLiteral("la dirección del servidor no es válida");
+        // What is wrong with it, when the reading of the address could say.
+        return detail.isEmpty() ? QStringLiteral("la dirección del servidor no es válida") : detail;
     case Kind::passwordInAddress:
-        return QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass");
+        return detail.isEmpty() ? QStringLiteral("la contraseña no va en la dirección: guárdala en ~/.pgpass") : detail;
     case Kind::unknownAddressSetting:
         return QStringLiteral("la dirección lleva un ajuste desconocido: %1").arg(detail);
     case Kind::badAddressSetting:
         return QStringLiteral("el ajuste %1 de la dirección no es válido").arg(detail);
     case Kind::badAddressPort:
-        return QStringLiteral("el puerto de la dirección no es válido");
+        return detail.isEmpty() ? QStringLiteral("el puerto de la dirección no es válido") : detail;
     case Kind::addressWithoutBase:
-        return QStringLiteral("la dirección no indica la base de datos");
+        return detail.isEmpty() ? QStringLiteral("la dirección no indica la base de datos") : detail;
     case Kind::system:
     case Kind::database:
         return detail;

@@ -27,10 +27,48 @@ FocusScope {
     // What screen readers call the field and add about it: its label, and the text under it
     // (the error, or the helper text).
     property string accessibleName: root.label
-    property string accessibleDescription: below.text
+    property string accessibleDescription: root.suggesting
+        ? (below.text.length > 0 ? below.text + ". " : "") + root.suggestions.length
+          + (root.suggestions.length === 1 ? " sugerencia" : " sugerencias")
+          + ", flechas para elegir"
+        : below.text
+    // Texts the field offers under itself while it is typed in (the existing categories). Down
+    // and Up move through them, Enter or a click takes one, Escape closes the list; leaving the
+    // field closes it too. Taking one sets the text (and emits edited() and chosen()).
+    property var suggestions: []
+    // Set on the fields that offer suggestions.
+    property bool offersSuggestions: false
+    // Whether the list is shown (told by the list).
+    property bool suggesting: false
+    // Where the list sits: under the box.
+    readonly property real boxHeight: box.height
+    readonly property bool typing: input.activeFocus
+    property bool offering: false
+    property int highlighted: -1
 
     signal accepted()
     signal edited()
+    signal chosen(string text)
+
+    function choose(text: string) {
+        input.text = text
+        input.cursorPosition = text.length
+        root.offering = false
+        root.highlighted = -1
+        root.edited()
+        root.chosen(text)
+    }
+
+    // Up and Down through the offered texts; false when there is no list to move in.
+    function moveHighlight(step: int): bool {
+        if (!root.suggesting)
+            return false
+        const count = root.suggestions.length
+        root.highlighted = root.highlighted < 0 ? (step > 0 ? 0 : count - 1)
+                                                : (root.highlighted + step + count) % count
+        return true
+    }
+    onSuggestionsChanged: root.highlighted = -1
 
     // Puts the keyboard focus in the text, for typing.
     function focusInput(reason: int) {
@@ -126,8 +164,26 @@ FocusScope {
                 root.moveOnFromEnter()
                 root.accepted()
             }
-            onTextEdited: root.edited()
-            onActiveFocusChanged: if (activeFocus) Keyboard.ensureVisible(root)
+            onTextEdited: {
+                root.offering = true
+                root.edited()
+            }
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    Keyboard.ensureVisible(root)
+                else
+                    root.offering = false
+            }
+            // Only while a list is offered: otherwise the keys go on as before (Escape leaves
+            // the page, Enter moves on).
+            Keys.onDownPressed: event => { event.accepted = root.moveHighlight(1) }
+            Keys.onUpPressed: event => { event.accepted = root.moveHighlight(-1) }
+            Keys.onEscapePressed: event => {
+                event.accepted = root.suggesting
+                root.offering = false
+            }
+            Keys.onReturnPressed: event => root.takeHighlighted(event)
+            Keys.onEnterPressed: event => root.takeHighlighted(event)
         }
 
         // A focus scope, so that the field keeps the trailing button as its focused child
@@ -148,6 +204,20 @@ FocusScope {
                     input.focus = true
             }
         }
+    }
+
+    function takeHighlighted(event: KeyEvent) {
+        event.accepted = root.suggesting && root.highlighted >= 0
+        if (event.accepted)
+            root.choose(root.suggestions[root.highlighted])
+    }
+
+    // Made for the fields that offer suggestions only (a popup waiting in every field would
+    // stand among the window's popups).
+    Loader {
+        active: root.offersSuggestions
+        source: "SuggestionPopup.qml"
+        onLoaded: (item as SuggestionPopup).field = root
     }
 
     AppText {

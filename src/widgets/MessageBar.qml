@@ -22,7 +22,25 @@ Rectangle {
     // event did, such as leaving a page after saving).
     property bool fresh: false
 
+    // Whether the short message shown answers a person's action (show()), not the window's own
+    // notice (showNotice()); the held text never does.
+    property bool noticeShown: false
+    readonly property bool answering: hideTimer.running && !root.noticeShown
+
     function show(message: string) {
+        root.noticeShown = false
+        root.showShort(message)
+    }
+
+    function showNotice(message: string) {
+        // Over the answer to an action it keeps that answer's room (the page does not move
+        // back under the pointer); otherwise it takes none.
+        if (!root.answering)
+            root.noticeShown = true
+        root.showShort(message)
+    }
+
+    function showShort(message: string) {
         root.shortText = message
         hideTimer.restart()
         root.fresh = true

@@ -29,6 +29,12 @@ Item {
         // well, after a person has moved through other folders, can crash the dialog.)
         dialog.selectedFile = ExportFiles.fileIn(ExportFiles.documentsFolder, suggestedName)
         dialog.open()
+        // Qt's own dialog is laid out once it shows: its name field is widened then.
+        Later.call(root, root.fitDialog)
+    }
+
+    function fitDialog() {
+        FileDialogFit.showWholeName(root.Window.window as Window)
     }
 
     function finish(confirmed: bool) {

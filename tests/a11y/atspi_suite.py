@@ -213,9 +213,11 @@ class Keyboard:
         self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         self.x11.XInternAtom.restype = ctypes.c_ulong
         self.x11.XGetWindowProperty.argtypes = [
-            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
-            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
-            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
         # A window that cannot take the focus (not mapped) answers with an error, not an exit.
         self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         self.x11.XSetErrorHandler(self._ignore)
@@ -224,7 +226,7 @@ class Keyboard:
 
     def focus_window(self, title_end, containing=None):
         """Gives the X keyboard focus to the app's window (there is no window manager to do it):
-        the top-level windows whose title ends so (the title's encoding varies)."""
+        the top-level windows whose title holds it (the title's encoding varies)."""
         root = self.x11.XDefaultRootWindow(self.display)
         parent, top = ctypes.c_ulong(), ctypes.c_ulong()
         windows, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
@@ -235,7 +237,7 @@ class Keyboard:
             title_bytes = ctypes.c_char_p()
             self.x11.XFetchName(self.display, windows[i], ctypes.byref(title_bytes))
             title = title_bytes.value or self._utf8_name(windows[i])
-            if title and title.endswith(wanted) and (containing is None or containing.encode() in title):
+            if title and wanted in title and (containing is None or containing.encode() in title):
                 self.x11.XSetInputFocus(self.display, windows[i], 2, 0)  # RevertToParent, now
         self.x11.XSync(self.display, 0)
 
@@ -250,6 +252,27 @@ class Keyboard:
                                        ctypes.byref(data)) != 0 or not data.value:
             return None
         return ctypes.string_at(data.value, items.value)
+
+    def window_titles(self):
+        """The titles of the top-level windows as the desktop shows them (_NET_WM_NAME, UTF-8)."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        parent, top = ctypes.c_ulong(), ctypes.c_ulong()
+        windows, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        self.x11.XQueryTree(self.display, root, ctypes.byref(top), ctypes.byref(parent),
+                            ctypes.byref(windows), ctypes.byref(count))
+        name = self.x11.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        utf8 = self.x11.XInternAtom(self.display, b"UTF8_STRING", 0)
+        titles = []
+        for i in range(count.value):
+            kind, size_format = ctypes.c_ulong(), ctypes.c_int()
+            items, left, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            if self.x11.XGetWindowProperty(self.display, windows[i], name, 0, 1024, 0, utf8,
+                                           ctypes.byref(kind), ctypes.byref(size_format),
+                                           ctypes.byref(items), ctypes.byref(left),
+                                           ctypes.byref(data)) == 0 and data.value:
+                titles.append(ctypes.string_at(data.value, items.value).decode("utf-8", "replace"))
+                self.x11.XFree(data)
+        return titles
 
     def tap(self, keysym):
         Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
@@ -270,7 +293,7 @@ class Keyboard:
 # --- The app ----------------------------------------------------------------------------------
 
 class App:
-    def __init__(self, program, with_store=False):
+    def __init__(self, program, with_store=False, arguments=()):
         self.home = tempfile.mkdtemp(prefix="fogarel-a11y-")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
@@ -289,7 +312,8 @@ class App:
         env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(self.home, "app.log"), "w+")
         # With a store the accounts are its own and the team screen is there.
-        arguments = ["--datos", os.path.join(self.home, "equipo.db")] if with_store else []
+        arguments = list(arguments) + (["--datos", os.path.join(self.home, "equipo.db")] if with_store else [])
+        self.program = program
         self.process = subprocess.Popen([program] + arguments, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
 
@@ -559,6 +583,20 @@ def own_password_fields_are_named(s):
     wait_for("the dashboard again", lambda: find(s.window, "push button", "^Cerrar sesión$"))
 
 
+def title_names_the_data_once(s):
+    """With a store the title names it after the program, and the desktop shows that title as it
+    is (the program's name is not added to it a second time)."""
+    folder = tempfile.mkdtemp(prefix="fogarel-a11y-datos-")
+    other = App(s.app.program, arguments=["--datos", os.path.join(folder, "cocina.db")])
+    try:
+        titles = wait_for("the second window's title",
+                          lambda: [t for t in s.keyboard.window_titles() if "cocina.db" in t] or None)
+        check(titles == ["Fogarel · Inventario — cocina.db"], "the desktop shows the title %r" % titles)
+    finally:
+        other.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def _inside(node, ancestor):
     while node is not None:
         if node == ancestor:
@@ -578,6 +616,7 @@ CASES = [
     ("each Tab of a new order lands on a named, showing control",
      tab_through_a_new_order_lands_on_named_showing_controls),
     ("the cancel dialog is named, described and modal", cancel_dialog_is_named_and_modal),
+    ("the title names the data once", title_names_the_data_once),
 ]
 
 
@@ -598,7 +637,7 @@ def run_cases(program, with_store, cases, events, keyboard):
         node = app.accessible()
         session.window = wait_for("the app's window", lambda: find(node, "frame"))
         wait_for("the sign-in page", lambda: find(session.window, "password text"))
-        # With a store the title names it ("Fogarel · Inventario — equipo.db — …").
+        # With a store the title names it ("Fogarel · Inventario — equipo.db").
         keyboard.focus_window(WINDOW_TITLE_END, "equipo.db" if with_store else None)
         wait_for("the window to be active", lambda: "active" in states(session.window))
         for title, case in cases:

@@ -66,6 +66,8 @@ private Q_SLOTS:
         QTest::newRow("nothing") << 0 << 0 << 0 << QStringList{"0 · 0%", "0 · 0%", "0 · 0%"};
         QTest::newRow("an empty section") << 0 << 1 << 7
                                           << QStringList{"0 · 0%", "1 · 13%", "7 · 88%"};
+        QTest::newRow("thousands grouped") << 1500 << 500 << 2000
+                                           << QStringList{"1.500 · 38%", "500 · 13%", "2.000 · 50%"};
     }
     void legend()
     {

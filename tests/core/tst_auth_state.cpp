@@ -390,6 +390,9 @@ private Q_SLOTS:
         QCOMPARE(text(auth.error()), kWrong);
         QVERIFY(auth.login(QStringLiteral("ana"), kAnaPassword, InventorySede::mallTorrenzaPlaza));
         QVERIFY(auth.isAdmin());
+        // The sign-in page names no test account, signed in or not.
+        QVERIFY(!auth.usesTestAccounts());
+        QVERIFY(AuthState(std::make_unique<CredentialTable>(CredentialTable::builtIn())).usesTestAccounts());
 
         // Without a user file the built-in table applies.
         const CredentialTable fallback

@@ -141,6 +141,44 @@ private Q_SLOTS:
         QVERIFY2(!table.problem(), qPrintable(text(table.problem())));
         QVERIFY(table.find(QStringLiteral("ana")));
     }
+
+    // Only the table that ships inside the program counts as its test accounts: a file in its
+    // place is the restaurant's own, even one that copies it byte for byte.
+    void builtInOrReplaced_data()
+    {
+        QTest::addColumn<QString>("userFile"); // "none", "copy", "own" or "unreadable"
+        QTest::addColumn<bool>("builtIn");
+        QTest::newRow("no file of the user's") << "none" << true;
+        QTest::newRow("a copy of the built-in table") << "copy" << false;
+        QTest::newRow("the restaurant's own table") << "own" << false;
+        QTest::newRow("a file that cannot be read") << "unreadable" << false;
+    }
+    void builtInOrReplaced()
+    {
+        QFETCH(QString, userFile);
+        QFETCH(bool, builtIn);
+        QVERIFY(CredentialTable::builtIn().isBuiltIn());
+        QVERIFY(!CredentialTable().isBuiltIn());
+        const QString path = m_dir.filePath(QStringLiteral("tabla-%1.json").arg(userFile));
+        QByteArray content;
+        if (userFile == QLatin1String("copy")) {
+            QFile shipped(QString::fromLatin1(CredentialTable::kBuiltInPath));
+            QVERIFY(shipped.open(QIODevice::ReadOnly));
+            content = shipped.readAll();
+        } else if (userFile == QLatin1String("own")) {
+            content = R"({"users": {"ana": )" + entryJson(m_hash) + "}}";
+        } else if (userFile == QLatin1String("unreadable")) {
+            content = "{";
+        }
+        if (userFile != QLatin1String("none")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(content) == content.size());
+        }
+        const CredentialTable table = CredentialTable::loadDefault(path);
+        QCOMPARE(table.isBuiltIn(), builtIn);
+        QCOMPARE(table.problem().has_value(), userFile == QLatin1String("unreadable"));
+    }
 };
 
 FOGAREL_TEST_GUILESS_MAIN(TestCredentialTable)

@@ -173,6 +173,25 @@ private Q_SLOTS:
         QCOMPARE(model->toOrder()->value(14, "nombre").toString(), u"Decimosexto"_s);
         QCOMPARE(model->toOrderMoreText(), QString());
     }
+
+    // Counts of things are grouped in thousands as money is ("1.337"), not run together.
+    void countsGroupThousands()
+    {
+        InventoryRepository repo;
+        fillEverything(repo);
+        for (int i = 0; i < 1000; ++i)
+            toOrder(repo, InventoryArea::cocina, 20, u"Producto %1"_s.arg(i));
+        auto model = open(repo, m_admin.get());
+        QCOMPARE(model->productosText(), u"1.337"_s);
+        QCOMPARE(model->porPedirText(), u"1.000"_s);
+        QCOMPARE(model->toOrderCountText(), u"1.000"_s);
+        QCOMPARE(model->toOrderMoreText(), u"y 985 más..."_s);
+        for (int i = 0; i < 15; ++i)
+            toOrder(repo, InventoryArea::barra, 20);
+        QCOMPARE(model->toOrderMoreText(), u"y 1.000 más..."_s);
+        auto staff = open(repo, m_user.get());
+        QCOMPARE(staff->productosText(), u"1.352"_s);
+    }
 };
 
 FOGAREL_TEST_GUILESS_MAIN(TestDashboardModel)

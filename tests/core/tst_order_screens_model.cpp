@@ -595,6 +595,20 @@ private Q_SLOTS:
         QCOMPARE(kinds.at(row), u"linked"_s);
         QCOMPARE(model.ingredients()->get(row).value(u"cantidadText"_s).toString(), u"-400 LT"_s);
     }
+
+    // A section's count is a count of things: grouped in thousands ("Cancelados · 1.000").
+    void sectionCountsGroupThousands()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            RestaurantOrder *order = m_repo->createOrder(u"velmiro"_s, { line(*m_repo, 6, 1) },
+                QString::number(i), InventorySede::quintalva);
+            QVERIFY(order && m_repo->cancelOrder(order));
+        }
+        OrdersScreenModel model;
+        model.setRepository(m_repo.get());
+        model.setAuth(m_auth.get());
+        QCOMPARE(outline(model).first(), u"Cancelados · 1.000"_s);
+    }
 };
 
 FOGAREL_TEST_GUILESS_MAIN(TestOrderScreensModel)

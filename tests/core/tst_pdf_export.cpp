@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -297,6 +299,74 @@ private Q_SLOTS:
                      QStringList({u"-t"_s, u"Comanda mesa "_s + mesa, pdf}));
         }
         QCOMPARE(openedUrls, opened ? QList<QUrl>{QUrl::fromLocalFile(pdf)} : QList<QUrl>{});
+    }
+
+    // Neither printed nor opened: the page is told why and where the file is (no message in
+    // the bar), and can open the ticket or its folder on request.
+    void ticketNeitherPrintedNorOpened_data()
+    {
+        QTest::addColumn<QString>("lp");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no lp") << QString()
+            << u"no está instalado lp (el paquete cups-client) y no hay ningún programa para abrir PDF"_s;
+        QTest::newRow("lp refuses")
+            << u"echo 'lp: Error - no default destination available.' >&2; exit 1"_s
+            << u"la impresora no lo aceptó (Error - no default destination available.) y no hay "
+               "ningún programa para abrir PDF"_s;
+    }
+    void ticketNeitherPrintedNorOpened()
+    {
+        QFETCH(QString, lp);
+        QFETCH(QString, reason);
+        if (lp.isEmpty()) {
+            TicketPrinter::setLpForTesting(QString());
+        } else {
+            const QString script = path(u"lp-falla"_s);
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write((u"#!/bin/sh\n"_s + lp + u"\n"_s).toUtf8());
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            TicketPrinter::setLpForTesting(script);
+        }
+        QList<QUrl> asked;
+        bool viewer = false;
+        // The opener reads this test's locals: it goes with them.
+        const auto restore = qScopeGuard([] { TicketPrinter::setOpenerForTesting({}); });
+        TicketPrinter::setOpenerForTesting([&](const QUrl &url) {
+            asked.append(url);
+            return viewer;
+        });
+
+        InventoryRepository repo{QString()};
+        RestaurantOrder *order = repo.createOrder(u"velmiro"_s, {line(repo, 13, 1)}, u"4"_s,
+                                                  InventorySede::quintalva);
+        QVERIFY(order);
+        OrderDetailScreenModel model;
+        model.setRepository(&repo);
+        model.setAuth(m_auth.get());
+        model.setOrderId(order->id());
+        QSignalSpy messages(&model, &OrderDetailScreenModel::messageRequested);
+        QSignalSpy unprinted(&model, &OrderDetailScreenModel::ticketUnprinted);
+        QVERIFY(model.printTicket());
+        QTRY_COMPARE_WITH_TIMEOUT(unprinted.count(), 1, 10000);
+        const QString pdf = OrderDetailScreenModel::ticketFolder() + u"/comanda-%1.pdf"_s.arg(order->id());
+        QCOMPARE(unprinted.first().at(0).toString(), reason);
+        QCOMPARE(unprinted.first().at(1).toString(), QFileInfo(pdf).absoluteFilePath());
+        QVERIFY(QFileInfo::exists(pdf));
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(pdf).absoluteFilePath())});
+
+        // Still no viewer: the bar says so.
+        asked.clear();
+        QVERIFY(!model.openTicket());
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.last().first().toString().startsWith(u"No hay ningún programa para abrir la comanda"_s));
+        // A file manager opens the folder.
+        viewer = true;
+        QVERIFY(model.openTicketFolder());
+        QCOMPARE(asked.last(), QUrl::fromLocalFile(QFileInfo(pdf).absolutePath()));
+        QCOMPARE(messages.count(), 1);
     }
 };
 

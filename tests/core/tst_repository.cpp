@@ -3,7 +3,11 @@
 #include "state/inventory_repository.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <memory>
 
 // The stock side of the repository: queries over the seed catalogue, the two mutations and
 // their notifications, and when the history is built.
@@ -115,6 +119,75 @@ private Q_SLOTS:
         QCOMPARE(m->fecha(), m_now);
         QCOMPARE(m->nombre(), QStringLiteral("Cordero"));
         QCOMPARE(spy.count(), 1); // queries never notify
+    }
+
+    // A user records outputs only, whoever calls: entries, or outputs below the current total
+    // or below 0, are refused with the reason, change nothing and notify nothing, in memory and
+    // on a store (where nothing is written). An administrator sets any figure.
+    void outputsOnlyGrowForAUser_data()
+    {
+        QTest::addColumn<bool>("onStore");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("withEntradas");
+        QTest::addColumn<double>("salidas");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        const int admin = int(UserRole::admin);
+        const int user = int(UserRole::user);
+        const QString below = QStringLiteral("Solo puedes sumar salidas: el total actual es 7.719");
+        for (const bool onStore : {false, true}) {
+            const char *where = onStore ? "store" : "memory";
+            QTest::addRow("%s: user raises", where) << onStore << user << false << 7800.0 << "";
+            QTest::addRow("%s: user keeps", where) << onStore << user << false << 7719.0 << "";
+            QTest::addRow("%s: user lowers", where) << onStore << user << false << 0.0 << below;
+            QTest::addRow("%s: user lowers a hair", where)
+                << onStore << user << false << 7718.999 << below;
+            QTest::addRow("%s: user negative", where) << onStore << user << false << -1.0 << below;
+            QTest::addRow("%s: user not a number", where)
+                << onStore << user << false << std::nan("") << below;
+            QTest::addRow("%s: user with entries", where)
+                << onStore << user << true << 7800.0
+                << QStringLiteral("Solo los administradores registran entradas");
+            QTest::addRow("%s: admin lowers", where) << onStore << admin << true << 0.0 << "";
+            QTest::addRow("%s: admin negative", where) << onStore << admin << false << -1.0 << "";
+        }
+    }
+    void outputsOnlyGrowForAUser()
+    {
+        QFETCH(bool, onStore);
+        QFETCH(int, role);
+        QFETCH(bool, withEntradas);
+        QFETCH(double, salidas);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("datos.db"));
+        auto repo = onStore ? std::make_unique<InventoryRepository>(file)
+                            : std::make_unique<InventoryRepository>();
+        QVERIFY2(repo->openProblem().isEmpty(), qPrintable(repo->openProblem()));
+        InventoryItem *cordero = repo->itemById(2);
+        QCOMPARE(cordero->salidas(), 7719.0);
+        const double entradas = cordero->entradas();
+        const qsizetype movements = repo->movementsForItem(2).size();
+        QSignalSpy spy(repo.get(), &InventoryRepository::changed);
+
+        const bool saved = repo->registerMovement(
+            cordero, withEntradas ? std::optional(20000.0) : std::nullopt, salidas,
+            QStringLiteral("salida"), QStringLiteral("prueba2"), std::nullopt, UserRole(role));
+        QCOMPARE(saved, refusal.isEmpty());
+        QCOMPARE(spy.count(), saved ? 1 : 0);
+        QCOMPARE(repo->movementsForItem(2).size(), movements + (saved ? 1 : 0));
+        if (saved)
+            return;
+        QCOMPARE(repo->lastError(), refusal);
+        QCOMPARE(cordero->salidas(), 7719.0);
+        QCOMPARE(cordero->entradas(), entradas);
+        QVERIFY(cordero->observaciones() != QStringLiteral("salida"));
+        if (onStore) {
+            repo.reset();
+            InventoryRepository reopened(file);
+            QCOMPARE(reopened.itemById(2)->salidas(), 7719.0);
+            QCOMPARE(reopened.movementsForItem(2).size(), movements);
+        }
     }
 
     void sameFiguresTwiceGiveTwoMovements()

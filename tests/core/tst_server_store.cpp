@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <memory>
 
@@ -94,6 +95,39 @@ private Q_SLOTS:
         QVERIFY2(repo.openProblem().contains(expected), qPrintable(repo.openProblem()));
         QVERIFY(!repo.hasStore());
         QVERIFY(repo.allItems().isEmpty());
+    }
+
+    // The forms of the same address that libpq accepts open the same base: the socket folder
+    // percent-encoded in the host, as a setting, and among several hosts tried in turn.
+    void libpqFormsOfTheAddress_data()
+    {
+        QTest::addColumn<QString>("form"); // {folder} and {base} filled in
+        QTest::newRow("folder as a setting") << u"postgresql:///{base}?host={folder}&user=fogarel"_s;
+        QTest::newRow("folder percent-encoded") << u"postgresql://fogarel@{encoded}:5432/{base}"_s;
+        QTest::newRow("several hosts, the first not there")
+            << u"postgresql://fogarel@%2Fno%2Fhay%2Fservidor,{encoded}/{base}?connect_timeout=2"_s;
+        QTest::newRow("a port each") << u"postgresql://fogarel@{encoded}:5432,{encoded}:5432/{base}"_s;
+    }
+    void libpqFormsOfTheAddress()
+    {
+        QFETCH(QString, form);
+        const QString uri = freshBase();
+        { InventoryRepository made(uri); QVERIFY2(made.hasStore(), qPrintable(made.openProblem())); }
+        const QString base = m_server->lastNumberedBase();
+        // The folder of the suite's server, from its address (?host=…&port=…).
+        const QString folder = uri.section(u"host="_s, 1).section(u'&', 0, 0);
+        QVERIFY(folder.startsWith(u'/'));
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(folder));
+        QVERIFY(encoded.startsWith(u"%2F"_s));
+        const QString address = QString(form)
+                                    .replace(u"{encoded}"_s, encoded)
+                                    .replace(u"{folder}"_s, folder)
+                                    .replace(u"{base}"_s, base);
+        InventoryRepository repo(address);
+        QVERIFY2(repo.openProblem().isEmpty(), qPrintable(address + u": "_s + repo.openProblem()));
+        QCOMPARE(repo.allItems().size(), 674);
+        QVERIFY2(repo.registerMovement(repo.itemById(11), 2, 1, QString(), u"velmiro"_s),
+                 qPrintable(repo.lastError()));
     }
 
     void foreignOrNewerBaseIsRefused_data()

@@ -107,6 +107,13 @@ private Q_SLOTS:
         QTest::newRow("the bound as exponent") << "1e9" << true << 1e9;
         QTest::newRow("minus the bound") << "-1e9" << true << -1e9;
         QTest::newRow("tiny") << "1e-300" << true << 1e-300;
+        // A quantity with both marks is refused, whichever of them groups the thousands.
+        QTest::newRow("point then comma") << "16.219,5" << false << 0.0;
+        QTest::newRow("comma then point") << "16,219.5" << false << 0.0;
+        QTest::newRow("point and comma only") << ".," << false << 0.0;
+        QTest::newRow("unit typed along") << "12,5kg" << false << 0.0;
+        QTest::newRow("money sign") << "$12" << false << 0.0;
+        QTest::newRow("point alone is a decimal") << "1.234" << true << 1.234;
     }
     void parseNumber()
     {
@@ -117,6 +124,124 @@ private Q_SLOTS:
         QCOMPARE(parsed.has_value(), isNumber);
         if (isNumber)
             QCOMPARE(*parsed, value);
+    }
+
+    void parseMoney_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isAmount");
+        QTest::addColumn<double>("value");
+        // As the program writes money.
+        QTest::newRow("grouped") << "24.000" << true << 24000.0;
+        QTest::newRow("with the sign") << "$24.000" << true << 24000.0;
+        QTest::newRow("millions") << "$1.250.000" << true << 1250000.0;
+        QTest::newRow("negative as written") << "$-1.234" << true << -1234.0;
+        QTest::newRow("minus before the sign") << "-$1.234" << true << -1234.0;
+        QTest::newRow("zero") << "$0" << true << 0.0;
+        QTest::newRow("minus zero") << "-0" << true << 0.0;
+        // As a person types it.
+        QTest::newRow("plain") << "24000" << true << 24000.0;
+        QTest::newRow("small") << "950" << true << 950.0;
+        QTest::newRow("cents") << "18,5" << true << 18.5;
+        QTest::newRow("grouped with cents") << "$24.000,50" << true << 24000.5;
+        QTest::newRow("plain with cents") << "1250000,75" << true << 1250000.75;
+        QTest::newRow("spaces around and after the sign") << "  $ 24.000 " << true << 24000.0;
+        QTest::newRow("the bound") << "$1.000.000.000" << true << 1e9;
+        QTest::newRow("the bound as exponent") << "1e9" << true << 1e9;
+        QTest::newRow("exponent with cents") << "1,5e3" << true << 1500.0;
+        // What does not read as money.
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("spaces") << "   " << false << 0.0;
+        QTest::newRow("sign alone") << "$" << false << 0.0;
+        QTest::newRow("letters") << "veinte" << false << 0.0;
+        QTest::newRow("point groups no three digits") << "24.5" << false << 0.0;
+        QTest::newRow("group of four") << "24.0000" << false << 0.0;
+        QTest::newRow("first group of four") << "1250.000" << false << 0.0;
+        QTest::newRow("point at the end") << "24." << false << 0.0;
+        QTest::newRow("point at the start") << ".500" << false << 0.0;
+        QTest::newRow("comma at the end") << "24," << false << 0.0;
+        QTest::newRow("comma at the start") << ",5" << false << 0.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("point after the comma") << "24,000.5" << false << 0.0;
+        QTest::newRow("space inside") << "24 000" << false << 0.0;
+        QTest::newRow("grouped with an exponent") << "1.000e3" << false << 0.0;
+        QTest::newRow("two signs") << "$$24" << false << 0.0;
+        QTest::newRow("two minus") << "--24" << false << 0.0;
+        QTest::newRow("sign at the end") << "24$" << false << 0.0;
+        QTest::newRow("unit typed along") << "24.000 pesos" << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("plus") << "+24" << false << 0.0;
+        QTest::newRow("above the bound") << "$1.000.000.001" << false << 0.0;
+        QTest::newRow("huge") << "9999999999999999999999" << false << 0.0;
+        QTest::newRow("exponent above the bound") << "1e10" << false << 0.0;
+        QTest::newRow("overflowing exponent") << "1e999" << false << 0.0;
+    }
+    void parseMoney()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isAmount);
+        QFETCH(double, value);
+        const auto parsed = TextFormat::parseMoney(text);
+        QCOMPARE(parsed.has_value(), isAmount);
+        if (isAmount) {
+            QCOMPARE(*parsed, value);
+            QVERIFY(!std::signbit(*parsed) || *parsed != 0);
+        }
+    }
+
+    // Whatever currency() writes reads back as the amount it wrote.
+    void parseMoneyReadsCurrency()
+    {
+        for (const double amount : { 0.0, 1.0, 999.0, 1000.0, 24000.0, 18500.0, 1250000.0,
+                 -1234.0, 123456789.0, 1e9 }) {
+            const auto back = TextFormat::parseMoney(TextFormat::currency(amount));
+            QVERIFY2(back && *back == amount, qPrintable(TextFormat::currency(amount)));
+        }
+    }
+
+    void grouped_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stock") << 18896.0 << "18.896";
+        QTest::newRow("below a thousand") << 95.0 << "95";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("decimal with comma") << 2.5 << "2,5";
+        QTest::newRow("grouped decimal") << 16219.25 << "16.219,3";
+        QTest::newRow("negative") << -1234.56 << "-1.234,6";
+        QTest::newRow("rounds to whole keeps decimal") << 2.96 << "3,0";
+        QTest::newRow("carry adds a group") << 999999.96 << "1.000.000,0";
+        QTest::newRow("millions") << 1250000.0 << "1.250.000";
+        QTest::newRow("tiny negative") << -0.04 << "0,0";
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "—";
+    }
+    void grouped()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFormat::grouped(value), expected);
+    }
+
+    void count_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "0";
+        QTest::newRow("three digits") << qint64(999) << "999";
+        QTest::newRow("thousand") << qint64(1000) << "1.000";
+        QTest::newRow("delivered orders") << qint64(33538) << "33.538";
+        QTest::newRow("movements") << qint64(100276) << "100.276";
+        QTest::newRow("millions") << qint64(1234567) << "1.234.567";
+        QTest::newRow("negative") << qint64(-4500) << "-4.500";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                                  << "-9.223.372.036.854.775.808";
+    }
+    void count()
+    {
+        QFETCH(qint64, value);
+        QFETCH(QString, expected);
+        QCOMPARE(TextFormat::count(value), expected);
     }
 
     void exact_data()

@@ -16,6 +16,10 @@ inline QString saveOutputs(AppHarness &h, const QString &salidas)
     if (!QTest::qWaitForWindowActive(h.window()))
         return QStringLiteral("(the window could not be activated)");
     QQuickItem *field = h.find(QStringLiteral("detailSalidas"));
+    // Scrolled into view first, as a person scrolls to it (the page is taller than the window).
+    h.reveal(field);
+    if (!QTest::qWaitFor([&] { return AppHarness::visibleRect(field).height() >= field->height() - 0.5; }))
+        return QStringLiteral("(the outputs field could not be scrolled into view)");
     h.clear(field);
     h.type(field, salidas);
     h.pressKey(Qt::Key_Return);

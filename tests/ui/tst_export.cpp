@@ -4,6 +4,8 @@
 #include "harness.h"
 #include "state/inventory_repository.h"
 #include "export/ticket_printer.h"
+#include "screens/order_detail_screen.h"
+#include <QFileInfo>
 
 #include <QAccessible>
 #include <QFile>
@@ -272,6 +274,104 @@ private Q_SLOTS:
         h.pressKey(Qt::Key_Return);
         QTRY_COMPARE(h.messageText(), u"Comanda enviada a la impresora"_s);
         QTRY_VERIFY(bytesOf(args).contains("Comanda mesa 7"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // A ticket that can be neither printed nor opened: the page says why and where it was kept,
+    // and offers to open it or its folder, by keyboard and by mouse; Escape closes the question.
+    void unprintedTicketOffersItsFolder()
+    {
+        TicketPrinter::setLpForTesting(QString()); // no lp
+        QList<QUrl> asked;
+        TicketPrinter::setOpenerForTesting([&asked](const QUrl &url) {
+            asked.append(url);
+            return !url.path().endsWith(u".pdf"_s); // no PDF viewer; a file manager
+        });
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        RestaurantOrder *order = h.repository()->createOrder(
+            u"velmiro"_s, {{6, h.repository()->dishById(6)->nombre(), 1, QString()}}, u"9"_s,
+            InventorySede::quintalva);
+        QVERIFY(order);
+        QVERIFY(h.click(u"navCell1"_s));
+        QQuickItem *card = h.waitFor(u"orderCard_%1Tap"_s.arg(order->id()));
+        QVERIFY(card);
+        h.click(card);
+        QVERIFY(h.waitFor(u"orderDetailScreen"_s));
+        QVERIFY(h.waitStill());
+        // Closed once its closing is over (the dim layer takes clicks until then).
+        const auto closed = [&h] {
+            QQuickItem *content = h.find(u"ticketProblemDialog"_s);
+            return !content || !content->parentItem() || !content->parentItem()->isVisible();
+        };
+        QVERIFY(h.click(u"orderDetailPrint"_s));
+        QVERIFY(h.waitFor(u"ticketProblemDialog"_s));
+        const QString pdf = QFileInfo(OrderDetailScreenModel::ticketFolder()
+                                      + u"/comanda-%1.pdf"_s.arg(order->id())).absoluteFilePath();
+        QCOMPARE(h.text(u"ticketProblemMessage"_s),
+                 u"Motivo: no está instalado lp (el paquete cups-client) y no hay ningún programa "
+                 "para abrir PDF.\nQuedó guardada en "_s + pdf);
+        QVERIFY(!h.messageShown());
+        // "Abrir comanda" has the focus with its ring; Tab reaches "Abrir carpeta".
+        QTRY_VERIFY(h.focusIsIn(h.find(u"ticketProblemOpen"_s)));
+        QVERIFY(h.focused()->property("visualFocus").toBool());
+        h.screenshot(u"ticket-unprinted"_s);
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(h.focusIsIn(h.find(u"ticketProblemFolder"_s)));
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(closed());
+        QCOMPARE(asked.last(), QUrl::fromLocalFile(QFileInfo(pdf).absolutePath()));
+        QVERIFY(!h.messageShown());
+
+        // Again, and "Abrir comanda" by mouse: still no viewer, which the bar says.
+        QVERIFY(h.click(u"orderDetailPrint"_s));
+        QVERIFY(h.waitFor(u"ticketProblemDialog"_s));
+        QVERIFY(h.click(u"ticketProblemOpen"_s));
+        QTRY_VERIFY(h.messageShown());
+        QVERIFY(h.messageText().startsWith(u"No hay ningún programa para abrir la comanda"_s));
+        QCOMPARE(asked.last(), QUrl::fromLocalFile(pdf));
+
+        // Escape closes the question and leaves the page open.
+        QTRY_VERIFY(closed());
+        QVERIFY(h.click(u"orderDetailPrint"_s));
+        QVERIFY(h.waitFor(u"ticketProblemDialog"_s));
+        QTRY_VERIFY(h.focusIsIn(h.find(u"ticketProblemOpen"_s)));
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(closed());
+        QVERIFY(h.isShown(u"orderDetailScreen"_s));
+        h.resize(420, 760);
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Qt's own save dialog: the suggested name shows whole in its field, and its files' dates
+    // and sizes are written in Spanish (what its rows call to write them, asked here).
+    void saveDialogShowsTheWholeNameInSpanish()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kMovementsTab));
+        QVERIFY(h.click(u"movementsExport"_s));
+        QObject *dialog = fileDialog(h, u"movementsExportChooser"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QQuickItem *name = h.waitFor(u"fileNameTextField"_s);
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), u"movimientos-quintalva-2026-03-09.csv"_s);
+        const auto room = [name] {
+            return name->width() - name->property("leftPadding").toReal()
+                - name->property("rightPadding").toReal();
+        };
+        QTRY_VERIFY2(room() >= name->property("contentWidth").toReal(),
+                     qPrintable(u"%1 < %2"_s.arg(room()).arg(name->property("contentWidth").toReal())));
+        QJSEngine &js = h.engine();
+        QCOMPARE(js.evaluate(u"Qt.formatDateTime(new Date(2026, 11, 31, 10, 30))"_s).toString(),
+                 u"31/12/26 10:30"_s);
+        QCOMPARE(js.evaluate(u"Qt.locale().formattedDataSize(9738)"_s).toString(), u"9,51 KiB"_s);
+        h.screenshot(u"export-dialog-whole-name"_s);
+        h.resize(420, 760);
+        h.screenshot(u"export-dialog-narrow"_s);
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

@@ -13,9 +13,10 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // With the program's own accounts (no credential file of the restaurant's).
     void startsOnTheLoginScreen()
     {
-        AppHarness h;
+        AppHarness h(AppHarness::Accounts::shipped);
         QVERIFY(h.loaded());
         QCOMPARE(h.window()->title(), QStringLiteral("Fogarel · Inventario"));
         // The logo is the window's icon (set once the window has drawn).
@@ -34,6 +35,20 @@ private Q_SLOTS:
         h.screenshot("login-wide");
         h.resize(420, 700);
         h.screenshot("login-narrow");
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // A credential file of the restaurant's replaces the test accounts: the page names none,
+    // and the form sits where the note would take no room.
+    void noTestNoteWithTheRestaurantsAccounts()
+    {
+        AppHarness h; // a credential file in the user's configuration folder
+        QVERIFY(!h.auth()->usesTestAccounts());
+        QQuickItem *note = h.find("loginTestNote");
+        QVERIFY(note);
+        QVERIFY(!AppHarness::isShown(note));
+        QVERIFY(h.isShown("loginSubmit"));
+        h.screenshot("login-own-accounts");
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -84,6 +99,25 @@ private Q_SLOTS:
         QVERIFY(h.find("loginScreen"));
         QCOMPARE(h.text("loginUser"), QStringLiteral("velmiro"));
         QCOMPARE(h.text("loginPassword"), QStringLiteral(" "));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // The message of a failed attempt goes with the sign-in page: the home shell does not open
+    // under "Usuario o contraseña incorrectos".
+    void failureMessageGoesWithTheSignInPage()
+    {
+        AppHarness h;
+        h.type("loginUser", "velmiro");
+        h.type("loginPassword", "0000");
+        QVERIFY(h.click("loginSubmit"));
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), QStringLiteral("Usuario o contraseña incorrectos"));
+        h.clear(h.find("loginPassword"));
+        h.keys(AppHarness::adminPassword());
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.waitFor("homeShell"));
+        // At once, not when the message's time is up.
+        QVERIFY(!h.messageShown());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 

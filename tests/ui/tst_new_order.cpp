@@ -3,6 +3,9 @@
 #include "harness.h"
 #include "state/inventory_repository.h"
 #include "screens/new_order_screen.h"
+#include "services/navigator.h"
+
+#include <QtQml/qqml.h>
 
 #include <QColor>
 #include <QSignalSpy>
@@ -26,11 +29,12 @@ NewOrderScreenModel *openNewOrder(AppHarness &h)
 void tap(AppHarness &h, const QString &name, int times = 1)
 {
     // One press at a time, each after the scene was laid out again (a newly shown notes field
-    // takes its place in the next frame), as a person taps.
+    // takes its place in the next frame), as a person taps: on the button brought into view.
     for (int i = 0; i < times; ++i) {
         QTest::qWait(16);
         QQuickItem *item = h.waitFor(name);
         QVERIFY2(item, qPrintable(name));
+        h.reveal(item);
         h.click(item);
     }
 }
@@ -82,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"dishQty_6"_s), u"2"_s);
         QCOMPARE(h.text(u"newOrderConfirm"_s), u"Confirmar pedido (3)"_s);
         QVERIFY(h.waitFor(u"dishNotes_6"_s));
+        QVERIFY(h.reveal(u"dishNotes_6"_s));
         h.type(u"dishNotes_6"_s, u"  sin cebolla  "_s);
         h.screenshot(u"new-order-wide"_s);
         h.resize(420, 760);
@@ -218,6 +223,7 @@ private Q_SLOTS:
         tap(h, u"dishAdd_2"_s);
         tap(h, u"dishAdd_3"_s);
         QVERIFY(h.waitFor(u"dishNotes_2"_s));
+        QVERIFY(h.reveal(u"dishNotes_2"_s));
         h.type(u"dishNotes_2"_s, u"extra guacamole"_s);
         QCOMPARE(vm->notes(2), u"extra guacamole"_s);
         tap(h, u"dishRemove_2"_s);
@@ -286,6 +292,72 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
         QCOMPARE(changed.count(), 0);
         QVERIFY(h.isShown(u"ordersEmpty"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Nothing a person is about to press moves under the pointer: choosing a dish (its notes
+    // field appears) moves no "+" below it, and the window's notices about the data server
+    // (held or short) move neither the bottom button nor the floating one; the answer to an
+    // action still lifts the bottom button above the bar.
+    void nothingMovesUnderThePointer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide: the notes beside the stepper") << 1100;
+        QTest::newRow("narrow: the notes under the dish") << 420;
+    }
+    void nothingMovesUnderThePointer()
+    {
+        QFETCH(int, width);
+        AppHarness h;
+        NewOrderScreenModel *vm = openNewOrder(h);
+        QVERIFY(vm);
+        h.resize(width, 760);
+        QTest::qWait(50);
+        const auto at = [&h](const QString &name) { return AppHarness::sceneRect(h.find(name)); };
+        // The first two dishes of the list, one under the other.
+        const int first = vm->dishes()->value(0, "dishId").toInt();
+        const int second = vm->dishes()->value(1, "dishId").toInt();
+        const QRectF same = at(u"dishAdd_%1"_s.arg(first));
+        const QRectF next = at(u"dishAdd_%1"_s.arg(second));
+        QVERIFY(next.top() > same.bottom());
+        QVERIFY(h.click(u"dishAdd_%1"_s.arg(first)));
+        QVERIFY(h.waitFor(u"dishNotes_%1"_s.arg(first)));
+        QTest::qWait(50);
+        QCOMPARE(at(u"dishAdd_%1"_s.arg(second)), next);
+        QCOMPARE(at(u"dishAdd_%1"_s.arg(first)), same);
+        h.screenshot(u"new-order-notes-%1"_s.arg(width));
+
+        auto *navigator = h.engine().singletonInstance<Navigator *>(
+            qmlTypeId("Fogarel", 1, 0, "Navigator"));
+        QVERIFY(navigator);
+        const QRectF confirm = at(u"newOrderConfirm"_s);
+        navigator->setHeldMessage(u"Sin conexión con el servidor de datos: no se guarda nada hasta que vuelva"_s);
+        QTRY_VERIFY(h.messageShown());
+        AppHarness::waitAnimation(200);
+        QCOMPARE(at(u"newOrderConfirm"_s), confirm);
+        navigator->setHeldMessage(QString());
+        navigator->showNotice(u"Conexión restablecida con el servidor de datos"_s);
+        QVERIFY(h.messageShown());
+        AppHarness::waitAnimation(200);
+        QCOMPARE(at(u"newOrderConfirm"_s), confirm);
+        QTRY_VERIFY(!h.messageShown());
+
+        // A refused confirmation is an answer: the button stays above the bar.
+        QVERIFY(h.click(u"newOrderConfirm"_s));
+        QTRY_VERIFY(h.messageShown());
+        QTRY_VERIFY(at(u"newOrderConfirm"_s).bottom() <= at(u"messageBar"_s).top());
+
+        // The floating button of the orders list, under the notice.
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.find(u"newOrderScreen"_s));
+        QVERIFY(h.waitStill());
+        QTRY_VERIFY(!h.messageShown());
+        const QRectF button = at(u"newOrderButton"_s);
+        navigator->setHeldMessage(u"Sin conexión con el servidor de datos: no se guarda nada hasta que vuelva"_s);
+        QTRY_VERIFY(h.messageShown());
+        AppHarness::waitAnimation(200);
+        QCOMPARE(at(u"newOrderButton"_s), button);
+        navigator->setHeldMessage(QString());
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

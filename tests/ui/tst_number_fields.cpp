@@ -37,8 +37,8 @@ QByteArray differs(double actual, double expected)
 } // namespace
 
 // The number fields of the count form and the add-product form, through the real window:
-// the count form opens with the exact stored figures, and a mistyped huge figure changes
-// nothing that any screen sums.
+// the count form opens with the exact stored figures, and a mistyped huge figure is refused
+// and changes nothing that any screen sums.
 class TestNumberFields : public QObject {
     Q_OBJECT
 
@@ -94,9 +94,12 @@ private Q_SLOTS:
         QVERIFY(h.reveal(u"detailSave"_s));
         h.clear(h.find(field));
         QVERIFY(h.type(field, text));
+        const qsizetype movements = h.repository()->movementsForItem(item->id()).size();
         QVERIFY(h.click(u"detailSave"_s));
-        QTRY_VERIFY(h.messageShown());
-        QCOMPARE(h.messageText(), u"Movimiento guardado"_s);
+        // Refused under its field: no figure is taken for it, and nothing is recorded.
+        QCOMPARE(h.text(field + u"Message"_s), u"Escribe solo el número, por ejemplo 12,5"_s);
+        QVERIFY(!h.messageShown());
+        QCOMPARE(h.repository()->movementsForItem(item->id()).size(), movements);
         QCOMPARE(item->entradas(), entradas);
         QCOMPARE(item->salidas(), salidas);
         QCOMPARE(
@@ -123,8 +126,11 @@ private Q_SLOTS:
             const QString typed = QString::fromLatin1(text);
             QTest::addRow("minimum %s", text) << u"stockMinimo"_s << typed << u"Requerido"_s;
             QTest::addRow("maximum %s", text) << u"stockMaximo"_s << typed << u"Requerido"_s;
-            QTest::addRow("price %s", text) << u"stockPrecio"_s << typed << QString();
-            QTest::addRow("initial stock %s", text) << u"stockInicial"_s << typed << QString();
+            // No figure either: refused under the field rather than added without it.
+            QTest::addRow("price %s", text)
+                << u"stockPrecio"_s << typed << u"Escribe el precio como 24.000 o 18,5"_s;
+            QTest::addRow("initial stock %s", text)
+                << u"stockInicial"_s << typed << u"Escribe solo el número, por ejemplo 12,5"_s;
         }
     }
     void productFormHugeText()

@@ -98,7 +98,16 @@ private Q_SLOTS:
         h.type("stockInicial", "3,5");
         h.type("stockMinimo", "1");
         h.type("stockMaximo", "6");
+        // A price that is no amount is refused under its field, and nothing is added.
         h.type("stockPrecio", "abc");
+        const qsizetype before = h.repository()->allItems().size();
+        QVERIFY(h.click("stockSubmit"));
+        QCOMPARE(h.text("stockPrecioMessage"), QStringLiteral("Escribe el precio como 24.000 o 18,5"));
+        QVERIFY(!h.messageShown());
+        QCOMPARE(h.repository()->allItems().size(), before);
+        QCOMPARE(h.text("stockPrecio"), QStringLiteral("abc"));
+        // Emptied, the product is added without a price.
+        h.clear(h.find("stockPrecio"));
         QVERIFY(h.click("stockSubmit"));
 
         QTRY_VERIFY(h.messageShown());
@@ -144,6 +153,135 @@ private Q_SLOTS:
         QCOMPARE(topText(h, "movementIn"), QStringLiteral("+3.5 KG"));
         QCOMPARE(topText(h, "movementArea"), QStringLiteral("Servicio · Mantelería"));
         QCOMPARE(topText(h, "movementTime"), QStringLiteral("10:30"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // The money field reads money as the program writes it; the quantity fields read a comma as
+    // the decimal point and refuse a text that holds both marks.
+    void figuresAsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // under the field; empty: the product is added
+        QTest::addColumn<double>("value");    // the price or initial stock it was added with
+        const QString amount = QStringLiteral("Escribe el precio como 24.000 o 18,5");
+        const QString number = QStringLiteral("Escribe solo el número, por ejemplo 12,5");
+        QTest::newRow("price grouped") << "stockPrecio" << "24.000" << "" << 24000.0;
+        QTest::newRow("price as written") << "stockPrecio" << "$1.250.000" << "" << 1250000.0;
+        QTest::newRow("price with cents") << "stockPrecio" << "18,5" << "" << 18.5;
+        QTest::newRow("price with a point") << "stockPrecio" << "24.5" << amount << 0.0;
+        QTest::newRow("price in words") << "stockPrecio" << "veinte" << amount << 0.0;
+        QTest::newRow("stock with a comma") << "stockInicial" << "12,5" << "" << 12.5;
+        QTest::newRow("stock with a point") << "stockInicial" << "12.5" << "" << 12.5;
+        QTest::newRow("stock with both") << "stockInicial" << "1.234,5" << number << 0.0;
+        QTest::newRow("stock with a unit") << "stockInicial" << "12,5kg" << number << 0.0;
+    }
+    void figuresAsTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(double, value);
+        AppHarness h;
+        QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kStockTab));
+        h.type("stockNombre", "Pulpo");
+        h.type("stockCategoria", "MARISCOS");
+        h.type("stockMinimo", "1");
+        h.type("stockMaximo", "6");
+        h.clear(h.find(field));
+        h.type(field, text);
+        const qsizetype before = h.repository()->allItems().size();
+        // Enter in the price field submits, as the button does.
+        QVERIFY(h.type("stockPrecio", QString()));
+        h.pressKey(Qt::Key_Return);
+
+        QCOMPARE(h.text(field + "Message"), message);
+        if (!message.isEmpty()) {
+            QVERIFY(!h.messageShown());
+            QCOMPARE(h.repository()->allItems().size(), before);
+            QCOMPARE(h.text(field), text);
+        } else {
+            QTRY_VERIFY(h.messageShown());
+            QCOMPARE(h.repository()->allItems().size(), before + 1);
+            const InventoryItem *item = h.repository()->allItems().last();
+            if (field == "stockPrecio")
+                QCOMPARE(item->precioUnitario(), std::optional(value));
+            else
+                QCOMPARE(item->inventarioInicial(), value);
+        }
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // The category field offers the area's categories as they are typed: by keyboard (Down,
+    // Enter) and by mouse; a new one that is an existing one written otherwise is refused.
+    void categoryOffersTheAreasCategories()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kStockTab));
+        h.type("stockNombre", "Pulpo");
+        // Nothing is offered before anything is typed.
+        QVERIFY(h.type("stockCategoria", QString()));
+        QVERIFY(!h.isShown("stockCategoriaSuggestion0"));
+
+        h.keys("car");
+        QVERIFY(h.waitFor("stockCategoriaSuggestion0"));
+        QCOMPARE(h.find("stockCategoriaSuggestion0")->property("modelData").toString(),
+                 QStringLiteral("CARNES"));
+        QVERIFY(!h.isShown("stockCategoriaSuggestion1"));
+        // The list lies over the fields below it: nothing of the form moved.
+        const QRectF unidad = AppHarness::sceneRect(h.find("stockUnidad"));
+        h.screenshot("stock-category-offered");
+        // Down reaches the row (its ring shows), Enter takes it; the keys stay in the field.
+        QCOMPARE(h.find("stockCategoria")->property("highlighted").toInt(), -1);
+        h.pressKey(Qt::Key_Down);
+        QCOMPARE(h.find("stockCategoria")->property("highlighted").toInt(), 0);
+        h.pressKey(Qt::Key_Return);
+        QCOMPARE(h.text("stockCategoria"), QStringLiteral("CARNES"));
+        QTRY_VERIFY(!h.isShown("stockCategoriaSuggestion0"));
+        QVERIFY(inputOf(h, "stockCategoria")->hasActiveFocus());
+        QCOMPARE(AppHarness::sceneRect(h.find("stockUnidad")), unidad);
+
+        // Escape closes the list and leaves the page as it is.
+        h.clear(h.find("stockCategoria"));
+        QVERIFY(h.type("stockCategoria", "lac"));
+        QVERIFY(h.waitFor("stockCategoriaSuggestion0"));
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.isShown("stockCategoriaSuggestion0"));
+        QCOMPARE(h.text("stockCategoria"), QStringLiteral("lac"));
+        QVERIFY(h.find("stockManagementScreen")->isVisible());
+
+        // By mouse.
+        h.keys("t");
+        QVERIFY(h.waitFor("stockCategoriaSuggestion0"));
+        QVERIFY(h.click("stockCategoriaSuggestion0"));
+        QCOMPARE(h.text("stockCategoria"), QStringLiteral("LÁCTEOS"));
+        QTRY_VERIFY(!h.isShown("stockCategoriaSuggestion0"));
+
+        // Written otherwise, an existing category is refused with its name.
+        h.clear(h.find("stockCategoria"));
+        QVERIFY(h.type("stockCategoria", " carnes "));
+        h.type("stockMinimo", "1");
+        h.type("stockMaximo", "6");
+        const qsizetype before = h.repository()->allItems().size();
+        QVERIFY(h.click("stockSubmit"));
+        QCOMPARE(h.text("stockCategoriaMessage"), QStringLiteral("Ya existe la categoría CARNES"));
+        QCOMPARE(h.repository()->allItems().size(), before);
+        QVERIFY(!h.messageShown());
+        h.screenshot("stock-category-refused");
+
+        // Taken from the list, it is added under the existing section.
+        h.clear(h.find("stockCategoria"));
+        QVERIFY(h.type("stockCategoria", "carn"));
+        QVERIFY(h.waitFor("stockCategoriaSuggestion0"));
+        h.pressKey(Qt::Key_Down);
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.click("stockSubmit"));
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.repository()->allItems().last()->categoria(), QStringLiteral("CARNES"));
+        QCOMPARE(h.repository()->categoriesForArea(InventorySede::quintalva, InventoryArea::cocina)
+                     .count(QStringLiteral("CARNES")), 1);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 };

@@ -6,6 +6,7 @@
 #include "state/store_setting.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -39,6 +40,10 @@ private Q_SLOTS:
             AppHarness h;
             QVERIFY(h.loaded());
             QCOMPARE(h.window()->title(), u"Fogarel · Inventario — cocina.db"_s);
+            // Qt adds the program's display name to a title that does not end with it: the task
+            // bar would read the program's name twice.
+            QVERIFY2(h.window()->title().endsWith(QGuiApplication::applicationDisplayName()),
+                     qPrintable(QGuiApplication::applicationDisplayName()));
             QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
             itemId = firstCocinaItem(h);
             QVERIFY(h.openItemDetail(itemId, 2));
@@ -118,6 +123,63 @@ private Q_SLOTS:
         QVERIFY(h.find(u"loginScreen"_s));
         QVERIFY(!h.find(u"homeShell"_s));
         QVERIFY(QFileInfo(folder).isDir());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // Why the chosen data cannot be used shows on the sign-in page as soon as it is known,
+    // before anyone presses "Ingresar": in Spanish, with the server's own words below it.
+    void problemShowsBeforeSigningIn_data()
+    {
+        QTest::addColumn<QString>("location"); // "{dir}" is the suite's folder
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("detail"); // a part of the second line; empty: no line
+        QTest::newRow("a folder")
+            << u"{dir}"_s << u"No se pudo abrir los datos: {dir} no es un archivo común"_s << QString();
+        QTest::newRow("a server that refuses")
+            << u"postgresql://fogarel@127.0.0.1:1/fogarel"_s
+            << u"No se pudo abrir los datos: el servidor de datos no acepta conexiones: ¿está "
+               "encendido y escucha en esa dirección y puerto?"_s
+            << u"Connection refused"_s;
+        QTest::newRow("a socket folder without a server")
+            << u"postgresql://fogarel@%2Fno%2Fhay%2Fservidor/fogarel"_s
+            << u"No se pudo abrir los datos: no hay ningún servidor de datos en esa carpeta de "
+               "sockets: ¿está encendido?"_s
+            << u"\"/no/hay/servidor/.s.PGSQL.5432\""_s;
+        QTest::newRow("an address refused")
+            << u"postgresql://fogarel@servidor:cinco/fogarel"_s
+            << u"No se pudo abrir los datos: el puerto «cinco» de la dirección no es un número de "
+               "1 a 65535"_s
+            << QString();
+    }
+    void problemShowsBeforeSigningIn()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, headline);
+        QFETCH(QString, detail);
+        location.replace(u"{dir}"_s, m_dir.path());
+        headline.replace(u"{dir}"_s, m_dir.path());
+        StoreSetting::setCurrent({location, QString()});
+        AppHarness h;
+        QVERIFY(h.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(h.isShown(u"loginStoreProblem"_s), 10000);
+        QVERIFY2(h.text(u"loginStoreProblemText"_s).startsWith(headline.left(60)),
+                 qPrintable(h.text(u"loginStoreProblemText"_s)));
+        if (!headline.contains(m_dir.path()))
+            QCOMPARE(h.text(u"loginStoreProblemText"_s), headline);
+        QCOMPARE(h.isShown(u"loginStoreProblemDetail"_s), !detail.isEmpty());
+        QVERIFY2(h.text(u"loginStoreProblemDetail"_s).contains(detail),
+                 qPrintable(h.text(u"loginStoreProblemDetail"_s)));
+        QVERIFY(!h.messageShown());
+        // Nobody signs in; the bar says the same.
+        QVERIFY(h.type(u"loginUser"_s, u"velmiro"_s));
+        QVERIFY(h.type(u"loginPassword"_s, AppHarness::adminPassword()));
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(h.messageShown());
+        QCOMPARE(h.messageText(), h.text(u"loginStoreProblemText"_s));
+        QVERIFY(!h.find(u"homeShell"_s));
+        h.screenshot(u"login-store-problem-wide"_s);
+        h.resize(420, 760);
+        h.screenshot(u"login-store-problem-narrow"_s);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
