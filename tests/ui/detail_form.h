@@ -16,11 +16,12 @@ inline QString saveOutputs(AppHarness &h, const QString &salidas)
     if (!QTest::qWaitForWindowActive(h.window()))
         return QStringLiteral("(the window could not be activated)");
     QQuickItem *field = h.find(QStringLiteral("detailSalidas"));
-    // Scrolled into view first, as a person scrolls to it (the page is taller than the window).
-    h.reveal(field);
+    // Reached as by Tab (the page brings a field the keyboard reaches into view), then emptied.
+    field->forceActiveFocus(Qt::TabFocusReason);
     if (!QTest::qWaitFor([&] { return AppHarness::visibleRect(field).height() >= field->height() - 0.5; }))
-        return QStringLiteral("(the outputs field could not be scrolled into view)");
-    h.clear(field);
+        return QStringLiteral("(the outputs field could not be brought into view)");
+    QTest::keyClick(h.window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(h.window(), Qt::Key_Backspace);
     h.type(field, salidas);
     h.pressKey(Qt::Key_Return);
     if (!QTest::qWaitFor([&] { return h.messageShown(); }))

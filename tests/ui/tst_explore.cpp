@@ -34,7 +34,7 @@ private Q_SLOTS:
         QTest::newRow("administrator") << quint64(20261215) << u"velmiro"_s << 600 << false;
         QTest::newRow("staff") << quint64(7391) << u"prueba2"_s << 500 << false;
         QTest::newRow("administrator, other seed") << quint64(48213) << u"velmiro"_s << 500 << false;
-        QTest::newRow("administrator with a store") << quint64(5150) << u"velmiro"_s << 400 << true;
+        QTest::newRow("administrator with a store") << quint64(5150) << u"velmiro"_s << 900 << true;
     }
     void explore()
     {
