@@ -61,6 +61,7 @@ SqlStore::Opened SqlStore::open(const QString &location, const SeedBuilder &buil
         opened.seeded.reset();
         return opened;
     }
+    opened.notice = connection->fileNotice();
     opened.store.reset(new SqlStore(std::move(connection)));
     return opened;
 }

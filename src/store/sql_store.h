@@ -47,6 +47,8 @@ public:
         std::unique_ptr<SqlStore> store;
         std::optional<StoreContents> seeded;
         StoreError problem;
+        // What the person is told once although the store opened (a log SQLite had to cut).
+        std::optional<StoreError> notice;
     };
 
     // Opens the store at `location`: an SQLite file (created when it does not exist), or the

@@ -46,5 +46,10 @@ public:
                                            std::vector<qint64> *seqs) const override;
 
 private:
+    // Before the file held is opened: what its write-ahead log would make of it, tried on a
+    // copy (refused untouched when that is not this program's store), and a log cut short
+    // kept as the file's notice.
+    [[nodiscard]] Failure checkLog(StoreFile *file) const;
+
     QString m_path;
 };

@@ -78,6 +78,11 @@ void StoreConnection::keepFile()
         m_file->keep();
 }
 
+std::optional<StoreError> StoreConnection::fileNotice() const
+{
+    return m_file ? m_file->notice() : std::nullopt;
+}
+
 std::optional<StoreError> StoreConnection::run(const QString &statement, const QVariantList &values,
                                                QSqlQuery *result, int *affected,
                                                const std::function<void(const QSqlQuery &)> &eachRow)
@@ -141,6 +146,8 @@ std::optional<StoreError> StoreConnection::WriteTransaction::begin()
     if (m_db.m_file) {
         if (auto gone = m_db.m_file->checkStillThere())
             return gone;
+        if (auto frozen = m_db.m_file->checkWritable())
+            return frozen;
     }
     if (auto failed = m_db.run(m_db.m_dialect->beginWrite()))
         return failed;

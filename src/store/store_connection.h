@@ -40,6 +40,8 @@ public:
     [[nodiscard]] std::optional<StoreError> reopen();
     // A file made by this open stays when the store closes (otherwise it is removed again).
     void keepFile();
+    // What opening the file found worth telling once (see StoreFile::notice()).
+    [[nodiscard]] std::optional<StoreError> fileNotice() const;
 
     // Runs one statement with its values bound in order; `result` for reading its rows. A
     // statement that is only written is prepared once and kept for the next time; `eachRow`
