@@ -8,8 +8,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,17 +107,17 @@ std::optional<StoreError> StoreFile::checkWritable() const
 {
     // SQLite writes the log's index through a shared mapping of the -shm: a write to the
     // mapping of a file made immutable (or append-only) is answered with SIGBUS, not an error.
-    // Such a file is refused before anything is written.
+    // Such a file is refused before anything is written. The attributes are read by name
+    // (statx), never through a descriptor of this process's own: closing one would drop the
+    // locks SQLite holds on the file.
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const int fd = ::open(QFile::encodeName(m_path + suffix).constData(),
-                              O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
+        struct statx info
+        {
+        };
+        if (::statx(AT_FDCWD, QFile::encodeName(m_path + suffix).constData(), 0, STATX_BASIC_STATS, &info) != 0)
             continue;
-        int flags = 0;
-        const bool frozen = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
-                            && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-        ::close(fd);
-        if (frozen)
+        const auto frozen = std::uint64_t(STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
+        if ((info.stx_attributes_mask & info.stx_attributes & frozen) != 0)
             return StoreError{StoreError::Kind::readOnlyFile, m_path + suffix, {}};
     }
     return std::nullopt;
