@@ -1,14 +1,18 @@
 #include "store/postgres_dialect.h"
 
 #include "store/store_connection.h"
+#include "store/store_executor.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSocketNotifier>
 
 #include <cmath>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -80,6 +84,20 @@ StoreDialect::Failure PostgresDialect::reconnect(StoreConnection &db) const
 void PostgresDialect::listen(QSqlDriver *driver) const
 {
     driver->subscribeToNotification(kChannel);
+    // The driver watches the connection's socket for notices. When the server goes while
+    // nothing is asked, the client library closes that socket as the driver reads it: the watch
+    // ends then, before the event loop looks at a socket that is no more.
+    const auto notifiers = driver->findChildren<QSocketNotifier *>();
+    for (QSocketNotifier *notifier : notifiers) {
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, driver] {
+            const QVariant handle = driver->handle();
+            PGconn *connection = handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0
+                                     ? *static_cast<PGconn *const *>(handle.data())
+                                     : nullptr;
+            if (!connection || PQstatus(connection) == CONNECTION_BAD)
+                notifier->setEnabled(false);
+        });
+    }
 }
 
 QString PostgresDialect::beginWrite() const
@@ -189,4 +207,59 @@ StoreDialect::Failure PostgresDialect::writeIfAtVersion(StoreConnection &db, con
     if (!stored)
         return StoreError{StoreError::Kind::changedByOther, {}, {}};
     return std::nullopt;
+}
+
+namespace {
+
+// The connection libpq keeps under Qt's driver, or nullptr.
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
+}
+
+// What the server says outside an answer (a notice, or "FATAL: terminating connection" as it
+// goes away) is no business of stderr: the connection's state tells the program what it needs.
+void ignoreNotice(void *, const char *) { }
+
+} // namespace
+
+std::unique_ptr<StoreExecutor> PostgresDialect::executor() const
+{
+    // A server that stops answering (stopped, hung, a network that drops packets) keeps TCP
+    // answered by the kernel, so no keepalive or server-side timeout ends the wait: only the
+    // client can. The window waits for an answer at most this long, so that it misses no frame
+    // by more than a tenth of a second.
+    return StoreExecutor::onOwnThread(std::chrono::milliseconds(80));
+}
+
+void PostgresDialect::prepareConnection(const QSqlDatabase &db) const
+{
+    if (PGconn *connection = connectionOf(db))
+        PQsetNoticeProcessor(connection, &ignoreNotice, nullptr);
+}
+
+int PostgresDialect::socketOf(const QSqlDatabase &db) const
+{
+    PGconn *connection = connectionOf(db);
+    return connection ? PQsocket(connection) : -1;
+}
+
+bool PostgresDialect::isBroken(const QSqlDatabase &db) const
+{
+    PGconn *connection = connectionOf(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+void PostgresDialect::unlisten(QSqlDriver *driver) const
+{
+    // The connection is gone or going: UNLISTEN would only fail (and the driver keep its
+    // notifier). The watch is stopped; the driver removes its notifier when it closes.
+    const auto notifiers = driver->findChildren<QSocketNotifier *>();
+    for (QSocketNotifier *notifier : notifiers)
+        notifier->setEnabled(false);
 }

@@ -1,6 +1,7 @@
 #include "store/sqlite_dialect.h"
 
 #include "store/store_connection.h"
+#include "store/store_executor.h"
 #include "store/store_file.h"
 #include "store/store_schema.h"
 
@@ -187,3 +188,12 @@ StoreDialect::Failure SqliteDialect::writeIfAtVersion(StoreConnection &db, const
                                write.insertValues, seqs);
     });
 }
+
+std::unique_ptr<StoreExecutor> SqliteDialect::executor() const
+{
+    // A file's statements end (at worst with "locked" after the busy timeout): they run where
+    // they are asked for.
+    return StoreExecutor::here();
+}
+
+void SqliteDialect::unlisten(QSqlDriver *) const { }

@@ -22,8 +22,13 @@ public:
     [[nodiscard]] bool forwardOnlyQueries() const override { return true; }
     [[nodiscard]] bool preparesUnboundStatements() const override { return true; }
     [[nodiscard]] QVariant bindable(const QVariant &value) const override { return value; }
+    [[nodiscard]] std::unique_ptr<StoreExecutor> executor() const override;
+    void prepareConnection(const QSqlDatabase &) const override { }
+    [[nodiscard]] int socketOf(const QSqlDatabase &) const override { return -1; }
+    [[nodiscard]] bool isBroken(const QSqlDatabase &) const override { return false; }
     [[nodiscard]] Failure reconnect(StoreConnection &db) const override;
     void listen(QSqlDriver *driver) const override;
+    void unlisten(QSqlDriver *driver) const override;
 
     [[nodiscard]] QString beginWrite() const override;
     [[nodiscard]] QString commitWrite() const override;

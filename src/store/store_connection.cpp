@@ -55,6 +55,7 @@ std::optional<StoreError> StoreConnection::open(Access access)
     m_dialect->configure(db, access == Access::readOnly);
     if (!db.open())
         return m_dialect->openFailure(db.lastError());
+    m_dialect->prepareConnection(db);
     return std::nullopt;
 }
 
@@ -70,6 +71,16 @@ std::optional<StoreError> StoreConnection::reopen()
     stale.clear();
     m_name = newConnectionName();
     return open(m_access);
+}
+
+int StoreConnection::socket() const
+{
+    return m_dialect->socketOf(database());
+}
+
+bool StoreConnection::isBroken() const
+{
+    return m_dialect->isBroken(database());
 }
 
 void StoreConnection::keepFile()

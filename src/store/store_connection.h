@@ -38,6 +38,9 @@ public:
     [[nodiscard]] std::optional<StoreError> open(Access access);
     // Closes the connection and opens a new one with the same settings.
     [[nodiscard]] std::optional<StoreError> reopen();
+    // A server connection's socket (-1 for a file), and whether it is known to be gone.
+    [[nodiscard]] int socket() const;
+    [[nodiscard]] bool isBroken() const;
     // A file made by this open stays when the store closes (otherwise it is removed again).
     void keepFile();
     // What opening the file found worth telling once (see StoreFile::notice()).

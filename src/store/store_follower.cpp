@@ -20,8 +20,19 @@ bool StoreFollower::ping()
     return !m_db.run(QStringLiteral("SELECT 1"), {}, &q) && q.next();
 }
 
+void StoreFollower::stopIfLost()
+{
+    if (m_db.isBroken()) {
+        if (QSqlDriver *driver = m_db.database().driver())
+            m_db.dialect().unlisten(driver);
+    }
+}
+
 std::optional<StoreError> StoreFollower::reconnect()
 {
+    // The old connection's watch goes before its socket does.
+    if (QSqlDriver *driver = m_db.database().driver())
+        m_db.dialect().unlisten(driver);
     if (auto failed = m_db.dialect().reconnect(m_db))
         return failed;
     listen();

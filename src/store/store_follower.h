@@ -23,6 +23,9 @@ public:
 
     // Whether the connection still answers.
     [[nodiscard]] bool ping();
+    // After a statement: stops hearing a connection found gone, before anything looks at its
+    // socket again.
+    void stopIfLost();
     // Connects again and listens again; the reason when it cannot.
     [[nodiscard]] std::optional<StoreError> reconnect();
     // `onChange` runs (on this thread, while `context` lives) whenever another terminal has
