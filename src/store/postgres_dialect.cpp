@@ -8,7 +8,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSocketNotifier>
 
 #include <cmath>
 
@@ -20,6 +19,30 @@ namespace {
 const QString kChannel = QStringLiteral("fogarel_cambios");
 // The server-wide lock under which a base is created and filled.
 const qint64 kSetupLock = 7403121;
+
+// Whether a driver's handle is libpq's connection (Qt names its type after libpq's struct).
+bool isConnectionHandle(const QVariant &handle)
+{
+    const char *type = handle.typeName();
+    return type && (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0);
+}
+
+// The connection libpq keeps under Qt's driver, or nullptr.
+PGconn *connectionOf(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    return handle.isValid() && isConnectionHandle(handle) ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
+}
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    return db.isValid() ? connectionOf(db.driver()) : nullptr;
+}
+
+// What the server says outside an answer (a notice, or "FATAL: terminating connection" as it
+// goes away) is no business of stderr: the connection's state tells the program what it needs.
+void ignoreNotice(void *, const char *) { }
+
 
 } // namespace
 
@@ -81,23 +104,28 @@ StoreDialect::Failure PostgresDialect::reconnect(StoreConnection &db) const
     return db.reopen();
 }
 
-void PostgresDialect::listen(QSqlDriver *driver) const
+StoreDialect::Failure PostgresDialect::listen(StoreConnection &db) const
 {
-    driver->subscribeToNotification(kChannel);
-    // The driver watches the connection's socket for notices. When the server goes while
-    // nothing is asked, the client library closes that socket as the driver reads it: the watch
-    // ends then, before the event loop looks at a socket that is no more.
-    const auto notifiers = driver->findChildren<QSocketNotifier *>();
-    for (QSocketNotifier *notifier : notifiers) {
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, driver] {
-            const QVariant handle = driver->handle();
-            PGconn *connection = handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0
-                                     ? *static_cast<PGconn *const *>(handle.data())
-                                     : nullptr;
-            if (!connection || PQstatus(connection) == CONNECTION_BAD)
-                notifier->setEnabled(false);
-        });
+    // The notices are read from the connection's socket by the follower's own watch (Qt's
+    // driver keeps its watch out of reach, and it would be left on a socket that is gone).
+    return db.run(QStringLiteral("LISTEN %1").arg(kChannel));
+}
+
+int PostgresDialect::takeNotices(const QSqlDatabase &db) const
+{
+    PGconn *connection = connectionOf(db);
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        return 0;
+    (void)PQconsumeInput(connection);
+    int others = 0;
+    const int self = PQbackendPID(connection);
+    while (PGnotify *notice = PQnotifies(connection)) {
+        // This terminal's own changes are already in memory.
+        if (notice->be_pid != self)
+            ++others;
+        PQfreemem(notice);
     }
+    return others;
 }
 
 QString PostgresDialect::beginWrite() const
@@ -209,24 +237,6 @@ StoreDialect::Failure PostgresDialect::writeIfAtVersion(StoreConnection &db, con
     return std::nullopt;
 }
 
-namespace {
-
-// The connection libpq keeps under Qt's driver, or nullptr.
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
-}
-
-// What the server says outside an answer (a notice, or "FATAL: terminating connection" as it
-// goes away) is no business of stderr: the connection's state tells the program what it needs.
-void ignoreNotice(void *, const char *) { }
-
-} // namespace
 
 std::unique_ptr<StoreExecutor> PostgresDialect::executor() const
 {
@@ -253,13 +263,4 @@ bool PostgresDialect::isBroken(const QSqlDatabase &db) const
 {
     PGconn *connection = connectionOf(db);
     return connection && PQstatus(connection) == CONNECTION_BAD;
-}
-
-void PostgresDialect::unlisten(QSqlDriver *driver) const
-{
-    // The connection is gone or going: UNLISTEN would only fail (and the driver keep its
-    // notifier). The watch is stopped; the driver removes its notifier when it closes.
-    const auto notifiers = driver->findChildren<QSocketNotifier *>();
-    for (QSocketNotifier *notifier : notifiers)
-        notifier->setEnabled(false);
 }

@@ -28,8 +28,8 @@ public:
     [[nodiscard]] int socketOf(const QSqlDatabase &db) const override;
     [[nodiscard]] bool isBroken(const QSqlDatabase &db) const override;
     [[nodiscard]] Failure reconnect(StoreConnection &db) const override;
-    void listen(QSqlDriver *driver) const override;
-    void unlisten(QSqlDriver *driver) const override;
+    [[nodiscard]] Failure listen(StoreConnection &db) const override;
+    [[nodiscard]] int takeNotices(const QSqlDatabase &db) const override;
 
     [[nodiscard]] QString beginWrite() const override;
     [[nodiscard]] QString commitWrite() const override;

@@ -95,7 +95,7 @@ SqlStore::Failure SqlStore::answered(const std::function<Failure()> &body)
 
 void SqlStore::afterRun()
 {
-    m_follower->stopIfLost();
+    m_follower->afterStatements();
     m_executor->setSocket(m_db->socket());
 }
 

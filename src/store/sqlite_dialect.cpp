@@ -94,9 +94,10 @@ StoreDialect::Failure SqliteDialect::reconnect(StoreConnection &) const
     return std::nullopt;
 }
 
-void SqliteDialect::listen(QSqlDriver *) const
+StoreDialect::Failure SqliteDialect::listen(StoreConnection &) const
 {
     // A file has one writer, this program: nobody else to hear of.
+    return std::nullopt;
 }
 
 QString SqliteDialect::beginWrite() const
@@ -195,5 +196,3 @@ std::unique_ptr<StoreExecutor> SqliteDialect::executor() const
     // they are asked for.
     return StoreExecutor::here();
 }
-
-void SqliteDialect::unlisten(QSqlDriver *) const { }

@@ -27,8 +27,8 @@ public:
     [[nodiscard]] int socketOf(const QSqlDatabase &) const override { return -1; }
     [[nodiscard]] bool isBroken(const QSqlDatabase &) const override { return false; }
     [[nodiscard]] Failure reconnect(StoreConnection &db) const override;
-    void listen(QSqlDriver *driver) const override;
-    void unlisten(QSqlDriver *driver) const override;
+    [[nodiscard]] Failure listen(StoreConnection &db) const override;
+    [[nodiscard]] int takeNotices(const QSqlDatabase &) const override { return 0; }
 
     [[nodiscard]] QString beginWrite() const override;
     [[nodiscard]] QString commitWrite() const override;

@@ -12,7 +12,6 @@
 #include <vector>
 
 class QSqlDatabase;
-class QSqlDriver;
 class QSqlError;
 class StoreConnection;
 class StoreExecutor;
@@ -72,10 +71,11 @@ public:
     [[nodiscard]] virtual bool isBroken(const QSqlDatabase &db) const = 0;
     // Makes a lost connection anew; nothing where a connection is not lost.
     [[nodiscard]] virtual Failure reconnect(StoreConnection &db) const = 0;
-    // Asks the driver to pass on what other terminals say they committed.
-    virtual void listen(QSqlDriver *driver) const = 0;
-    // Stops that, before the connection's socket goes (a notifier left on it would complain).
-    virtual void unlisten(QSqlDriver *driver) const = 0;
+    // Asks the server to send this connection what other terminals say they committed.
+    [[nodiscard]] virtual Failure listen(StoreConnection &db) const = 0;
+    // Reads what has come in on the connection and takes the notices received: how many were
+    // sent by other connections.
+    [[nodiscard]] virtual int takeNotices(const QSqlDatabase &db) const = 0;
 
     // --- Transactions.
     [[nodiscard]] virtual QString beginWrite() const = 0;
