@@ -118,9 +118,12 @@ bool writeMovements(InventoryRepository &repository, InventorySede sede,
     CsvWriter csv(device);
     header(csv, movementHeader());
 
+    // Every product of the branch, retired ones too: the history is theirs as well.
     QHash<int, const InventoryItem *> items;
-    for (const InventoryItem *item : repository.itemsForSede(sede))
-        items.insert(item->id(), item);
+    for (const InventoryItem *item : repository.allItems()) {
+        if (item->sede() == sede)
+            items.insert(item->id(), item);
+    }
     QSet<int> seen; // items whose newest movement has passed
     const QString sedeText = label(sede);
     const QString query = filter.query();

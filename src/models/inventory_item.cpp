@@ -6,7 +6,7 @@ InventoryItem::InventoryItem(int id, QString nombre, QString categoria, Inventor
                              InventorySede sede, QString unidad, double minimo, double maximo,
                              std::optional<double> precioUnitario, double inventarioInicial,
                              double entradas, double salidas, QString observaciones,
-                             qint64 version)
+                             qint64 version, QString proveedor, bool retirado)
     : m_id(id)
     , m_nombre(std::move(nombre))
     , m_categoria(std::move(categoria))
@@ -21,7 +21,26 @@ InventoryItem::InventoryItem(int id, QString nombre, QString categoria, Inventor
     , m_salidas(salidas)
     , m_observaciones(std::move(observaciones))
     , m_version(version)
+    , m_proveedor(std::move(proveedor))
+    , m_retirado(retirado)
 {
+}
+
+void InventoryItem::takeFrom(const InventoryItem &other)
+{
+    m_nombre = other.m_nombre;
+    m_categoria = other.m_categoria;
+    m_unidad = other.m_unidad;
+    m_minimo = other.m_minimo;
+    m_maximo = other.m_maximo;
+    m_precioUnitario = other.m_precioUnitario;
+    m_inventarioInicial = other.m_inventarioInicial;
+    m_entradas = other.m_entradas;
+    m_salidas = other.m_salidas;
+    m_observaciones = other.m_observaciones;
+    m_version = other.m_version;
+    m_proveedor = other.m_proveedor;
+    m_retirado = other.m_retirado;
 }
 
 double InventoryItem::stockActual() const

@@ -38,7 +38,8 @@ public:
     InventoryItem(int id, QString nombre, QString categoria, InventoryArea area, InventorySede sede,
                   QString unidad, double minimo, double maximo, std::optional<double> precioUnitario,
                   double inventarioInicial, double entradas = 0, double salidas = 0,
-                  QString observaciones = {}, qint64 version = 0);
+                  QString observaciones = {}, qint64 version = 0, QString proveedor = {},
+                  bool retirado = false);
 
     InventoryItem(const InventoryItem &) = delete;
     InventoryItem &operator=(const InventoryItem &) = delete;
@@ -59,6 +60,11 @@ public:
     // The version of the item's row in a durable store, as last read or written (it moves with
     // every change to the figures); 0 in memory.
     [[nodiscard]] qint64 version() const { return m_version; }
+    // Who usually supplies it (free text, may be empty).
+    [[nodiscard]] const QString &proveedor() const { return m_proveedor; }
+    // Whether an administrator retired it: it stays with its history, out of every list of
+    // current stock, until it is brought back.
+    [[nodiscard]] bool retirado() const { return m_retirado; }
 
     // Starting stock plus entries minus outputs; below 0 reads as 0 (NaN passes through).
     [[nodiscard]] double stockActual() const;
@@ -76,19 +82,24 @@ private:
     void setSalidas(double v) { m_salidas = v; }
     void setObservaciones(const QString &v) { m_observaciones = v; }
     void setVersion(qint64 v) { m_version = v; }
+    void setRetirado(bool v) { m_retirado = v; }
+    // Takes `other`'s description and figures (everything but the id, area and branch).
+    void takeFrom(const InventoryItem &other);
 
     const int m_id;
-    const QString m_nombre;
-    const QString m_categoria;
+    QString m_nombre;
+    QString m_categoria;
     const InventoryArea m_area;
     const InventorySede m_sede;
-    const QString m_unidad;
-    const double m_minimo;
-    const double m_maximo;
-    const std::optional<double> m_precioUnitario;
-    const double m_inventarioInicial;
+    QString m_unidad;
+    double m_minimo;
+    double m_maximo;
+    std::optional<double> m_precioUnitario;
+    double m_inventarioInicial;
     double m_entradas;
     double m_salidas;
     QString m_observaciones;
     qint64 m_version;
+    QString m_proveedor;
+    bool m_retirado;
 };

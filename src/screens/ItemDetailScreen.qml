@@ -65,6 +65,10 @@ Rectangle {
         repository: InventoryRepository
         auth: AuthState
         itemId: root.itemId
+        onFormUnitChanged: {
+            entradasField.text = vm.initialEntradas
+            salidasField.text = vm.initialSalidas
+        }
     }
 
     Component.onCompleted: {
@@ -148,6 +152,30 @@ Rectangle {
                     label: "Valor en stock"
                     value: vm.valorText
                 }
+            }
+
+            AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
+                objectName: "detailRetired"
+                width: parent.width
+                visible: vm.retirado
+                text: "Producto retirado: no aparece en las listas de stock. Puedes reactivarlo en Editar producto."
+                color: AppTheme.pedir
+                font.pixelSize: AppTheme.smallSize
+                wrapMode: Text.Wrap
+            }
+
+            // An administrator corrects or retires the product on a page of its own.
+            AppButton {
+                objectName: "detailEdit"
+                width: parent.width
+                visible: vm.isAdmin && vm.found
+                light: true
+                text: "Editar producto"
+                iconName: "edit"
+                onClicked: Navigator.push("ItemEditScreen", { itemId: root.itemId })
             }
 
             ItemDetailHistory {

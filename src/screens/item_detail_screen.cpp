@@ -214,7 +214,7 @@ QString ItemDetailScreenModel::save(
             // The form keeps what was typed; the figures saved meanwhile are shown beside it,
             // and a second save, once they are seen, goes through.
             if (const InventoryItem *now = repository()->itemById(id)) {
-                m_formVersion = repository()->itemVersion(id);
+                formFrom(*now);
                 m_currentFigures = admin ? QStringLiteral("Cifras actuales: entradas %1 · salidas %2")
                                                .arg(TextFormat::exact(now->entradas()),
                                                     TextFormat::exact(now->salidas()))
@@ -225,7 +225,7 @@ QString ItemDetailScreenModel::save(
         }
         return error;
     }
-    m_formVersion = repository()->itemVersion(id);
+    formFrom(*it);
     if (!m_currentFigures.isEmpty()) {
         m_currentFigures.clear();
         Q_EMIT recomputed();
@@ -233,13 +233,30 @@ QString ItemDetailScreenModel::save(
     return admin ? QStringLiteral("Movimiento guardado") : QStringLiteral("Salida registrada");
 }
 
+void ItemDetailScreenModel::formFrom(const InventoryItem &item)
+{
+    m_formVersion = repository()->itemVersion(item.id());
+    m_formBasis = {item.entradas(), item.salidas(), item.observaciones(), item.unidad()};
+}
+
 void ItemDetailScreenModel::recompute()
 {
     // Items are never removed from a repository, so the pointer holds until the next recompute.
     m_item = repository() ? repository()->itemById(m_itemId) : nullptr;
     // The form is filled from the figures the item has when it is first shown.
-    if (m_item && !m_formVersion)
-        m_formVersion = repository()->itemVersion(m_itemId);
+    if (m_item && !m_formVersion) {
+        formFrom(*m_item);
+    } else if (m_item && m_item->unidad() != m_formBasis.unidad) {
+        // Figures typed in the old unit would be read in the new one: the form starts again.
+        formFrom(*m_item);
+        Q_EMIT formUnitChanged();
+    } else if (m_item && m_item->version() != *m_formVersion && m_item->entradas() == m_formBasis.entradas
+               && m_item->salidas() == m_formBasis.salidas
+               && m_item->observaciones() == m_formBasis.observaciones) {
+        // A correction of the product's description (a price, a name) leaves what the form
+        // holds as it was: a count from it is no count over someone else's.
+        formFrom(*m_item);
+    }
     QList<QVariantMap> rows;
     int total = 0;
     if (item()) {

@@ -49,6 +49,8 @@ class ItemDetailScreenModel : public ScreenModel {
     // After a count refused because another terminal changed the item: its figures now, shown
     // beside what was typed ("Cifras actuales: …"); empty otherwise.
     Q_PROPERTY(QString currentFiguresText READ currentFiguresText NOTIFY recomputed)
+    // Whether an administrator retired the product (it is out of the lists until brought back).
+    Q_PROPERTY(bool retirado READ retirado NOTIFY recomputed)
 
 public:
     static constexpr int kHistoryRows = 8;
@@ -96,6 +98,7 @@ public:
     // Clicks and records the count; entries are ignored for a user. Returns the text of the
     // message bar ("" when there is no item).
     [[nodiscard]] QString currentFiguresText() const { return m_currentFigures; }
+    [[nodiscard]] bool retirado() const { return item() && item()->retirado(); }
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
 
@@ -104,6 +107,9 @@ public:
 Q_SIGNALS:
     void itemIdChanged();
     void recomputed();
+    // The product's unit was changed, and its figures converted, after the form was filled:
+    // the form's figures are to be filled again (typed ones are in the old unit).
+    void formUnitChanged();
 
 private:
     [[nodiscard]] InventoryItem *item() const;
@@ -113,6 +119,17 @@ private:
     InventoryItem *m_item = nullptr;
     // The item's version when the form was filled: a save is refused if it moved since.
     std::optional<qint64> m_formVersion;
+    // What the item held at that version, of what the form holds.
+    struct FormBasis
+    {
+        double entradas = 0;
+        double salidas = 0;
+        QString observaciones;
+        QString unidad;
+    };
+    FormBasis m_formBasis;
+    // The form is made from the item as it is now.
+    void formFrom(const InventoryItem &item);
     QString m_currentFigures;
     KeyedRowsModel *m_history;
     QString m_historyMore;

@@ -156,6 +156,13 @@ void IngredientMatcher::add(InventoryItem *item)
         index(item);
 }
 
+void IngredientMatcher::reset()
+{
+    m_built = false;
+    for (auto &index : m_index)
+        index.clear();
+}
+
 const QHash<QString, InventoryItem *> &IngredientMatcher::indexFor(InventorySede sede,
                                                                    const ItemsOf &items) const
 {

@@ -16,8 +16,8 @@ class RestaurantOrder;
 
 // Links recipe lines to stock items by name. A name's matching key folds case, accents and
 // punctuation (normalize); each branch's items are indexed by key on the first match, the
-// first item of a key in catalogue order keeping it, and kept up to date by add() (names never
-// change). The items are handed over by a function so that the index is built only when asked.
+// first item of a key in catalogue order keeping it, kept up to date by add() and made again
+// after reset() (a name corrected, an item retired or brought back). The items are handed over by a function so that the index is built only when asked.
 class IngredientMatcher
 {
 public:
@@ -34,6 +34,8 @@ public:
                                                    const ItemsOf &items) const;
     // A new item, appended to the catalogue.
     void add(InventoryItem *item);
+    // Forgets the index; the next match builds it again from the items.
+    void reset();
 
 private:
     const QHash<QString, InventoryItem *> &indexFor(InventorySede sede, const ItemsOf &items) const;

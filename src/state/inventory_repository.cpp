@@ -196,10 +196,10 @@ bool InventoryRepository::apply(ChangeSet &changes)
             m_matcher.add(held);
             any = true;
         } else if (held->version() != fresh->version()) {
-            held->setEntradas(fresh->entradas());
-            held->setSalidas(fresh->salidas());
-            held->setObservaciones(fresh->observaciones());
-            held->setVersion(fresh->version());
+            // A count changes the figures; a correction may change anything of the product.
+            if (held->nombre() != fresh->nombre() || held->retirado() != fresh->retirado())
+                m_matcher.reset();
+            held->takeFrom(*fresh);
             any = true;
         }
     }
@@ -262,7 +262,7 @@ QList<InventoryItem *> InventoryRepository::itemsForArea(InventorySede sede, Inv
 {
     QList<InventoryItem *> out;
     for (const auto &item : m_items) {
-        if (item->sede() == sede && item->area() == area)
+        if (item->sede() == sede && item->area() == area && !item->retirado())
             out.append(item.get());
     }
     return out;
@@ -273,7 +273,7 @@ QList<InventoryItem *> InventoryRepository::itemsForSede(InventorySede sede) con
     QList<InventoryItem *> out;
     out.reserve(qsizetype(m_items.size() / 2));
     for (const auto &item : m_items) {
-        if (item->sede() == sede)
+        if (item->sede() == sede && !item->retirado())
             out.append(item.get());
     }
     return out;
@@ -292,7 +292,8 @@ QStringList InventoryRepository::categoriesForArea(InventorySede sede, Inventory
 {
     QStringList out;
     for (const auto &item : m_items) {
-        if (item->sede() == sede && item->area() == area && !out.contains(item->categoria()))
+        if (item->sede() == sede && item->area() == area && !item->retirado()
+            && !out.contains(item->categoria()))
             out.append(item->categoria());
     }
     return out;
@@ -302,7 +303,7 @@ std::optional<double> InventoryRepository::totalValue(InventorySede sede) const
 {
     std::optional<double> total;
     for (const auto &item : m_items) {
-        if (item->sede() != sede || !item->precioUnitario())
+        if (item->sede() != sede || item->retirado() || !item->precioUnitario())
             continue;
         total = total.value_or(0.0) + *item->valorTotal();
     }
@@ -315,7 +316,8 @@ QList<InventoryItem *> InventoryRepository::itemsByStatus(InventorySede sede,
 {
     QList<InventoryItem *> out;
     for (const auto &item : m_items) {
-        if (item->sede() == sede && (!area || item->area() == *area) && item->status() == status)
+        if (item->sede() == sede && !item->retirado() && (!area || item->area() == *area)
+            && item->status() == status)
             out.append(item.get());
     }
     return out;
@@ -326,7 +328,8 @@ int InventoryRepository::countByStatus(InventorySede sede, std::optional<Invento
 {
     int count = 0;
     for (const auto &item : m_items) {
-        if (item->sede() == sede && (!area || item->area() == *area) && item->status() == status)
+        if (item->sede() == sede && !item->retirado() && (!area || item->area() == *area)
+            && item->status() == status)
             ++count;
     }
     return count;

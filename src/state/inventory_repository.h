@@ -5,6 +5,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/user_role.h"
 #include "state/ingredient_matcher.h"
 #include "store/store_contents.h"
 #include "store/store_error.h"
@@ -63,6 +64,8 @@ public:
     [[nodiscard]] std::optional<StoreError::Kind> lastErrorKind() const { return m_lastErrorKind; }
 
     // --- stock queries (catalogue order; history newest first) ---
+    // Every query of current stock (areas, branch, states, categories, value, matching) leaves
+    // out retired products; allItems() and itemById() still find them, for their history.
     [[nodiscard]] QList<InventoryItem *> itemsForArea(InventorySede sede, InventoryArea area) const;
     [[nodiscard]] QList<InventoryItem *> itemsForSede(InventorySede sede) const;
     [[nodiscard]] QList<InventoryItem *> allItems() const;
@@ -104,6 +107,50 @@ public:
                            const QString &nombre, const QString &unidad, double minimo,
                            double maximo, double inventarioInicial,
                            std::optional<double> precioUnitario, const QString &empleado);
+
+    // --- product corrections (administrators) ---
+    // What a product is to become. With `unitFactor` (how many of the new unit one of the old
+    // makes: "1 KG = 1000 GR" gives 1000) the item's figures are converted to the new unit —
+    // starting stock, entries, outputs, and `minimo` and `maximo` as given here, which are then
+    // in the old unit — and the price per unit inversely.
+    struct ItemEdit
+    {
+        QString nombre;
+        QString categoria;
+        QString unidad;
+        double minimo = 0;
+        double maximo = 0;
+        std::optional<double> precioUnitario;
+        QString proveedor;
+        QString observaciones;
+        std::optional<double> unitFactor;
+    };
+    // A figure as a correction's movement writes it: every digit it holds, thousands grouped
+    // with "." and "," before the decimals ("18.500", "18,5", "1.250,25").
+    [[nodiscard]] static QString figureText(double value);
+    // The words of a correction's movement: each field that changes, "Campo: antes → después",
+    // joined by " · " ("Precio: $18.500 → $18,5 · Mínimo: 2 → 3"); empty when nothing changes.
+    [[nodiscard]] static QString editDescription(const InventoryItem &item, const ItemEdit &edit);
+    // Corrects a product in one write with a movement that says what changed (no entries or
+    // outputs). Refused, with nothing changed, for a role other than admin (notPermitted), for
+    // an edit that cannot be (invalidChange: an empty name, category or unit; a figure that is
+    // not finite or beyond TextFormat::kMaxFieldMagnitude; a minimum above the maximum; a
+    // negative price; another unit while there is stock and no conversion; a conversion that
+    // is not a positive figure) and, with a store, when the item is no longer at
+    // `readAtVersion` (changedByOther, as a count). An edit that changes nothing writes
+    // nothing and answers true.
+    bool updateItem(InventoryItem *item, const ItemEdit &edit, UserRole role, const QString &empleado,
+                    std::optional<qint64> readAtVersion = std::nullopt);
+    // Takes a product out of every list of current stock (areas, branch, states, categories,
+    // value, matching), or brings it back; it is never deleted and its history stays. Each is
+    // one write with a movement ("Producto retirado", "Producto reactivado"), refused as
+    // updateItem is; true without a write when the product already is so.
+    bool retireItem(InventoryItem *item, UserRole role, const QString &empleado,
+                    std::optional<qint64> readAtVersion = std::nullopt);
+    bool restoreItem(InventoryItem *item, UserRole role, const QString &empleado,
+                     std::optional<qint64> readAtVersion = std::nullopt);
+    // The branch's retired products, in catalogue order.
+    [[nodiscard]] QList<InventoryItem *> retiredItems(InventorySede sede) const;
 
     // --- menu and orders ---
     [[nodiscard]] QList<const Dish *> menu() const;
@@ -176,6 +223,14 @@ private:
     bool reachable();
     // Applies what other terminals changed; whether anything did.
     bool apply(ChangeSet &changes);
+    // Writes `changed` (the item's next state) over `item` with its movement, through commit().
+    bool writeItemChange(InventoryItem *item, std::unique_ptr<InventoryItem> changed,
+                         std::unique_ptr<InventoryMovement> movement, std::optional<qint64> readAtVersion);
+    // Sets retirement for retireItem and restoreItem.
+    bool setRetired(InventoryItem *item, bool retired, UserRole role, const QString &empleado,
+                    std::optional<qint64> readAtVersion);
+    // The items that are not retired, in catalogue order (what matching looks through).
+    [[nodiscard]] QList<InventoryItem *> activeItems() const;
     // Takes the newest `count` movements out of the history, oldest first.
     std::vector<std::unique_ptr<InventoryMovement>> takeNewest(std::size_t count);
     // Where a new order goes among those held (newest first).

@@ -134,7 +134,7 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
 
 QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const RestaurantOrder &order) const
 {
-    return m_matcher.breakdown(order, [this](int id) { return dishById(id); }, [this] { return allItems(); });
+    return m_matcher.breakdown(order, [this](int id) { return dishById(id); }, [this] { return activeItems(); });
 }
 
 QString InventoryRepository::normalize(const QString &text)
@@ -144,5 +144,5 @@ QString InventoryRepository::normalize(const QString &text)
 
 InventoryItem *InventoryRepository::findMatchingItem(InventorySede sede, const QString &nombre) const
 {
-    return m_matcher.find(sede, nombre, [this] { return allItems(); });
+    return m_matcher.find(sede, nombre, [this] { return activeItems(); });
 }

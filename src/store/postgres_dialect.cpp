@@ -165,6 +165,12 @@ QString PostgresDialect::tablesQuery() const
     return QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
 }
 
+QString PostgresDialect::columnsQuery() const
+{
+    return QStringLiteral("SELECT column_name FROM information_schema.columns"
+                          " WHERE table_schema = current_schema() AND table_name = ?");
+}
+
 StoreDialect::Failure PostgresDialect::prepareForWriting(StoreConnection &) const
 {
     // The server makes its own commits last.

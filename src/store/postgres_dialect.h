@@ -39,6 +39,7 @@ public:
     [[nodiscard]] QString figureType() const override;
     [[nodiscard]] QString sequenceType() const override;
     [[nodiscard]] QString tablesQuery() const override;
+    [[nodiscard]] QString columnsQuery() const override;
     [[nodiscard]] Failure prepareForWriting(StoreConnection &db) const override;
     [[nodiscard]] Failure takeSetupTurn(StoreConnection &db) const override;
     void endSetupTurn(StoreConnection &db) const override;

@@ -182,6 +182,12 @@ SqlStore::Failure SqlStore::saveCount(const InventoryItem &item, double entradas
     return answered([&] { return m_writer->saveCount(item, entradas, salidas, observaciones, movement, expectedVersion, written); });
 }
 
+SqlStore::Failure SqlStore::updateItem(const InventoryItem &changed, const InventoryMovement &movement,
+                                       qint64 expectedVersion, Written *written)
+{
+    return m_writer->updateItem(changed, movement, expectedVersion, written);
+}
+
 SqlStore::Failure SqlStore::addItem(const InventoryItem &item, const InventoryMovement &entry,
                                     Written *written)
 {

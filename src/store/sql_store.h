@@ -95,6 +95,10 @@ public:
     [[nodiscard]] Failure saveCount(const InventoryItem &item, double entradas, double salidas,
                                     const QString &observaciones, const InventoryMovement &movement,
                                     qint64 expectedVersion, Written *written);
+    // A correction of a product: its row as `changed` holds it, and the movement that says
+    // what changed; refused (changedByOther) unless the item is still at `expectedVersion`.
+    [[nodiscard]] Failure updateItem(const InventoryItem &changed, const InventoryMovement &movement,
+                                     qint64 expectedVersion, Written *written);
     // A new product and its entry movement, under the next free id from the item's (written->id).
     [[nodiscard]] Failure addItem(const InventoryItem &item, const InventoryMovement &entry,
                                   Written *written);

@@ -134,6 +134,11 @@ QString SqliteDialect::tablesQuery() const
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
 }
 
+QString SqliteDialect::columnsQuery() const
+{
+    return QStringLiteral("SELECT name FROM pragma_table_info(?)");
+}
+
 StoreDialect::Failure SqliteDialect::prepareForWriting(StoreConnection &db) const
 {
     // The write-ahead log with a full sync at every commit keeps a committed write through a

@@ -93,6 +93,8 @@ public:
     [[nodiscard]] virtual QString sequenceType() const = 0;
     // The names of the tables the store holds, one a row.
     [[nodiscard]] virtual QString tablesQuery() const = 0;
+    // The names of a table's columns, one a row (the table's name is bound).
+    [[nodiscard]] virtual QString columnsQuery() const = 0;
     // Once the store is known to be this program's: makes its commits last.
     [[nodiscard]] virtual Failure prepareForWriting(StoreConnection &db) const = 0;
     // Terminals that start together on an empty store: one sets it up (schema and seed) while

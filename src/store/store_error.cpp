@@ -75,6 +75,10 @@ QString StoreError::message() const
         return QStringLiteral("Este pedido ya fue cancelado");
     case Kind::orderMissing:
         return QStringLiteral("el pedido no existe");
+    case Kind::notPermitted:
+        return QStringLiteral("solo un administrador puede hacer este cambio");
+    case Kind::invalidChange:
+        return QStringLiteral("los datos del producto no son válidos");
     case Kind::notConnected:
         return QStringLiteral("no hay conexión con el servidor de datos");
     case Kind::connectionLost:

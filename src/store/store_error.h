@@ -16,6 +16,11 @@ struct StoreError
         orderCancelled, // the order was cancelled meanwhile
         orderMissing,   // there is no such order (or it is in no known state)
 
+        // Refused before anything was written.
+        notPermitted,  // the change is an administrator's, and the caller is not one
+        invalidChange, // what a product was to become cannot be (an empty name, a minimum
+                       // above the maximum, a unit changed over stock without a conversion…)
+
         // The server.
         notConnected,   // the server is known to be away: nothing was tried
         connectionLost, // a statement found the connection gone (detail: the driver's words)

@@ -121,8 +121,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
 std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optional<qint64> changedAfterSeq)
 {
     const QString columns = QStringLiteral("SELECT id, nombre, categoria, area, sede, unidad, minimo,"
-                                           " maximo, precio, inicial, entradas, salidas, observaciones,"
-                                           " version FROM items ");
+                                            " maximo, precio, inicial, entradas, salidas, observaciones,"
+                                           " version, proveedor, retirado FROM items ");
     QSqlQuery q;
     // Every change to an item writes its movement: the items changed since a point of the
     // history are those its later movements name.
@@ -144,7 +144,7 @@ std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optio
             q.value(5).toString(), q.value(6).toDouble(), q.value(7).toDouble(),
             precio.isNull() ? std::nullopt : std::optional<double>(precio.toDouble()), q.value(9).toDouble(),
             q.value(10).toDouble(), q.value(11).toDouble(), q.value(12).toString(),
-            q.value(13).toLongLong()));
+            q.value(13).toLongLong(), q.value(14).toString(), q.value(15).toInt() != 0));
     }
     q.finish();
     return std::nullopt;

@@ -20,6 +20,15 @@ struct SchemaStep
 {
     int version;
     std::vector<const char *> statements;
+    // Columns the step adds to existing tables, after its statements: each added unless the
+    // table has it already (a store whose recorded version was set back keeps its columns).
+    struct Column
+    {
+        const char *table;
+        const char *name;
+        const char *definition;
+    };
+    std::vector<Column> columns = {};
 };
 
 const SchemaStep kSteps[] = {
@@ -56,6 +65,14 @@ const SchemaStep kSteps[] = {
          "DROP INDEX movements_by_item",
          "DROP INDEX movements_by_sede",
      }},
+    // Who usually supplies a product, and whether it was retired (kept with its history, out
+    // of the lists of current stock).
+    {3,
+     {},
+     {
+         {"items", "proveedor", "TEXT NOT NULL DEFAULT ''"},
+         {"items", "retirado", "INTEGER NOT NULL DEFAULT 0"},
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 
@@ -64,6 +81,24 @@ QString statementFor(const StoreDialect &dialect, const char *text)
     return QString::fromLatin1(text)
         .replace(QStringLiteral("%REAL%"), dialect.figureType())
         .replace(QStringLiteral("%SEQ%"), dialect.sequenceType());
+}
+
+// Adds the column unless its table has it.
+std::optional<StoreError> addColumn(StoreConnection &db, const SchemaStep::Column &column)
+{
+    const QString table = QString::fromLatin1(column.table);
+    const QString name = QString::fromLatin1(column.name);
+    QSqlQuery columns;
+    if (auto failed = db.run(db.dialect().columnsQuery(), {table}, &columns))
+        return failed;
+    bool present = false;
+    while (columns.next())
+        present = present || columns.value(0).toString() == name;
+    columns.finish();
+    if (present)
+        return std::nullopt;
+    return db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                      .arg(table, name, statementFor(db.dialect(), column.definition)));
 }
 
 // Records the version a step reached, in the step's transaction: the first also says whose
@@ -191,6 +226,10 @@ std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
         auto failed = db.write([&]() -> std::optional<StoreError> {
             for (const char *statement : step.statements) {
                 if (auto failed = db.run(statementFor(db.dialect(), statement)))
+                    return failed;
+            }
+            for (const SchemaStep::Column &column : step.columns) {
+                if (auto failed = addColumn(db, column))
                     return failed;
             }
             return markVersion(db, step.version);

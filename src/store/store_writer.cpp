@@ -177,6 +177,26 @@ std::optional<StoreError> StoreWriter::saveCount(const InventoryItem &item, doub
     return m_db.dialect().writeIfAtVersion(m_db, count, &written->seqs);
 }
 
+std::optional<StoreError> StoreWriter::updateItem(const InventoryItem &changed,
+                                                  const InventoryMovement &movement,
+                                                  qint64 expectedVersion, StoreWritten *written)
+{
+    const VersionedWrite update{
+        QStringLiteral("UPDATE items SET nombre = ?, categoria = ?, unidad = ?, minimo = ?, maximo = ?,"
+                       " precio = ?, inicial = ?, entradas = ?, salidas = ?, observaciones = ?,"
+                       " proveedor = ?, retirado = ?, version = version + 1"
+                       " WHERE id = ? AND version = ?"),
+        {text(changed.nombre()), text(changed.categoria()), text(changed.unidad()), changed.minimo(),
+         changed.maximo(), optionalReal(changed.precioUnitario()), changed.inventarioInicial(),
+         changed.entradas(), changed.salidas(), text(changed.observaciones()),
+         text(changed.proveedor()), changed.retirado() ? 1 : 0, changed.id(), expectedVersion},
+        kMovementColumns,
+        kMovementTypes,
+        movementValues(movement),
+    };
+    return m_db.dialect().writeIfAtVersion(m_db, update, &written->seqs);
+}
+
 std::optional<StoreError> StoreWriter::addItem(const InventoryItem &item, const InventoryMovement &entry,
                                                StoreWritten *written)
 {

@@ -29,6 +29,12 @@ public:
                                                       double salidas, const QString &observaciones,
                                                       const InventoryMovement &movement,
                                                       qint64 expectedVersion, StoreWritten *written);
+    // A product's whole row as `changed` holds it (description, figures, supplier, retirement)
+    // and the movement that says what changed; refused with changedByOther unless the item is
+    // still at `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> updateItem(const InventoryItem &changed,
+                                                       const InventoryMovement &movement,
+                                                       qint64 expectedVersion, StoreWritten *written);
     // A new product and its entry movement, under the next free id from the item's (written->id).
     [[nodiscard]] std::optional<StoreError> addItem(const InventoryItem &item, const InventoryMovement &entry,
                                                     StoreWritten *written);

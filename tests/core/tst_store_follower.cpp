@@ -57,11 +57,10 @@ class TestStoreFollower : public QObject
     Q_OBJECT
 
     std::unique_ptr<PgTestServer> m_server;
-    int m_bases = 0;
 
     QString freshBase()
     {
-        const QString uri = m_server->newBase(u"seguir_%1"_s.arg(++m_bases));
+        const QString uri = m_server->newNumberedBase(u"seguir"_s);
         [&] { QVERIFY2(!uri.isEmpty(), "could not create a base"); }();
         return uri;
     }
