@@ -185,7 +185,7 @@ SqlStore::Failure SqlStore::saveCount(const InventoryItem &item, double entradas
 SqlStore::Failure SqlStore::updateItem(const InventoryItem &changed, const InventoryMovement &movement,
                                        qint64 expectedVersion, Written *written)
 {
-    return m_writer->updateItem(changed, movement, expectedVersion, written);
+    return answered([&] { return m_writer->updateItem(changed, movement, expectedVersion, written); });
 }
 
 SqlStore::Failure SqlStore::addItem(const InventoryItem &item, const InventoryMovement &entry,
