@@ -3,6 +3,8 @@
 #include "store/store_connection.h"
 #include "store/store_executor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -12,6 +14,7 @@
 #include <cmath>
 
 #include <libpq-fe.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +70,41 @@ StoreError PostgresDialect::missingDriver() const
     return {StoreError::Kind::missingDriver, QStringLiteral("PostgreSQL"), QStringLiteral("libqt6sql6-psql")};
 }
 
+namespace {
+
+// libpq reads a password file for every connection, and writes a warning on stderr when the
+// file it would read is not a plain file or others may read it; it then reads no password file
+// at all. Such a file is replaced here by one that does not exist, which libpq passes over in
+// silence: the connection goes on exactly as it would have, without the lines on stderr.
+QString quietPasswordFile(const QString &options)
+{
+    const QString key = QStringLiteral("passfile=");
+    QString file;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (option.startsWith(key))
+            file = option.mid(key.size());
+    }
+    if (file.isEmpty())
+        file = qEnvironmentVariable("PGPASSFILE");
+    if (file.isEmpty())
+        file = QDir::homePath() + QStringLiteral("/.pgpass");
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0
+        || (S_ISREG(info.st_mode) && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0))
+        return options;
+    QStringList kept;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!option.startsWith(key))
+            kept.append(option);
+    }
+    kept.append(key + QStringLiteral("/nonexistent/fogarel-sin-claves"));
+    return kept.join(QLatin1Char(';'));
+}
+
+} // namespace
+
 void PostgresDialect::configure(QSqlDatabase &db, bool) const
 {
     db.setHostName(m_address.host);
@@ -75,7 +113,7 @@ void PostgresDialect::configure(QSqlDatabase &db, bool) const
     db.setUserName(m_address.user);
     db.setDatabaseName(m_address.database);
     // A server that cannot be reached is given up on after a few seconds, not minutes.
-    QString options = m_address.options;
+    QString options = quietPasswordFile(m_address.options);
     if (!options.contains(QStringLiteral("connect_timeout=")))
         options
             += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=3");

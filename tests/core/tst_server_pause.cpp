@@ -184,6 +184,41 @@ private Q_SLOTS:
         const QString lines = stderrLines.take();
         QVERIFY2(lines.isEmpty(), qPrintable(lines));
     }
+
+    // A password file libpq would pass over with a warning (not a plain file, or readable by
+    // others): the terminal connects as it would have, and nothing reaches stderr, also when it
+    // connects again.
+    void passedOverPasswordFileIsQuiet_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a device") << u"/dev/zero"_s;
+        QTest::newRow("readable by others") << u"open"_s;
+    }
+
+    void passedOverPasswordFileIsQuiet()
+    {
+        QFETCH(QString, file);
+        QTemporaryFile open;
+        if (file == u"open"_s) {
+            QVERIFY(open.open());
+            open.write("*:*:*:*:clave\n");
+            open.flush();
+            QVERIFY(open.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+            file = open.fileName();
+        }
+        const QString uri = freshBase() + u"&passfile="_s + file;
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        StderrCapture stderrLines;
+        InventoryRepository a(uri);
+        QVERIFY2(a.openProblem().isEmpty(), qPrintable(a.openProblem()));
+        QVERIFY(a.registerMovement(a.itemById(14), 1, 2, u"con la dirección"_s, u"velmiro"_s));
+        QVERIFY(m_server->stop());
+        QTRY_VERIFY_WITH_TIMEOUT(!a.isConnected(), 3000);
+        QVERIFY(m_server->start());
+        QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 15000);
+        const QString lines = stderrLines.take();
+        QVERIFY2(lines.isEmpty(), qPrintable(lines));
+    }
 };
 
 FOGAREL_TEST_GUILESS_MAIN(TestServerPause)
