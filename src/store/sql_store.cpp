@@ -27,6 +27,10 @@ std::optional<StoreError> setUp(StoreConnection &db, const SqlStore::SeedBuilder
     return std::nullopt;
 }
 
+// Longer than a connection's own timeout (see PostgresDialect::configure) and its first
+// statements on a server that answers.
+constexpr std::chrono::milliseconds kLongestReconnection{10000};
+
 } // namespace
 
 SqlStore::SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection)
@@ -39,7 +43,10 @@ SqlStore::SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<Stor
 
 SqlStore::~SqlStore()
 {
-    // The connection goes on the thread it lives on.
+    // A reconnection still waiting on a server that stopped answering is cut short. The
+    // connection goes on the thread it lives on.
+    if (m_executor->busy())
+        m_executor->cut();
     (void)m_executor->run([this] {
         m_follower.reset();
         m_writer.reset();
@@ -120,8 +127,13 @@ bool SqlStore::ping()
 
 SqlStore::Failure SqlStore::reconnect()
 {
-    if (m_executor->busy())
+    if (m_executor->busy()) {
+        // Connecting has its own timeout; a server that stops answering right after it has
+        // connected is cut off here.
+        if (m_executor->busyFor() > kLongestReconnection)
+            m_executor->cut();
         return StoreError{StoreError::Kind::notConnected, {}, {}};
+    }
     if (m_reconnected) {
         const Failure result = *m_reconnected;
         m_reconnected.reset();
@@ -130,7 +142,9 @@ SqlStore::Failure SqlStore::reconnect()
     // A server that does not answer can take the connection's whole timeout to say so: the
     // window goes on meanwhile, and asks again.
     m_executor->start([this] {
-        const Failure result = m_follower->reconnect();
+        // The old connection's socket is closed on the way: its number may soon be another's.
+        m_executor->setSocket(-1);
+        const Failure result = m_follower->reconnect([this] { m_executor->setSocket(m_db->socket()); });
         afterRun();
         m_reconnected = result;
     });

@@ -21,6 +21,8 @@ public:
     }
     void start(std::function<void()> task) override { task(); }
     bool busy() const override { return false; }
+    std::chrono::milliseconds busyFor() const override { return {}; }
+    void cut() override { }
     void setSocket(int) override { }
 };
 
@@ -65,14 +67,14 @@ public:
         // No answer: the statement is cut off where it waits (shutting the socket down wakes
         // libpq's poll; the descriptor stays libpq's to close), and the task ends with the
         // connection lost. It still holds the caller's values until then.
-        if (const int socket = m_socket.load(); socket >= 0)
-            ::shutdown(socket, SHUT_RDWR);
+        cut();
         state->condition.wait(lock, [&] { return state->ended; });
         return false;
     }
 
     void start(std::function<void()> task) override
     {
+        m_startedAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
         m_started.store(true);
         QMetaObject::invokeMethod(m_worker, [this, task = std::move(task)] {
             task();
@@ -81,6 +83,18 @@ public:
     }
 
     bool busy() const override { return m_started.load(); }
+    std::chrono::milliseconds busyFor() const override
+    {
+        if (!busy())
+            return {};
+        const auto since = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_startedAt.load()));
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
+    }
+    void cut() override
+    {
+        if (const int socket = m_socket.load(); socket >= 0)
+            ::shutdown(socket, SHUT_RDWR);
+    }
     void setSocket(int socket) override { m_socket.store(socket); }
 
 private:
@@ -96,6 +110,7 @@ private:
     QObject *m_worker;
     std::atomic<int> m_socket{-1};
     std::atomic<bool> m_started{false};
+    std::atomic<std::chrono::steady_clock::rep> m_startedAt{0};
 };
 
 } // namespace

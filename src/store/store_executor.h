@@ -31,8 +31,11 @@ public:
     [[nodiscard]] virtual bool run(const std::function<void()> &task, Wait wait) = 0;
     // Starts `task` without waiting for it (on the caller's thread: runs it now).
     virtual void start(std::function<void()> task) = 0;
-    // Whether a task of start() is still going.
+    // Whether a task of start() is still going, and since when.
     [[nodiscard]] virtual bool busy() const = 0;
+    [[nodiscard]] virtual std::chrono::milliseconds busyFor() const = 0;
+    // Shuts the connection's socket down, ending the statement a task waits on.
+    virtual void cut() = 0;
     // The socket of the connection the tasks use, or -1.
     virtual void setSocket(int socket) = 0;
 };

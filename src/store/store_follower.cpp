@@ -28,12 +28,14 @@ void StoreFollower::afterStatements()
         hear();
 }
 
-std::optional<StoreError> StoreFollower::reconnect()
+std::optional<StoreError> StoreFollower::reconnect(const std::function<void()> &connected)
 {
     // The old connection's watch goes before its socket does.
     dropWatch();
     if (auto failed = m_db.dialect().reconnect(m_db))
         return failed;
+    if (connected)
+        connected();
     listen();
     return std::nullopt;
 }

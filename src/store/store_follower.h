@@ -32,7 +32,8 @@ public:
     // connection found gone before anything looks at its socket again.
     void afterStatements();
     // Connects again and listens again; the reason when it cannot.
-    [[nodiscard]] std::optional<StoreError> reconnect();
+    // `connected` runs once the new connection is there, before anything is asked on it.
+    [[nodiscard]] std::optional<StoreError> reconnect(const std::function<void()> &connected = {});
     // `onChange` runs (on this thread, while `context` lives) whenever another terminal has
     // committed a change.
     void whenOthersChange(QObject *context, std::function<void()> onChange);
