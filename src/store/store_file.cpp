@@ -3,12 +3,10 @@
 #include <QFile>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
-#include <cerrno>
-
 #include <fcntl.h>
-
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
