@@ -220,17 +220,17 @@ SqlStore::Failure SqlStore::cancelOrder(int orderId, const QDateTime &when)
 
 SqlStore::Failure SqlStore::saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences)
 {
-    return m_writer->saveEquivalences(itemId, equivalences);
+    return answered([&] { return m_writer->saveEquivalences(itemId, equivalences); });
 }
 
 SqlStore::Failure SqlStore::saveIngredientLink(const IngredientLink &link)
 {
-    return m_writer->saveIngredientLink(link);
+    return answered([&] { return m_writer->saveIngredientLink(link); });
 }
 
 SqlStore::Failure SqlStore::removeIngredientLink(InventorySede sede, const QString &clave)
 {
-    return m_writer->removeIngredientLink(sede, clave);
+    return answered([&] { return m_writer->removeIngredientLink(sede, clave); });
 }
 
 SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,

@@ -190,9 +190,16 @@ QStringList schemaTables(int version)
         if (step.version > version)
             break;
         for (const char *statement : step.statements) {
-            const QStringList words = QString::fromLatin1(statement).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QStringList words = QString::fromLatin1(statement).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.size() < 3 || words[1] != QLatin1String("TABLE"))
                 continue;
+            // "CREATE TABLE IF NOT EXISTS name", "DROP TABLE IF EXISTS name": the name follows.
+            if (words[2] == QLatin1String("IF")) {
+                const qsizetype skip = words.size() > 3 && words[3] == QLatin1String("NOT") ? 3 : 2;
+                words.remove(2, skip);
+                if (words.size() < 3)
+                    continue;
+            }
             if (words[0] == QLatin1String("CREATE"))
                 tables.append(words[2]);
             else if (words[0] == QLatin1String("DROP"))
