@@ -130,6 +130,16 @@ InventoryRepository *AppSetup::repositoryOf(QQmlEngine &engine)
     QObject::connect(repository, &QObject::destroyed, [repository] { wired.remove(repository); });
     // While the data server is away the message bar says so; when it is back, it says that.
     if (auto *navigator = engine.singletonInstance<Navigator *>(navigatorId)) {
+        // What opening the store found worth telling is said once, on the sign-in screen.
+        const auto tellNotice = [repository, navigator] {
+            if (!repository->openNotice().isEmpty())
+                navigator->showMessage(repository->openNotice());
+        };
+        if (repository->isOpening())
+            QObject::connect(repository, &InventoryRepository::opened, navigator, tellNotice,
+                             Qt::SingleShotConnection);
+        else
+            tellNotice();
         QObject::connect(repository, &InventoryRepository::connectionChanged, navigator,
                          [repository, navigator] {
             if (repository->isConnected()) {

@@ -68,6 +68,8 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
         return;
     }
     m_store = std::move(store.store);
+    if (store.notice)
+        m_openNotice = store.notice->message();
     StoreContents contents;
     if (store.seeded) {
         finishOpening(std::move(*store.seeded), std::nullopt);

@@ -53,6 +53,9 @@ public:
     [[nodiscard]] bool isOpening() const { return m_opening; }
     // Why the chosen store could not be used ("No se pudo abrir los datos: …"), or empty.
     [[nodiscard]] const QString &openProblem() const { return m_openProblem; }
+    // What opening the store found worth telling once although it opened (a write-ahead log
+    // SQLite had to cut); empty when nothing.
+    [[nodiscard]] const QString &openNotice() const { return m_openNotice; }
     // Whether a durable store is behind the repository.
     [[nodiscard]] bool hasStore() const { return m_store != nullptr; }
     // Why the last mutation that failed was not saved ("No se pudo guardar: …").
@@ -275,6 +278,7 @@ private:
     bool m_opening = false;
     std::array<std::array<qint64, 3>, 2> m_ordersInFile{};
     QString m_openProblem;
+    QString m_openNotice;
     QString m_lastError;
     std::optional<StoreError::Kind> m_lastErrorKind;
 };

@@ -2,9 +2,14 @@
 
 #include "store/server_address.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +17,35 @@ StoreSetting::Choice &processChoice()
 {
     static StoreSetting::Choice choice;
     return choice;
+}
+
+// A setting file is a few lines of text; one much larger, or with bytes that are not UTF-8
+// text, is something else that happens to be in its place.
+constexpr qint64 kLargestSettingFile = 64 * 1024;
+
+bool isText(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > kLargestSettingFile || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kLargestSettingFile + 1);
+    if (bytes.size() > kLargestSettingFile)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return false;
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
+            || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool hasControlCharacters(const QString &value)
+{
+    return std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -28,13 +62,24 @@ StoreSetting::Choice StoreSetting::resolve(const QString &commandLineValue, bool
     if (commandLineGiven) {
         if (commandLineValue.trimmed().isEmpty())
             return {QString(), QStringLiteral("la opción --datos no indica ningún archivo")};
+        if (hasControlCharacters(commandLineValue))
+            return {QString(), QStringLiteral("la opción --datos lleva caracteres de control")};
         return {commandLineValue, QString()};
     }
-    if (settingFile.isEmpty() || !QFileInfo::exists(settingFile))
+    if (settingFile.isEmpty())
         return {};
     const QFileInfo info(settingFile);
+    // A setting that cannot be read never means "in memory": a link to a disk not mounted, or
+    // one that leads back to itself, is said as such.
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    if (!info.exists())
+        return {QString(),
+                QStringLiteral("el archivo de ajustes %1 es un enlace a algo que no existe").arg(settingFile)};
     if (!info.isFile() || !info.isReadable())
         return {QString(), QStringLiteral("no se puede leer el archivo de ajustes %1").arg(settingFile)};
+    if (!isText(settingFile))
+        return {QString(), QStringLiteral("el archivo de ajustes %1 no es un archivo de texto").arg(settingFile)};
     const QSettings settings(settingFile, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return {QString(), QStringLiteral("el archivo de ajustes %1 no es válido").arg(settingFile)};
@@ -45,7 +90,14 @@ StoreSetting::Choice StoreSetting::resolve(const QString &commandLineValue, bool
     if (value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty())
         return {QString(),
                 QStringLiteral("el ajuste «datos» de %1 debe nombrar un archivo").arg(settingFile)};
-    return {value.toString(), QString()};
+    QString location = value.toString();
+    if (hasControlCharacters(location))
+        return {QString(),
+                QStringLiteral("el ajuste «datos» de %1 lleva caracteres de control").arg(settingFile)};
+    // A file named without its folder is beside the setting, wherever the program was started.
+    if (!ServerAddress::isServerAddress(location) && QDir::isRelativePath(location))
+        location = QDir::cleanPath(info.absoluteDir().filePath(location));
+    return {location, QString()};
 }
 
 const StoreSetting::Choice &StoreSetting::current()

@@ -1,7 +1,10 @@
 #include "store/postgres_dialect.h"
 
 #include "store/store_connection.h"
+#include "store/store_executor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -10,12 +13,39 @@
 
 #include <cmath>
 
+#include <libpq-fe.h>
+#include <sys/stat.h>
+
 namespace {
 
 // What the terminals on one server hear when one of them has changed something.
 const QString kChannel = QStringLiteral("fogarel_cambios");
 // The server-wide lock under which a base is created and filled.
 const qint64 kSetupLock = 7403121;
+
+// Whether a driver's handle is libpq's connection (Qt names its type after libpq's struct).
+bool isConnectionHandle(const QVariant &handle)
+{
+    const char *type = handle.typeName();
+    return type && (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0);
+}
+
+// The connection libpq keeps under Qt's driver, or nullptr.
+PGconn *connectionOf(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    return handle.isValid() && isConnectionHandle(handle) ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
+}
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    return db.isValid() ? connectionOf(db.driver()) : nullptr;
+}
+
+// What the server says outside an answer (a notice, or "FATAL: terminating connection" as it
+// goes away) is no business of stderr: the connection's state tells the program what it needs.
+void ignoreNotice(void *, const char *) { }
+
 
 } // namespace
 
@@ -40,6 +70,41 @@ StoreError PostgresDialect::missingDriver() const
     return {StoreError::Kind::missingDriver, QStringLiteral("PostgreSQL"), QStringLiteral("libqt6sql6-psql")};
 }
 
+namespace {
+
+// libpq reads a password file for every connection, and writes a warning on stderr when the
+// file it would read is not a plain file or others may read it; it then reads no password file
+// at all. Such a file is replaced here by one that does not exist, which libpq passes over in
+// silence: the connection goes on exactly as it would have, without the lines on stderr.
+QString quietPasswordFile(const QString &options)
+{
+    const QString key = QStringLiteral("passfile=");
+    QString file;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (option.startsWith(key))
+            file = option.mid(key.size());
+    }
+    if (file.isEmpty())
+        file = qEnvironmentVariable("PGPASSFILE");
+    if (file.isEmpty())
+        file = QDir::homePath() + QStringLiteral("/.pgpass");
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0
+        || (S_ISREG(info.st_mode) && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0))
+        return options;
+    QStringList kept;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!option.startsWith(key))
+            kept.append(option);
+    }
+    kept.append(key + QStringLiteral("/nonexistent/fogarel-sin-claves"));
+    return kept.join(QLatin1Char(';'));
+}
+
+} // namespace
+
 void PostgresDialect::configure(QSqlDatabase &db, bool) const
 {
     db.setHostName(m_address.host);
@@ -48,7 +113,7 @@ void PostgresDialect::configure(QSqlDatabase &db, bool) const
     db.setUserName(m_address.user);
     db.setDatabaseName(m_address.database);
     // A server that cannot be reached is given up on after a few seconds, not minutes.
-    QString options = m_address.options;
+    QString options = quietPasswordFile(m_address.options);
     if (!options.contains(QStringLiteral("connect_timeout=")))
         options
             += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=3");
@@ -77,9 +142,28 @@ StoreDialect::Failure PostgresDialect::reconnect(StoreConnection &db) const
     return db.reopen();
 }
 
-void PostgresDialect::listen(QSqlDriver *driver) const
+StoreDialect::Failure PostgresDialect::listen(StoreConnection &db) const
 {
-    driver->subscribeToNotification(kChannel);
+    // The notices are read from the connection's socket by the follower's own watch (Qt's
+    // driver keeps its watch out of reach, and it would be left on a socket that is gone).
+    return db.run(QStringLiteral("LISTEN %1").arg(kChannel));
+}
+
+int PostgresDialect::takeNotices(const QSqlDatabase &db) const
+{
+    PGconn *connection = connectionOf(db);
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        return 0;
+    (void)PQconsumeInput(connection);
+    int others = 0;
+    const int self = PQbackendPID(connection);
+    while (PGnotify *notice = PQnotifies(connection)) {
+        // This terminal's own changes are already in memory.
+        if (notice->be_pid != self)
+            ++others;
+        PQfreemem(notice);
+    }
+    return others;
 }
 
 QString PostgresDialect::beginWrite() const
@@ -195,4 +279,32 @@ StoreDialect::Failure PostgresDialect::writeIfAtVersion(StoreConnection &db, con
     if (!stored)
         return StoreError{StoreError::Kind::changedByOther, {}, {}};
     return std::nullopt;
+}
+
+
+std::unique_ptr<StoreExecutor> PostgresDialect::executor() const
+{
+    // A server that stops answering (stopped, hung, a network that drops packets) keeps TCP
+    // answered by the kernel, so no keepalive or server-side timeout ends the wait: only the
+    // client can. The window waits for an answer at most this long, so that it misses no frame
+    // by more than a tenth of a second.
+    return StoreExecutor::onOwnThread(std::chrono::milliseconds(80));
+}
+
+void PostgresDialect::prepareConnection(const QSqlDatabase &db) const
+{
+    if (PGconn *connection = connectionOf(db))
+        PQsetNoticeProcessor(connection, &ignoreNotice, nullptr);
+}
+
+int PostgresDialect::socketOf(const QSqlDatabase &db) const
+{
+    PGconn *connection = connectionOf(db);
+    return connection ? PQsocket(connection) : -1;
+}
+
+bool PostgresDialect::isBroken(const QSqlDatabase &db) const
+{
+    PGconn *connection = connectionOf(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD;
 }

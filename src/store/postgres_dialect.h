@@ -23,8 +23,13 @@ public:
     [[nodiscard]] bool forwardOnlyQueries() const override { return false; }
     [[nodiscard]] bool preparesUnboundStatements() const override { return false; }
     [[nodiscard]] QVariant bindable(const QVariant &value) const override;
+    [[nodiscard]] std::unique_ptr<StoreExecutor> executor() const override;
+    void prepareConnection(const QSqlDatabase &db) const override;
+    [[nodiscard]] int socketOf(const QSqlDatabase &db) const override;
+    [[nodiscard]] bool isBroken(const QSqlDatabase &db) const override;
     [[nodiscard]] Failure reconnect(StoreConnection &db) const override;
-    void listen(QSqlDriver *driver) const override;
+    [[nodiscard]] Failure listen(StoreConnection &db) const override;
+    [[nodiscard]] int takeNotices(const QSqlDatabase &db) const override;
 
     [[nodiscard]] QString beginWrite() const override;
     [[nodiscard]] QString commitWrite() const override;

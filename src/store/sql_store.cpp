@@ -2,6 +2,7 @@
 
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
+#include "store/store_executor.h"
 #include "store/store_follower.h"
 #include "store/store_writer.h"
 
@@ -26,16 +27,32 @@ std::optional<StoreError> setUp(StoreConnection &db, const SqlStore::SeedBuilder
     return std::nullopt;
 }
 
+// Longer than a connection's own timeout (see PostgresDialect::configure) and its first
+// statements on a server that answers.
+constexpr std::chrono::milliseconds kLongestReconnection{10000};
+
 } // namespace
 
-SqlStore::SqlStore(std::unique_ptr<StoreConnection> connection)
-    : m_db(std::move(connection))
+SqlStore::SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection)
+    : m_executor(std::move(executor))
+    , m_db(std::move(connection))
     , m_writer(std::make_unique<StoreWriter>(*m_db))
     , m_follower(std::make_unique<StoreFollower>(*m_db))
 {
 }
 
-SqlStore::~SqlStore() = default;
+SqlStore::~SqlStore()
+{
+    // A reconnection still waiting on a server that stopped answering is cut short. The
+    // connection goes on the thread it lives on.
+    if (m_executor->busy())
+        m_executor->cut();
+    (void)m_executor->run([this] {
+        m_follower.reset();
+        m_writer.reset();
+        m_db.reset();
+    }, StoreExecutor::Wait::whole);
+}
 
 SqlStore::Opened SqlStore::open(const QString &location, const SeedBuilder &buildSeed)
 {
@@ -43,26 +60,50 @@ SqlStore::Opened SqlStore::open(const QString &location, const SeedBuilder &buil
     std::shared_ptr<const StoreDialect> dialect = StoreDialect::forLocation(location, &opened.problem);
     if (!dialect)
         return opened;
-    auto connection = std::make_unique<StoreConnection>(dialect);
-    if (auto failed = connection->open(StoreConnection::Access::write)) {
-        opened.problem = *failed;
+    std::unique_ptr<StoreExecutor> executor = dialect->executor();
+    std::unique_ptr<StoreConnection> connection;
+    // The connection is made, and the store set up, where its statements will run.
+    (void)executor->run([&] {
+        connection = std::make_unique<StoreConnection>(dialect);
+        const auto refuse = [&](const StoreError &why) {
+            opened.problem = why;
+            opened.seeded.reset();
+            connection.reset();
+        };
+        if (auto failed = connection->open(StoreConnection::Access::write))
+            return refuse(*failed);
+        // Terminals starting together on an empty base: one creates and fills it while the
+        // others wait for their turn, and then find it filled.
+        if (auto failed = dialect->takeSetupTurn(*connection))
+            return refuse(*failed);
+        const std::optional<StoreError> failed = setUp(*connection, buildSeed, &opened.seeded);
+        dialect->endSetupTurn(*connection);
+        if (failed)
+            return refuse(*failed);
+        opened.notice = connection->fileNotice();
+        executor->setSocket(connection->socket());
+    }, StoreExecutor::Wait::whole);
+    if (!connection)
         return opened;
-    }
-    // Terminals starting together on an empty base: one creates and fills it while the others
-    // wait for their turn, and then find it filled.
-    if (auto failed = dialect->takeSetupTurn(*connection)) {
-        opened.problem = *failed;
-        return opened;
-    }
-    const std::optional<StoreError> failed = setUp(*connection, buildSeed, &opened.seeded);
-    dialect->endSetupTurn(*connection);
-    if (failed) {
-        opened.problem = *failed;
-        opened.seeded.reset();
-        return opened;
-    }
-    opened.store.reset(new SqlStore(std::move(connection)));
+    opened.store.reset(new SqlStore(std::move(executor), std::move(connection)));
     return opened;
+}
+
+SqlStore::Failure SqlStore::answered(const std::function<Failure()> &body)
+{
+    Failure failed;
+    if (!m_executor->run([&] {
+            failed = body();
+            afterRun();
+        }, StoreExecutor::Wait::bounded))
+        return StoreError{m_executor->busy() ? StoreError::Kind::notConnected : StoreError::Kind::notAnswering, {}, {}};
+    return failed;
+}
+
+void SqlStore::afterRun()
+{
+    m_follower->afterStatements();
+    m_executor->setSocket(m_db->socket());
 }
 
 QString SqlStore::displayName() const
@@ -77,28 +118,65 @@ bool SqlStore::isShared() const
 
 bool SqlStore::ping()
 {
-    return m_follower->ping();
+    bool answers = false;
+    return !answered([&]() -> Failure {
+        answers = m_follower->ping();
+        return std::nullopt;
+    }) && answers;
 }
 
 SqlStore::Failure SqlStore::reconnect()
 {
-    return m_follower->reconnect();
+    if (m_executor->busy()) {
+        // Connecting has its own timeout; a server that stops answering right after it has
+        // connected is cut off here.
+        if (m_executor->busyFor() > kLongestReconnection)
+            m_executor->cut();
+        return StoreError{StoreError::Kind::notConnected, {}, {}};
+    }
+    if (m_reconnected) {
+        const Failure result = *m_reconnected;
+        m_reconnected.reset();
+        return result;
+    }
+    // A server that does not answer can take the connection's whole timeout to say so: the
+    // window goes on meanwhile, and asks again.
+    m_executor->start([this] {
+        // The old connection's socket is closed on the way: its number may soon be another's.
+        m_executor->setSocket(-1);
+        const Failure result = m_follower->reconnect([this] { m_executor->setSocket(m_db->socket()); });
+        afterRun();
+        m_reconnected = result;
+    });
+    if (!m_executor->busy() && m_reconnected) {
+        const Failure result = *m_reconnected;
+        m_reconnected.reset();
+        return result;
+    }
+    return StoreError{StoreError::Kind::notConnected, {}, {}};
 }
 
 SqlStore::Failure SqlStore::load(StoreContents *out)
 {
-    return StoreReader(*m_db).readAll(out);
+    Failure failed;
+    (void)m_executor->run([&] { failed = StoreReader(*m_db).readAll(out); }, StoreExecutor::Wait::whole);
+    return failed;
 }
 
 SqlStore::Failure SqlStore::readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
                                         StoreContents *out)
 {
-    return m_follower->readChanges(afterSeq, afterOrderId, openOrders, out);
+    StoreContents read;
+    Failure failed = answered([&] { return m_follower->readChanges(afterSeq, afterOrderId, openOrders, &read); });
+    if (!failed)
+        *out = std::move(read);
+    return failed;
 }
 
 void SqlStore::whenOthersChange(QObject *context, std::function<void()> onChange)
 {
-    m_follower->whenOthersChange(context, std::move(onChange));
+    (void)m_executor->run([&] { m_follower->whenOthersChange(context, std::move(onChange)); },
+                          StoreExecutor::Wait::whole);
 }
 
 std::function<SqlStore::Failure(StoreContents *)> SqlStore::backgroundReader() const
@@ -115,44 +193,44 @@ SqlStore::Failure SqlStore::saveCount(const InventoryItem &item, double entradas
                                       const QString &observaciones, const InventoryMovement &movement,
                                       qint64 expectedVersion, Written *written)
 {
-    return m_writer->saveCount(item, entradas, salidas, observaciones, movement, expectedVersion, written);
+    return answered([&] { return m_writer->saveCount(item, entradas, salidas, observaciones, movement, expectedVersion, written); });
 }
 
 SqlStore::Failure SqlStore::updateItem(const InventoryItem &changed, const InventoryMovement &movement,
                                        qint64 expectedVersion, Written *written)
 {
-    return m_writer->updateItem(changed, movement, expectedVersion, written);
+    return answered([&] { return m_writer->updateItem(changed, movement, expectedVersion, written); });
 }
 
 SqlStore::Failure SqlStore::addItem(const InventoryItem &item, const InventoryMovement &entry,
                                     Written *written)
 {
-    return m_writer->addItem(item, entry, written);
+    return answered([&] { return m_writer->addItem(item, entry, written); });
 }
 
 SqlStore::Failure SqlStore::addOrder(const RestaurantOrder &order, Written *written)
 {
-    return m_writer->addOrder(order, written);
+    return answered([&] { return m_writer->addOrder(order, written); });
 }
 
 SqlStore::Failure SqlStore::cancelOrder(int orderId, const QDateTime &when)
 {
-    return m_writer->cancelOrder(orderId, when);
+    return answered([&] { return m_writer->cancelOrder(orderId, when); });
 }
 
 SqlStore::Failure SqlStore::saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences)
 {
-    return m_writer->saveEquivalences(itemId, equivalences);
+    return answered([&] { return m_writer->saveEquivalences(itemId, equivalences); });
 }
 
 SqlStore::Failure SqlStore::saveIngredientLink(const IngredientLink &link)
 {
-    return m_writer->saveIngredientLink(link);
+    return answered([&] { return m_writer->saveIngredientLink(link); });
 }
 
 SqlStore::Failure SqlStore::removeIngredientLink(InventorySede sede, const QString &clave)
 {
-    return m_writer->removeIngredientLink(sede, clave);
+    return answered([&] { return m_writer->removeIngredientLink(sede, clave); });
 }
 
 SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
@@ -160,5 +238,5 @@ SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
                                          const std::vector<const InventoryMovement *> &movements,
                                          Written *written)
 {
-    return m_writer->deliverOrder(orderId, when, deductions, movements, written);
+    return answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written); });
 }

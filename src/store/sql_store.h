@@ -16,6 +16,7 @@
 
 class QObject;
 class StoreConnection;
+class StoreExecutor;
 class StoreFollower;
 class StoreWriter;
 
@@ -47,6 +48,8 @@ public:
         std::unique_ptr<SqlStore> store;
         std::optional<StoreContents> seeded;
         StoreError problem;
+        // What the person is told once although the store opened (a log SQLite had to cut).
+        std::optional<StoreError> notice;
     };
 
     // Opens the store at `location`: an SQLite file (created when it does not exist), or the
@@ -65,9 +68,11 @@ public:
     [[nodiscard]] QString displayName() const;
     // Whether other terminals share the store (a server's base).
     [[nodiscard]] bool isShared() const;
-    // Whether the connection still answers.
+    // Whether the connection still answers (on a server: within a short bound, after which the
+    // connection is cut).
     [[nodiscard]] bool ping();
-    // On a server: connects again and listens again; the reason when it cannot.
+    // On a server: connects again and listens again, off this thread: the first call starts
+    // it and answers notConnected; a later one, once it has ended, answers how it went.
     [[nodiscard]] Failure reconnect();
 
     // Reads everything back. On failure *out is left empty.
@@ -117,8 +122,19 @@ public:
     [[nodiscard]] Failure removeIngredientLink(InventorySede sede, const QString &clave);
 
 private:
-    explicit SqlStore(std::unique_ptr<StoreConnection> connection);
+    SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection);
 
+    // Runs `body` where the connection lives, waiting at most the executor's bound: a server
+    // that gave no answer in time is notAnswering (the connection is cut then, and what the
+    // write did is read back once the server answers again).
+    [[nodiscard]] Failure answered(const std::function<Failure()> &body);
+    // After each statement run for the window: the socket to cut, and a lost connection's
+    // watch stopped.
+    void afterRun();
+
+    // First: it outlives the connection, which is closed on its thread.
+    std::unique_ptr<StoreExecutor> m_executor;
+    std::optional<Failure> m_reconnected; // how the last reconnection went, once it ended
     std::unique_ptr<StoreConnection> m_db;
     std::unique_ptr<StoreWriter> m_writer;
     std::unique_ptr<StoreFollower> m_follower;

@@ -1,7 +1,13 @@
 #include "store/sqlite_dialect.h"
 
 #include "store/store_connection.h"
+#include "store/store_executor.h"
 #include "store/store_file.h"
+#include "store/store_schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -21,10 +27,43 @@ QString SqliteDialect::displayName() const
 StoreDialect::Failure SqliteDialect::hold(std::unique_ptr<StoreFile> *file) const
 {
     StoreError problem;
-    *file = StoreFile::hold(m_path, &problem);
-    if (!*file)
+    std::unique_ptr<StoreFile> held = StoreFile::hold(m_path, &problem);
+    if (!held)
         return problem;
+    if (auto refused = checkLog(held.get()))
+        return refused;
+    *file = std::move(held);
     return std::nullopt;
+}
+
+StoreDialect::Failure SqliteDialect::checkLog(StoreFile *file) const
+{
+    // A log beside the file is applied to it by the first connection, and kept in it: a log of
+    // another database, or one that turns the file into something this program refuses, would
+    // change a file that is then refused. What the file would become is read on a copy first.
+    const QString log = m_path + QStringLiteral("-wal");
+    if (!QFileInfo::exists(log) || QFileInfo(log).size() == 0)
+        return std::nullopt;
+    if (!StoreFile::logIsWhole(log))
+        file->setNotice({StoreError::Kind::walDropped, m_path, {}});
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/fogarel-log-XXXXXX"));
+    const QString copy = scratch.filePath(QStringLiteral("copia.db"));
+    if (!scratch.isValid() || !QFile::copy(m_path, copy) || !QFile::copy(log, copy + QStringLiteral("-wal")))
+        return StoreError{StoreError::Kind::cannotOpen, m_path, {}};
+    StoreConnection reader(std::make_shared<const SqliteDialect>(copy));
+    Failure failed = reader.open(StoreConnection::Access::readOnly);
+    if (!failed)
+        failed = StoreSchema::check(reader);
+    if (!failed) {
+        QSqlQuery checked;
+        failed = reader.run(QStringLiteral("PRAGMA quick_check"), {}, &checked);
+        if (!failed && (!checked.next() || checked.value(0).toString() != QLatin1String("ok")))
+            failed = StoreError{StoreError::Kind::corrupt, {}, {}};
+    }
+    // The words name the file, not its copy.
+    if (failed && failed->subject == copy)
+        failed->subject = m_path;
+    return failed;
 }
 
 QString SqliteDialect::driverName() const
@@ -55,9 +94,10 @@ StoreDialect::Failure SqliteDialect::reconnect(StoreConnection &) const
     return std::nullopt;
 }
 
-void SqliteDialect::listen(QSqlDriver *) const
+StoreDialect::Failure SqliteDialect::listen(StoreConnection &) const
 {
     // A file has one writer, this program: nobody else to hear of.
+    return std::nullopt;
 }
 
 QString SqliteDialect::beginWrite() const
@@ -153,4 +193,11 @@ StoreDialect::Failure SqliteDialect::writeIfAtVersion(StoreConnection &db, const
         return insertMovements(db, write.insert + QStringLiteral(" VALUES (%1)").arg(places),
                                write.insertValues, seqs);
     });
+}
+
+std::unique_ptr<StoreExecutor> SqliteDialect::executor() const
+{
+    // A file's statements end (at worst with "locked" after the busy timeout): they run where
+    // they are asked for.
+    return StoreExecutor::here();
 }

@@ -22,8 +22,13 @@ public:
     [[nodiscard]] bool forwardOnlyQueries() const override { return true; }
     [[nodiscard]] bool preparesUnboundStatements() const override { return true; }
     [[nodiscard]] QVariant bindable(const QVariant &value) const override { return value; }
+    [[nodiscard]] std::unique_ptr<StoreExecutor> executor() const override;
+    void prepareConnection(const QSqlDatabase &) const override { }
+    [[nodiscard]] int socketOf(const QSqlDatabase &) const override { return -1; }
+    [[nodiscard]] bool isBroken(const QSqlDatabase &) const override { return false; }
     [[nodiscard]] Failure reconnect(StoreConnection &db) const override;
-    void listen(QSqlDriver *driver) const override;
+    [[nodiscard]] Failure listen(StoreConnection &db) const override;
+    [[nodiscard]] int takeNotices(const QSqlDatabase &) const override { return 0; }
 
     [[nodiscard]] QString beginWrite() const override;
     [[nodiscard]] QString commitWrite() const override;
@@ -47,5 +52,10 @@ public:
                                            std::vector<qint64> *seqs) const override;
 
 private:
+    // Before the file held is opened: what its write-ahead log would make of it, tried on a
+    // copy (refused untouched when that is not this program's store), and a log cut short
+    // kept as the file's notice.
+    [[nodiscard]] Failure checkLog(StoreFile *file) const;
+
     QString m_path;
 };

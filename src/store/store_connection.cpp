@@ -55,6 +55,7 @@ std::optional<StoreError> StoreConnection::open(Access access)
     m_dialect->configure(db, access == Access::readOnly);
     if (!db.open())
         return m_dialect->openFailure(db.lastError());
+    m_dialect->prepareConnection(db);
     return std::nullopt;
 }
 
@@ -72,10 +73,25 @@ std::optional<StoreError> StoreConnection::reopen()
     return open(m_access);
 }
 
+int StoreConnection::socket() const
+{
+    return m_dialect->socketOf(database());
+}
+
+bool StoreConnection::isBroken() const
+{
+    return m_dialect->isBroken(database());
+}
+
 void StoreConnection::keepFile()
 {
     if (m_file)
         m_file->keep();
+}
+
+std::optional<StoreError> StoreConnection::fileNotice() const
+{
+    return m_file ? m_file->notice() : std::nullopt;
 }
 
 std::optional<StoreError> StoreConnection::run(const QString &statement, const QVariantList &values,
@@ -141,6 +157,8 @@ std::optional<StoreError> StoreConnection::WriteTransaction::begin()
     if (m_db.m_file) {
         if (auto gone = m_db.m_file->checkStillThere())
             return gone;
+        if (auto frozen = m_db.m_file->checkWritable())
+            return frozen;
     }
     if (auto failed = m_db.run(m_db.m_dialect->beginWrite()))
         return failed;

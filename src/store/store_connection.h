@@ -39,8 +39,13 @@ public:
     [[nodiscard]] std::optional<StoreError> open(Access access);
     // Closes the connection and opens a new one with the same settings.
     [[nodiscard]] std::optional<StoreError> reopen();
+    // A server connection's socket (-1 for a file), and whether it is known to be gone.
+    [[nodiscard]] int socket() const;
+    [[nodiscard]] bool isBroken() const;
     // A file made by this open stays when the store closes (otherwise it is removed again).
     void keepFile();
+    // What opening the file found worth telling once (see StoreFile::notice()).
+    [[nodiscard]] std::optional<StoreError> fileNotice() const;
 
     // Runs one statement with its values bound in order; `result` for reading its rows. A
     // statement that is only written is prepared once and kept for the next time; `eachRow`

@@ -12,9 +12,9 @@
 #include <vector>
 
 class QSqlDatabase;
-class QSqlDriver;
 class QSqlError;
 class StoreConnection;
+class StoreExecutor;
 class StoreFile;
 struct VersionedWrite;
 
@@ -61,10 +61,21 @@ public:
     [[nodiscard]] virtual bool preparesUnboundStatements() const = 0;
     // A value as it is bound, so that it comes back bit for bit.
     [[nodiscard]] virtual QVariant bindable(const QVariant &value) const = 0;
+    // Where the store's own statements run and how long the window waits for them.
+    [[nodiscard]] virtual std::unique_ptr<StoreExecutor> executor() const = 0;
+    // Sets up a connection that has just opened (a server's notices kept off stderr).
+    virtual void prepareConnection(const QSqlDatabase &db) const = 0;
+    // The socket of an open connection to a server, or -1.
+    [[nodiscard]] virtual int socketOf(const QSqlDatabase &db) const = 0;
+    // Whether the connection is known to be gone (its socket closed by the client library).
+    [[nodiscard]] virtual bool isBroken(const QSqlDatabase &db) const = 0;
     // Makes a lost connection anew; nothing where a connection is not lost.
     [[nodiscard]] virtual Failure reconnect(StoreConnection &db) const = 0;
-    // Asks the driver to pass on what other terminals say they committed.
-    virtual void listen(QSqlDriver *driver) const = 0;
+    // Asks the server to send this connection what other terminals say they committed.
+    [[nodiscard]] virtual Failure listen(StoreConnection &db) const = 0;
+    // Reads what has come in on the connection and takes the notices received: how many were
+    // sent by other connections.
+    [[nodiscard]] virtual int takeNotices(const QSqlDatabase &db) const = 0;
 
     // --- Transactions.
     [[nodiscard]] virtual QString beginWrite() const = 0;

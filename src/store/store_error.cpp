@@ -9,10 +9,13 @@
 
 StoreError StoreError::fromSql(const QSqlError &error)
 {
-    if (error.type() == QSqlError::ConnectionError)
-        return {Kind::connectionLost, {}, error.databaseText().trimmed()};
+    // SQLite's codes are numbers of up to four digits, a server's SQLSTATE five characters. An
+    // SQLite code is read first: Qt's SQLite driver labels failed statements connection errors.
+    const QString native = error.nativeErrorCode();
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // SQLite's primary result code
+    const int code = native.size() < 5 ? native.toInt(&ok) & 0xff : 0; // SQLite's primary result code
+    if (!ok && error.type() == QSqlError::ConnectionError)
+        return {Kind::connectionLost, {}, error.databaseText().trimmed()};
     if (ok) {
         switch (code) {
         case 5: // SQLITE_BUSY
@@ -88,6 +91,9 @@ QString StoreError::message() const
         return QStringLiteral("no hay conexión con el servidor de datos");
     case Kind::connectionLost:
         return QStringLiteral("no hay conexión con el servidor de datos (%1)").arg(detail);
+    case Kind::notAnswering:
+        return QStringLiteral("el servidor de datos no responde (si el cambio llegó a guardarse, "
+                              "se verá cuando vuelva la conexión)");
     case Kind::cannotConnect:
         return QStringLiteral("no se pudo conectar con el servidor de datos: %1").arg(detail);
     case Kind::missingDriver:
@@ -96,6 +102,12 @@ QString StoreError::message() const
         return QStringLiteral("no se indicó el archivo");
     case Kind::notARegularFile:
         return QStringLiteral("%1 no es un archivo común").arg(subject);
+    case Kind::emptyFile:
+        return QStringLiteral("%1: el archivo está vacío; elige uno nuevo o bórralo").arg(subject);
+    case Kind::brokenLink:
+        return QStringLiteral("%1 es un enlace a algo que no existe (¿falta conectar un disco?)").arg(subject);
+    case Kind::linkLoop:
+        return QStringLiteral("%1 es un enlace que vuelve sobre sí mismo").arg(subject);
     case Kind::heldByAnother:
         return QStringLiteral("otra ventana de Fogarel está usando %1").arg(subject);
     case Kind::fileGone:
@@ -132,6 +144,14 @@ QString StoreError::message() const
             .arg(subject)
             .arg(detail)
             .arg(StoreSchema::kVersion);
+    case Kind::incompleteSchema:
+        return QStringLiteral("%1: el archivo no tiene el esquema completo (falta la tabla %2)")
+            .arg(subject, detail);
+    case Kind::walDropped:
+        return QStringLiteral("el registro de escrituras de %1 estaba cortado o dañado: las "
+                              "últimas escrituras que guardaba se descartaron; revisa los "
+                              "últimos conteos")
+            .arg(subject);
     case Kind::upgradeFailed:
         return QStringLiteral("no se pudo preparar %1: %2").arg(subject, detail);
     case Kind::badRow:

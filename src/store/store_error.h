@@ -29,12 +29,16 @@ struct StoreError
         // The server.
         notConnected,   // the server is known to be away: nothing was tried
         connectionLost, // a statement found the connection gone (detail: the driver's words)
+        notAnswering,   // the server took no answer within the bound: the write's fate is read later
         cannotConnect,  // the server could not be reached (detail: the driver's words)
         missingDriver,  // Qt's driver is not installed (subject: the engine; detail: the package)
 
         // The disk and the file.
         noFileGiven,     // an empty location
         notARegularFile, // a folder, a pipe, a device… (subject: the path)
+        emptyFile,       // an existing file of 0 bytes: perhaps a store cut short (subject: the path)
+        brokenLink,      // a symbolic link to nothing (subject: the path)
+        linkLoop,        // symbolic links that lead back to themselves (subject: the path)
         heldByAnother,   // another window of this program has the file (subject: the path)
         fileGone,        // the file was removed or replaced under the program (subject: the path)
         folderMissing,
@@ -53,6 +57,9 @@ struct StoreError
         notADataFile,  // not even its tables can be read (subject: the store; detail: why)
         foreignData,   // another program's data (subject: the store)
         newerSchema,   // written by a newer version (subject: the store; detail: its schema)
+        incompleteSchema, // a table of the schema is missing (subject: the store; detail: the table)
+        walDropped,       // the write-ahead log beside the file was cut short or damaged, and its
+                          // last writes left out (subject: the store): a notice, not a refusal
         upgradeFailed, // a schema step failed (subject: the store; detail: why, in words)
         badRow,        // a value the records cannot hold (subject: the table)
 

@@ -21,6 +21,15 @@ public:
     // with the reason in *problem, and the file is left as it was.
     [[nodiscard]] static std::unique_ptr<StoreFile> hold(const QString &path, StoreError *problem);
 
+    // Whether the write-ahead log at `logPath` (none, or empty, counts as whole) holds every
+    // frame it was written with: false when it is cut short or a frame of its current round
+    // fails its checksum, so that SQLite drops what follows.
+    [[nodiscard]] static bool logIsWhole(const QString &logPath);
+
+    // What opening found worth telling once (a log SQLite had to cut), if anything.
+    [[nodiscard]] const std::optional<StoreError> &notice() const { return m_notice; }
+    void setNotice(StoreError notice) { m_notice = std::move(notice); }
+
     ~StoreFile();
     StoreFile(const StoreFile &) = delete;
     StoreFile &operator=(const StoreFile &) = delete;
@@ -31,6 +40,9 @@ public:
     // Whether the path still names the file that was opened; fileGone when it was removed or
     // replaced meanwhile.
     [[nodiscard]] std::optional<StoreError> checkStillThere() const;
+    // Whether the file and its journal can take a write: readOnlyFile when one of them is
+    // immutable or append-only (written through a mapping, it would end the program).
+    [[nodiscard]] std::optional<StoreError> checkWritable() const;
 
 private:
     StoreFile(QString path, int fd, bool made);
@@ -40,4 +52,5 @@ private:
     bool m_made = false;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    std::optional<StoreError> m_notice;
 };

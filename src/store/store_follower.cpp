@@ -4,13 +4,15 @@
 #include "store/store_dialect.h"
 #include "store/store_reader.h"
 
-#include <QSqlDriver>
+#include <QSocketNotifier>
 #include <QSqlQuery>
 
 StoreFollower::StoreFollower(StoreConnection &db)
     : m_db(db)
 {
 }
+
+StoreFollower::~StoreFollower() = default;
 
 bool StoreFollower::ping()
 {
@@ -20,10 +22,20 @@ bool StoreFollower::ping()
     return !m_db.run(QStringLiteral("SELECT 1"), {}, &q) && q.next();
 }
 
-std::optional<StoreError> StoreFollower::reconnect()
+void StoreFollower::afterStatements()
 {
+    if (m_watch)
+        hear();
+}
+
+std::optional<StoreError> StoreFollower::reconnect(const std::function<void()> &connected)
+{
+    // The old connection's watch goes before its socket does.
+    dropWatch();
     if (auto failed = m_db.dialect().reconnect(m_db))
         return failed;
+    if (connected)
+        connected();
     listen();
     return std::nullopt;
 }
@@ -35,20 +47,36 @@ void StoreFollower::whenOthersChange(QObject *context, std::function<void()> onC
     listen();
 }
 
+void StoreFollower::dropWatch()
+{
+    if (!m_watch)
+        return;
+    // Possibly from the watch's own signal: it goes once that is over.
+    m_watch->setEnabled(false);
+    m_watch.release()->deleteLater();
+}
+
 void StoreFollower::listen()
 {
-    QObject::disconnect(m_heard);
-    if (!m_context || !m_onChange)
+    dropWatch();
+    if (!m_context || !m_onChange || m_db.dialect().listen(m_db))
         return;
-    QSqlDriver *driver = m_db.database().driver();
-    m_heard = QObject::connect(
-        driver, &QSqlDriver::notification, m_context,
-        [onChange = m_onChange](const QString &, QSqlDriver::NotificationSource source, const QVariant &) {
-            // This terminal's own changes are already in memory.
-            if (source == QSqlDriver::OtherSource)
-                onChange();
-        });
-    m_db.dialect().listen(driver);
+    const int socket = m_db.socket();
+    if (socket < 0)
+        return;
+    m_watch = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    QObject::connect(m_watch.get(), &QSocketNotifier::activated, m_watch.get(), [this] { hear(); });
+}
+
+void StoreFollower::hear()
+{
+    const int others = m_db.dialect().takeNotices(m_db.database());
+    // A connection that is gone closes its socket: the watch goes with it, before the event
+    // loop looks at a socket that is no more.
+    if (m_db.isBroken())
+        dropWatch();
+    if (others > 0 && m_context)
+        QMetaObject::invokeMethod(m_context, m_onChange, Qt::QueuedConnection);
 }
 
 std::optional<StoreError> StoreFollower::readChanges(qint64 afterSeq, int afterOrderId,

@@ -8,9 +8,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
+class QSocketNotifier;
 class StoreConnection;
 
 // Keeps a terminal up with the others on a shared store: hears when another has committed
@@ -20,11 +22,18 @@ class StoreFollower
 {
 public:
     explicit StoreFollower(StoreConnection &db);
+    ~StoreFollower();
+    StoreFollower(const StoreFollower &) = delete;
+    StoreFollower &operator=(const StoreFollower &) = delete;
 
     // Whether the connection still answers.
     [[nodiscard]] bool ping();
+    // After statements: takes the notices that came in meanwhile, and stops watching a
+    // connection found gone before anything looks at its socket again.
+    void afterStatements();
     // Connects again and listens again; the reason when it cannot.
-    [[nodiscard]] std::optional<StoreError> reconnect();
+    // `connected` runs once the new connection is there, before anything is asked on it.
+    [[nodiscard]] std::optional<StoreError> reconnect(const std::function<void()> &connected = {});
     // `onChange` runs (on this thread, while `context` lives) whenever another terminal has
     // committed a change.
     void whenOthersChange(QObject *context, std::function<void()> onChange);
@@ -36,9 +45,13 @@ public:
 private:
     // Hears the others on the connection as it now is (a new one after reconnect()).
     void listen();
+    // Takes what came in on the connection; tells when others committed something.
+    void hear();
+    // Stops watching the connection's socket.
+    void dropWatch();
 
     StoreConnection &m_db;
     QPointer<QObject> m_context;
     std::function<void()> m_onChange;
-    QMetaObject::Connection m_heard;
+    std::unique_ptr<QSocketNotifier> m_watch; // the connection's socket, while it is there
 };

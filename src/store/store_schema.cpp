@@ -181,13 +181,72 @@ std::optional<StoreError> readVersion(StoreConnection &db, int *version)
     return std::nullopt;
 }
 
+// The tables the steps up to `version` leave, in the order they make them: what a store of
+// that schema holds.
+QStringList schemaTables(int version)
+{
+    QStringList tables;
+    for (const SchemaStep &step : kSteps) {
+        if (step.version > version)
+            break;
+        for (const char *statement : step.statements) {
+            QStringList words = QString::fromLatin1(statement).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() < 3 || words[1] != QLatin1String("TABLE"))
+                continue;
+            // "CREATE TABLE IF NOT EXISTS name", "DROP TABLE IF EXISTS name": the name follows.
+            if (words[2] == QLatin1String("IF")) {
+                const qsizetype skip = words.size() > 3 && words[3] == QLatin1String("NOT") ? 3 : 2;
+                words.remove(2, skip);
+                if (words.size() < 3)
+                    continue;
+            }
+            if (words[0] == QLatin1String("CREATE"))
+                tables.append(words[2]);
+            else if (words[0] == QLatin1String("DROP"))
+                tables.removeAll(words[2]);
+        }
+    }
+    return tables;
+}
+
+// Refuses a store of schema `version` that lacks one of its tables (incompleteSchema, naming
+// the first one missing) before anything is written: a table dropped by hand would otherwise
+// only show when a write reaches it.
+std::optional<StoreError> checkComplete(StoreConnection &db, int version)
+{
+    QSqlQuery tables;
+    if (auto failed = db.run(db.dialect().tablesQuery(), {}, &tables))
+        return failed;
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    tables.finish();
+    for (const QString &table : schemaTables(version)) {
+        if (!names.contains(table))
+            return StoreError{StoreError::Kind::incompleteSchema, db.dialect().name(), table};
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<StoreError> StoreSchema::check(StoreConnection &db)
+{
+    int version = 0;
+    if (auto failed = readVersion(db, &version))
+        return failed;
+    return version > 0 ? checkComplete(db, version) : std::nullopt;
+}
 
 std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
 {
     int version = 0;
     if (auto failed = readVersion(db, &version))
         return failed;
+    if (version > 0) {
+        if (auto missing = checkComplete(db, version))
+            return missing;
+    }
     // Ours: from here on the store may change.
     if (auto failed = db.dialect().prepareForWriting(db))
         return failed;

@@ -19,4 +19,7 @@ public:
     // takes it up to kVersion. Another program's data, a newer schema or an unreadable file are
     // refused untouched. *empty: whether nothing has been stored in it yet.
     [[nodiscard]] static std::optional<StoreError> prepare(StoreConnection &db, bool *empty);
+    // Only the reading of prepare(): whether the store is this program's, of a schema it
+    // knows, with every table of it, or empty. Nothing is written.
+    [[nodiscard]] static std::optional<StoreError> check(StoreConnection &db);
 };

@@ -1,8 +1,11 @@
 #include "pg_test_server.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -134,4 +137,47 @@ QString PgTestServer::newNumberedBase(const QString &prefix)
 {
     m_lastNumbered = QStringLiteral("%1_%2").arg(prefix).arg(++m_numbered);
     return newBase(m_lastNumbered);
+}
+
+QList<qint64> PgTestServer::processes() const
+{
+    QFile pidFile(m_dir.filePath(QStringLiteral("data/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    bool ok = false;
+    const qint64 postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toLongLong(&ok);
+    if (!ok || postmaster <= 0)
+        return {};
+    QList<qint64> found{postmaster};
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid …": the name may hold spaces, the fields after it do not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            found.append(entry.toLongLong());
+    }
+    return found;
+}
+
+bool PgTestServer::signalAll(int signal)
+{
+    const QList<qint64> pids = processes();
+    bool ok = !pids.isEmpty();
+    for (const qint64 pid : pids)
+        ok = ::kill(pid_t(pid), signal) == 0 && ok;
+    return ok;
+}
+
+bool PgTestServer::pause()
+{
+    return signalAll(SIGSTOP);
+}
+
+bool PgTestServer::resume()
+{
+    return signalAll(SIGCONT);
 }

@@ -33,8 +33,16 @@ public:
     // Stops the server at once (clients are cut off) and starts it again.
     bool stop();
     bool start();
+    // Stops every process of the server where it is (SIGSTOP), as a hung server or a network
+    // that drops packets without a reset would look: connections stay open, nothing answers.
+    // resume() lets them go on (SIGCONT).
+    bool pause();
+    bool resume();
 
 private:
+    // The server's processes: the postmaster and its children.
+    [[nodiscard]] QList<qint64> processes() const;
+    bool signalAll(int signal);
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
 
     QTemporaryDir m_dir;

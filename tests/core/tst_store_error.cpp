@@ -156,6 +156,9 @@ private Q_SLOTS:
                                        << u"no hay conexión con el servidor de datos"_s;
         QTest::newRow("connection lost") << Kind::connectionLost << QString() << u"server closed the connection"_s
                                          << u"no hay conexión con el servidor de datos (server closed the connection)"_s;
+        QTest::newRow("not answering") << Kind::notAnswering << QString() << QString()
+                                       << u"el servidor de datos no responde (si el cambio llegó a guardarse, se verá "
+                                          "cuando vuelva la conexión)"_s;
         QTest::newRow("cannot connect") << Kind::cannotConnect << QString() << u"timeout expired"_s
                                         << u"no se pudo conectar con el servidor de datos: timeout expired"_s;
         QTest::newRow("missing driver") << Kind::missingDriver << u"SQLite"_s << u"libqt6sql6-sqlite"_s
@@ -163,6 +166,12 @@ private Q_SLOTS:
         QTest::newRow("no file") << Kind::noFileGiven << QString() << QString() << u"no se indicó el archivo"_s;
         QTest::newRow("not regular") << Kind::notARegularFile << file << QString()
                                      << u"/srv/datos/cocina.db no es un archivo común"_s;
+        QTest::newRow("empty file") << Kind::emptyFile << file << QString()
+                                    << u"/srv/datos/cocina.db: el archivo está vacío; elige uno nuevo o bórralo"_s;
+        QTest::newRow("broken link") << Kind::brokenLink << file << QString()
+                                     << u"/srv/datos/cocina.db es un enlace a algo que no existe (¿falta conectar un disco?)"_s;
+        QTest::newRow("link loop") << Kind::linkLoop << file << QString()
+                                   << u"/srv/datos/cocina.db es un enlace que vuelve sobre sí mismo"_s;
         QTest::newRow("held") << Kind::heldByAnother << file << QString()
                               << u"otra ventana de Fogarel está usando /srv/datos/cocina.db"_s;
         QTest::newRow("gone") << Kind::fileGone << file << QString()
@@ -193,6 +202,12 @@ private Q_SLOTS:
         QTest::newRow("newer") << Kind::newerSchema << file << u"99"_s
                                << u"/srv/datos/cocina.db es de una versión más nueva de Fogarel (esquema 99; esta "
                                   "versión lee hasta el %1)"_s.arg(SqlStore::kSchemaVersion);
+        QTest::newRow("incomplete schema") << Kind::incompleteSchema << file << u"order_lines"_s
+                                           << u"/srv/datos/cocina.db: el archivo no tiene el esquema completo (falta la "
+                                              "tabla order_lines)"_s;
+        QTest::newRow("log cut") << Kind::walDropped << file << QString()
+                                 << u"el registro de escrituras de /srv/datos/cocina.db estaba cortado o dañado: las "
+                                    "últimas escrituras que guardaba se descartaron; revisa los últimos conteos"_s;
         QTest::newRow("upgrade failed") << Kind::upgradeFailed << file << u"el disco está lleno"_s
                                         << u"no se pudo preparar /srv/datos/cocina.db: el disco está lleno"_s;
         QTest::newRow("bad row") << Kind::badRow << u"orders"_s << QString() << u"dato no válido en la tabla orders"_s;

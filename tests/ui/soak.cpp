@@ -3,7 +3,9 @@
 // --datos each walk keeps its data in a new SQLite file, and after the walk the file, read again
 // by a new repository once the app is closed, must hold exactly what the app held. With
 // --servidor two windows share a new base of a throw-away PostgreSQL server and take turns of 25
-// actions each; after each walk both hold exactly what the server holds.
+// actions each, and in the middle of each walk the server is paused (its processes stopped) for
+// two turns; after each walk both hold exactly what the server holds. The longest the active
+// window went without a frame while the server was paused is reported.
 #include "test_main.h"
 #include "explorer.h"
 #include "harness.h"
@@ -13,7 +15,9 @@
 #include "state/store_setting.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,26 +27,86 @@
 
 namespace {
 
+// The longest time between two frames of a window while it is watched: each frame asks for the
+// next one, so that a window whose thread is free draws all the time.
+class FrameGapProbe
+{
+public:
+    void watch(QQuickWindow *window)
+    {
+        stop();
+        m_window = window;
+        m_clock.start();
+        m_connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+            m_window->update();
+        });
+        window->update();
+    }
+    void stop()
+    {
+        if (!m_window)
+            return;
+        m_longest = std::max(m_longest, m_clock.elapsed());
+        QObject::disconnect(m_connection);
+        m_window = nullptr;
+    }
+    [[nodiscard]] qint64 longestMs() const { return m_longest; }
+
+private:
+    QQuickWindow *m_window = nullptr;
+    QMetaObject::Connection m_connection;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
 // Two windows on one base taking turns; before each turn the window has read what the other
-// did. Empty when every step held and both windows end with what the server holds.
-QString walkTwoWindows(const QString &uri, quint64 walkSeed, int actions, int *done)
+// did. In the middle of the walk the server is paused for two turns. Empty when every step held
+// and both windows end with what the server holds.
+QString walkTwoWindows(PgTestServer &pgServer, const QString &uri, quint64 walkSeed, int actions, int *done,
+                       FrameGapProbe *probe)
 {
     constexpr int kTurn = 25;
+    const int pauseFrom = std::max(1, actions / kTurn / 2 - 1);
     std::unique_ptr<AppHarness> windows[2] = { std::make_unique<AppHarness>(), std::make_unique<AppHarness>() };
     Explorer explorers[2] = { Explorer(*windows[0], walkSeed), Explorer(*windows[1], walkSeed + 1) };
+    bool paused = false;
     for (int turn = 0; actions > 0; ++turn) {
         AppHarness &h = *windows[turn % 2];
         Explorer &explorer = explorers[turn % 2];
+        if (turn == pauseFrom && pgServer.pause())
+            paused = true;
+        if (turn == pauseFrom + 2 && paused) {
+            probe->stop();
+            if (!pgServer.resume())
+                return QStringLiteral("the server could not be resumed");
+            paused = false;
+        }
         h.window()->requestActivate();
         (void)QTest::qWaitForWindowActive(h.window());
+        if (paused)
+            probe->watch(h.window());
         QTest::qWait(20);
         h.repository()->refreshFromStore();
         const int before = explorer.stepsDone();
         const bool ok = explorer.run(std::min(kTurn, actions));
         *done += explorer.stepsDone() - before;
         actions -= explorer.stepsDone() - before;
-        if (!ok)
+        if (!ok) {
+            probe->stop();
+            if (paused)
+                (void)pgServer.resume();
             return QStringLiteral("window %1: %2").arg(turn % 2 + 1).arg(explorer.failure());
+        }
+    }
+    probe->stop();
+    if (paused && !pgServer.resume())
+        return QStringLiteral("the server could not be resumed");
+    // Both windows are connected again (they try every second) and have read what changed.
+    for (auto &window : windows) {
+        if (!QTest::qWaitFor([&] { return window->repository()->isConnected(); }, 15000))
+            return QStringLiteral("a window did not connect again after the pause");
+        window->repository()->refreshFromStore();
     }
     InventoryRepository reader(uri);
     const FogarelTest::RepositorySnapshot server = FogarelTest::snapshotOf(reader);
@@ -124,6 +188,7 @@ int main(int argc, char *argv[])
     QRandomGenerator seeds(seed);
     int done = 0;
     int result = 0;
+    FrameGapProbe frameGaps;
     while (done < actions && result == 0) {
         const quint64 chunkSeed = oneWalk ? seed : seeds.generate64() % 1000000000ULL;
         const int chunk = oneWalk ? actions : std::min(kChunk, actions - done);
@@ -136,7 +201,7 @@ int main(int argc, char *argv[])
                 break;
             }
             StoreSetting::setCurrent({ uri, QString() });
-            const QString difference = walkTwoWindows(uri, chunkSeed, chunk, &done);
+            const QString difference = walkTwoWindows(*server, uri, chunkSeed, chunk, &done, &frameGaps);
             if (!difference.isEmpty()) {
                 std::printf("soak: walk seed %llu of soak seed %llu: %s\n",
                     static_cast<unsigned long long>(chunkSeed), static_cast<unsigned long long>(seed),
@@ -181,6 +246,9 @@ int main(int argc, char *argv[])
         std::printf("soak: %d actions so far\n", done);
         std::fflush(stdout);
     }
+    if (withServer)
+        std::printf("soak: longest the window went without a frame while the server was paused: %lld ms\n",
+            static_cast<long long>(frameGaps.longestMs()));
     if (result == 0)
         std::printf("%d actions, 0 failures\n", done);
     return FogarelTest::finish(result);
