@@ -22,7 +22,7 @@ inline QString saveOutputs(AppHarness &h, const QString &salidas)
         return QStringLiteral("(the outputs field could not be brought into view)");
     QTest::keyClick(h.window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(h.window(), Qt::Key_Backspace);
-    h.type(field, salidas);
+    h.keys(salidas);
     h.pressKey(Qt::Key_Return);
     if (!QTest::qWaitFor([&] { return h.messageShown(); }))
         return {};
