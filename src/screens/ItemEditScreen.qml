@@ -207,6 +207,7 @@ Rectangle {
             }
 
             AppButton {
+                id: retireButton
                 objectName: "editRetire"
                 width: parent.width
                 visible: vm.canEdit && !vm.retirado
@@ -219,13 +220,19 @@ Rectangle {
                                       + "reactivarlo desde Actualizar stock.")
             }
             AppButton {
+                id: restoreButton
                 objectName: "editRestore"
                 width: parent.width
                 visible: vm.canEdit && vm.retirado
                 text: "Reactivar producto"
                 iconName: "restore"
                 onClicked: {
+                    const focused = restoreButton.activeFocus
                     const message = vm.restore()
+                    // Brought back, the button goes and "Retirar producto" takes its place: the
+                    // focus goes there too, never left on what is hidden.
+                    if (focused && !restoreButton.visible)
+                        retireButton.forceActiveFocus(Qt.OtherFocusReason)
                     if (message.length > 0)
                         Navigator.showMessage(message)
                 }
