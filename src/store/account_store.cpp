@@ -14,8 +14,13 @@
 namespace {
 
 const QString kAccounts = QStringLiteral("accounts");
-const QString kColumns = QStringLiteral(
-    "name, hash, role, sedes, active, created_by, created_at, changed_by, changed_at, last_sign_in");
+// Every statement names an account's columns in this order (the readers take them so).
+const QString kSelectAll = QStringLiteral(
+    "SELECT name, hash, role, sedes, active, created_by, created_at, changed_by, changed_at,"
+    " last_sign_in FROM accounts");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO accounts (name, hash, role, sedes, active, created_by, created_at, changed_by,"
+    " changed_at, last_sign_in) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // The branches as stored: their positions, comma-separated, in the order given.
 QString sedesText(const QList<InventorySede> &sedes)
@@ -177,7 +182,7 @@ AccountStore::Failure AccountStore::readAccounts(std::vector<StaffAccount> *out,
     qint64 last = 0;
     auto failed = m_db->dialect().readInOneSnapshot(*m_db, [&]() -> Failure {
         QSqlQuery q;
-        if (auto failed = m_db->run(QStringLiteral("SELECT %1 FROM accounts ORDER BY name").arg(kColumns), {}, &q))
+        if (auto failed = m_db->run(kSelectAll + QStringLiteral(" ORDER BY name"), {}, &q))
             return failed;
         while (q.next()) {
             auto account = accountOf(q);
@@ -204,7 +209,7 @@ AccountStore::Failure AccountStore::readAccounts(std::vector<StaffAccount> *out,
 AccountStore::Failure AccountStore::readAccount(const QString &name, std::optional<StaffAccount> *out)
 {
     QSqlQuery q;
-    if (auto failed = m_db->run(QStringLiteral("SELECT %1 FROM accounts WHERE name = ?").arg(kColumns), {text(name)}, &q))
+    if (auto failed = m_db->run(kSelectAll + QStringLiteral(" WHERE name = ?"), {text(name)}, &q))
         return failed;
     out->reset();
     if (q.next()) {
@@ -249,7 +254,7 @@ AccountStore::Failure AccountStore::isSeeded(bool *seeded)
 
 AccountStore::Failure AccountStore::writeAccount(const StaffAccount &a)
 {
-    return m_db->run(QStringLiteral("INSERT INTO accounts (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns),
+    return m_db->run(kInsert,
                      {text(a.name), text(a.hash), int(a.role), sedesText(a.sedes), a.active ? 1 : 0,
                       text(a.createdBy), timeValue(a.createdAt), text(a.changedBy), timeValue(a.changedAt),
                       a.lastSignIn ? QVariant(a.lastSignIn->toMSecsSinceEpoch())
@@ -319,7 +324,7 @@ AccountStore::Failure AccountStore::add(const StaffAccount &account)
 AccountStore::Failure AccountStore::readAllForGuard(std::vector<StaffAccount> *out)
 {
     QSqlQuery q;
-    if (auto failed = m_db->run(QStringLiteral("SELECT %1 FROM accounts").arg(kColumns), {}, &q))
+    if (auto failed = m_db->run(kSelectAll, {}, &q))
         return failed;
     while (q.next()) {
         auto account = accountOf(q);

@@ -83,19 +83,19 @@ std::optional<QString> percentDecoded(QStringView text, QString *problem)
 
 // One "host[:port]" of the address's host list: the host (an IPv6 address without its
 // brackets) and the port text as written (empty when none).
-bool splitHost(QStringView spec, QString *host, QString *port, QString *problem)
+bool splitHost(QStringView hostAndPort, QString *host, QString *port, QString *problem)
 {
-    QStringView rest = spec;
+    QStringView rest = hostAndPort;
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.indexOf(u']');
         if (close < 0) {
-            *problem = QStringLiteral("falta el «]» que cierra la dirección IPv6 «%1»").arg(spec.toString());
+            *problem = QStringLiteral("falta el «]» que cierra la dirección IPv6 «%1»").arg(hostAndPort.toString());
             return false;
         }
         *host = rest.mid(1, close - 1).toString();
         rest = rest.mid(close + 1);
         if (!rest.isEmpty() && !rest.startsWith(u':')) {
-            *problem = QStringLiteral("después de «]» va «:» y el puerto: «%1»").arg(spec.toString());
+            *problem = QStringLiteral("después de «]» va «:» y el puerto: «%1»").arg(hostAndPort.toString());
             return false;
         }
         *port = rest.mid(1).toString();
@@ -181,10 +181,10 @@ std::optional<ServerAddress> ServerAddress::parse(const QString &uri, QString *p
     QStringList hosts;
     QStringList ports;
     if (!rest.isEmpty()) {
-        for (const QStringView spec : rest.split(u',')) {
+        for (const QStringView hostAndPort : rest.split(u',')) {
             QString host;
             QString port;
-            if (!splitHost(spec, &host, &port, problem))
+            if (!splitHost(hostAndPort, &host, &port, problem))
                 return std::nullopt;
             if (!port.isEmpty() && !validPort(port))
                 return refuse(QStringLiteral("el puerto «%1» de la dirección no es un número de 1 a 65535").arg(port),

@@ -73,10 +73,11 @@ private Q_SLOTS:
             db.setDatabaseName(file);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            const QString columns = u"item_id, nombre, categoria, area, sede, unidad, entradas,"
-                                    " salidas, motivo, empleado, fecha"_s;
             while (stored < 100000) {
-                QVERIFY(q.exec(u"INSERT INTO movements (%1) SELECT %1 FROM movements"_s.arg(columns)));
+                QVERIFY(q.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad,"
+                               " entradas, salidas, motivo, empleado, fecha) SELECT item_id, nombre,"
+                               " categoria, area, sede, unidad, entradas, salidas, motivo, empleado,"
+                               " fecha FROM movements"_s));
                 QVERIFY(q.exec(u"SELECT COUNT(*) FROM movements"_s) && q.next());
                 stored = q.value(0).toLongLong();
             }
