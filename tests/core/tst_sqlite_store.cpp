@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "raw_connection.h"
 #include "base/clock.h"
 #include "state/auth_state.h"
 #include "credentials/credential_table.h"
@@ -39,43 +40,6 @@ QByteArray bytesOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A connection of the test's own to a file, beside the repository's.
-class RawConnection
-{
-public:
-    explicit RawConnection(const QString &path)
-        : m_name(QStringLiteral("raw-%1").arg(++s_count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
-        m_ok = db.open();
-    }
-    ~RawConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool exec(const QString &statement)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return m_ok && q.exec(statement);
-    }
-    QVariant value(const QString &statement)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return m_ok && q.exec(statement) && q.next() ? q.value(0) : QVariant();
-    }
-
-private:
-    static inline int s_count = 0;
-    QString m_name;
-    bool m_ok = false;
-};
 
 // Every item, movement, order and dish the same, figures bit for bit (see repository_snapshot.h).
 void compareRepositories(InventoryRepository &a, InventoryRepository &b)

@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "raw_connection.h"
 #include "base/clock.h"
 #include "state/inventory_repository.h"
 #include "store/sql_store.h"
@@ -29,38 +30,6 @@ QByteArray bytesOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A connection of the test's own to a file, beside the store's.
-class RawConnection
-{
-public:
-    explicit RawConnection(const QString &path)
-        : m_name(u"raw-error-%1"_s.arg(++s_count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=100"_s);
-        m_ok = db.open();
-    }
-    ~RawConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool exec(const QString &statement)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return m_ok && q.exec(statement);
-    }
-
-private:
-    static inline int s_count = 0;
-    QString m_name;
-    bool m_ok = false;
-};
 
 const QDateTime kTakenAt(QDate(2026, 3, 7), QTime(12, 30));
 

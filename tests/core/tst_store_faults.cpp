@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "raw_connection.h"
 #include "base/clock.h"
 #include "state/inventory_repository.h"
 #include "state/store_setting.h"
@@ -61,37 +62,6 @@ bool copyAsAfterACrash(const QString &from, const QString &to)
     }
     return true;
 }
-
-// A connection of the test's own to a file.
-class RawConnection
-{
-public:
-    explicit RawConnection(const QString &path)
-        : m_name(u"raw-faults-%1"_s.arg(++s_count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setDatabaseName(path);
-        m_ok = db.open();
-    }
-    ~RawConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool exec(const QString &statement)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return m_ok && q.exec(statement);
-    }
-
-private:
-    static inline int s_count = 0;
-    QString m_name;
-    bool m_ok = false;
-};
 
 // The lines of a command block of the README that follow the paragraph starting with `lead`,
 // with its example paths replaced by the test's.
