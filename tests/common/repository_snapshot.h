@@ -27,4 +27,19 @@ using RepositorySnapshot = QList<QStringList>;
 // −0.0, a leading "=").
 void mutateEverything(InventoryRepository &repository);
 
+// What a store of schema 2 held, made from a store of today: the later steps' tables and columns
+// taken away (and the marks they left), the version set back.
+inline const char *const kBackToSchemaTwo[] = {
+    "DROP TABLE product_equivalences",
+    "DROP TABLE ingredient_links",
+    "DROP TABLE accounts",
+    "DROP TABLE account_changes",
+    "DROP TABLE sign_in_failures",
+    "ALTER TABLE items DROP COLUMN proveedor",
+    "ALTER TABLE items DROP COLUMN retirado",
+    "DELETE FROM fogarel_meta WHERE key NOT IN ('app', 'schema', 'seeded')",
+    "UPDATE fogarel_meta SET value = '2' WHERE key = 'schema'",
+};
+
+
 } // namespace FogarelTest

@@ -53,6 +53,27 @@ private Q_SLOTS:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // A base of schema 2 (without the later steps' tables and columns) is brought up to date
+    // step by step, its data read back bit for bit.
+    void schemaTwoBaseIsBroughtUpToDate()
+    {
+        const QString uri = freshBase();
+        FogarelTest::RepositorySnapshot written;
+        {
+            InventoryRepository first(uri);
+            QVERIFY2(first.openProblem().isEmpty(), qPrintable(first.openProblem()));
+            // Seeded only: a store of schema 2 could hold all of it.
+            written = FogarelTest::snapshotOf(first);
+        }
+        const QString base = m_server->lastNumberedBase();
+        for (const char *statement : FogarelTest::kBackToSchemaTwo)
+            QVERIFY2(m_server->admin(base, QString::fromLatin1(statement)), statement);
+        InventoryRepository upgraded(uri);
+        QVERIFY2(upgraded.openProblem().isEmpty(), qPrintable(upgraded.openProblem()));
+        const QString difference = FogarelTest::differenceBetween(written, FogarelTest::snapshotOf(upgraded));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     // Two terminals starting together on an empty base: it is filled once.
     void emptyBaseIsSeededOnce()
     {

@@ -203,6 +203,31 @@ private Q_SLOTS:
                                           " AND name LIKE 'movements_by_%'")).toInt(), 0);
     }
 
+    // A real store of schema 2 (without the later steps' tables and columns) is brought up to
+    // date step by step, its data read back bit for bit.
+    void schemaTwoStoreIsBroughtUpToDate()
+    {
+        const QString file = path(QStringLiteral("schema2.db"));
+        FogarelTest::RepositorySnapshot written;
+        {
+            InventoryRepository made(file);
+            // Seeded only: a store of schema 2 could hold all of it.
+            written = FogarelTest::snapshotOf(made);
+        }
+        {
+            RawConnection raw(file);
+            for (const char *statement : FogarelTest::kBackToSchemaTwo)
+                QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
+        }
+        InventoryRepository upgraded(file);
+        QVERIFY2(upgraded.openProblem().isEmpty(), qPrintable(upgraded.openProblem()));
+        const QString difference = FogarelTest::differenceBetween(written, FogarelTest::snapshotOf(upgraded));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        RawConnection raw(file);
+        QCOMPARE(raw.value(QStringLiteral("SELECT value FROM fogarel_meta WHERE key = 'schema'")).toString(),
+                 QString::number(SqlStore::kSchemaVersion));
+    }
+
     void failedWriteChangesNothing_data()
     {
         QTest::addColumn<int>("mutation");
