@@ -45,7 +45,12 @@ void InventoryItem::takeFrom(const InventoryItem &other)
 
 double InventoryItem::stockActual() const
 {
-    const double raw = m_inventarioInicial + m_entradas - m_salidas;
+    return stockOf(m_inventarioInicial, m_entradas, m_salidas);
+}
+
+double InventoryItem::stockOf(double inventarioInicial, double entradas, double salidas)
+{
+    const double raw = inventarioInicial + entradas - salidas;
     // A "less than" test on purpose: a NaN stock is kept, and then fails both status tests.
     return raw < 0 ? 0.0 : raw;
 }

@@ -68,6 +68,8 @@ public:
 
     // Starting stock plus entries minus outputs; below 0 reads as 0 (NaN passes through).
     [[nodiscard]] double stockActual() const;
+    // The stock these running totals make (never below 0), as stockActual() reads it.
+    [[nodiscard]] static double stockOf(double inventarioInicial, double entradas, double salidas);
     [[nodiscard]] StockStatus status() const;
     [[nodiscard]] double pedidoSugerido() const;
     [[nodiscard]] std::optional<double> valorTotal() const;

@@ -5,7 +5,7 @@
 InventoryMovement::InventoryMovement(int itemId, QString nombre, QString categoria,
                                      InventoryArea area, InventorySede sede, QString unidad,
                                      double entradas, double salidas, QString motivo,
-                                     QString empleado, QDateTime fecha)
+                                     QString empleado, QDateTime fecha, MovementDetail detail)
     : m_itemId(itemId)
     , m_nombre(std::move(nombre))
     , m_categoria(std::move(categoria))
@@ -17,13 +17,15 @@ InventoryMovement::InventoryMovement(int itemId, QString nombre, QString categor
     , m_motivo(std::move(motivo))
     , m_empleado(std::move(empleado))
     , m_fecha(std::move(fecha))
+    , m_detail(detail)
 {
 }
 
 InventoryMovement::InventoryMovement(const InventoryItem &item, double entradas, double salidas,
-                                     QString motivo, QString empleado, QDateTime fecha)
+                                     QString motivo, QString empleado, QDateTime fecha,
+                                     MovementDetail detail)
     : InventoryMovement(item.id(), item.nombre(), item.categoria(), item.area(), item.sede(),
                         item.unidad(), entradas, salidas, std::move(motivo), std::move(empleado),
-                        std::move(fecha))
+                        std::move(fecha), detail)
 {
 }

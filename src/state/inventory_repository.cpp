@@ -403,8 +403,11 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
 {
     Q_ASSERT(item);
     ensureMovements();
+    const double stockAfter
+        = InventoryItem::stockOf(item->inventarioInicial(), entradas.value_or(item->entradas()), salidas);
     auto movement = std::make_unique<InventoryMovement>(*item, entradas.value_or(0.0), salidas,
-                                                        observaciones, empleado, Clock::now());
+                                                        observaciones, empleado, Clock::now(),
+                                                        MovementDetail::of(MovementKind::conteo, stockAfter));
     return commit(
         [&](SqlStore &store) {
             SqlStore::Written written;
@@ -469,7 +472,8 @@ InventoryItem *InventoryRepository::addItem(InventorySede sede, InventoryArea ar
     const QDateTime now = Clock::now();
     const auto entryOf = [&](const InventoryItem &item) {
         return std::make_unique<InventoryMovement>(item, inventarioInicial, 0.0,
-                                                   QStringLiteral("Alta de producto"), empleado, now);
+                                                   QStringLiteral("Alta de producto"), empleado, now,
+                                                   MovementDetail::of(MovementKind::altaProducto, item.stockActual()));
     };
     std::unique_ptr<InventoryMovement> entry = entryOf(*owned);
     InventoryItem *item = nullptr;

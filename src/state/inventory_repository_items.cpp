@@ -153,7 +153,8 @@ bool InventoryRepository::updateItem(InventoryItem *item, const ItemEdit &edit, 
         return true;
     ensureMovements();
     // The movement carries the product's names as they are after the change.
-    auto movement = std::make_unique<InventoryMovement>(*after, 0.0, 0.0, what, empleado, Clock::now());
+    auto movement = std::make_unique<InventoryMovement>(
+        *after, 0.0, 0.0, what, empleado, Clock::now(), MovementDetail::of(MovementKind::correccion, after->stockActual()));
     return writeItemChange(item, std::move(after), std::move(movement), readAtVersion);
 }
 
@@ -185,7 +186,7 @@ bool InventoryRepository::setRetired(InventoryItem *item, bool retired, UserRole
         retired);
     auto movement = std::make_unique<InventoryMovement>(
         *after, 0.0, 0.0, retired ? QStringLiteral("Producto retirado") : QStringLiteral("Producto reactivado"),
-        empleado, Clock::now());
+        empleado, Clock::now(), MovementDetail::of(MovementKind::correccion, after->stockActual()));
     return writeItemChange(item, std::move(after), std::move(movement), readAtVersion);
 }
 

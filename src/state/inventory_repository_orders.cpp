@@ -97,12 +97,19 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
     std::vector<std::unique_ptr<InventoryMovement>> movements;
     std::vector<SqlStore::Deduction> deductions;
     // A line in a unit its product cannot take is not deducted: nothing is guessed.
+    // Each movement records the stock it leaves; two lines may take the same product.
+    QHash<int, double> taken;
     for (const IngredientMatch &match : matches) {
         if (!match.descuento)
             continue;
         deductions.push_back({match.item->id(), *match.descuento});
-        movements.push_back(std::make_unique<InventoryMovement>(*match.item, 0.0, *match.descuento,
-                                                                motivo, empleado, when));
+        double &sofar = taken[match.item->id()];
+        sofar += *match.descuento;
+        const double after = InventoryItem::stockOf(match.item->inventarioInicial(), match.item->entradas(),
+                                                    match.item->salidas() + sofar);
+        movements.push_back(std::make_unique<InventoryMovement>(
+            *match.item, 0.0, *match.descuento, motivo, empleado, when,
+            MovementDetail::of(MovementKind::pedidoEntregado, after, order->id())));
     }
     return commit(
         [&](SqlStore &store) {

@@ -164,7 +164,8 @@ std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreConte
     QSqlQuery q;
     if (auto failed = m_db.run(
             QStringLiteral("SELECT item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
-                           " motivo, empleado, fecha, seq FROM movements WHERE seq > ? ORDER BY seq DESC"),
+                           " motivo, empleado, fecha, seq, tipo, stock_despues, pedido_id, anula"
+                           " FROM movements WHERE seq > ? ORDER BY seq DESC"),
             {afterSeq}, &q))
         return failed;
     TextPool pool;
@@ -173,10 +174,24 @@ std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreConte
         InventorySede sede{};
         if (!enumOf(q.value(3), kAllAreas, &area) || !enumOf(q.value(4), kAllSedes, &sede))
             return badRow("movements");
+        const double entradas = q.value(6).toDouble();
+        const double salidas = q.value(7).toDouble();
+        QString motivo = pool(q.value(8));
+        MovementDetail detail;
+        // Written before movements recorded their kind: read from what they hold.
+        if (q.value(12).isNull())
+            detail.kind = legacyMovementKind(entradas, salidas, motivo);
+        else if (!enumOf(q.value(12), kAllMovementKinds, &detail.kind))
+            return badRow("movements");
+        if (const QVariant after = q.value(13); !after.isNull())
+            detail.stockDespues = after.toDouble();
+        if (const QVariant order = q.value(14); !order.isNull())
+            detail.pedidoId = order.toInt();
+        if (const QVariant reversed = q.value(15); !reversed.isNull())
+            detail.anula = reversed.toLongLong();
         read.movements.push_back(std::make_unique<InventoryMovement>(
             q.value(0).toInt(), pool(q.value(1)), pool(q.value(2)), area, sede, pool(q.value(5)),
-            q.value(6).toDouble(), q.value(7).toDouble(), pool(q.value(8)), pool(q.value(9)),
-            movementTimeOf(q.value(10))));
+            entradas, salidas, std::move(motivo), pool(q.value(9)), movementTimeOf(q.value(10)), detail));
         read.movementSeqs.push_back(q.value(11).toLongLong());
     }
     q.finish();

@@ -98,6 +98,17 @@ const SchemaStep kSteps[] = {
          "CREATE TABLE IF NOT EXISTS ingredient_links (sede INTEGER NOT NULL, clave TEXT NOT NULL,"
          " item_id INTEGER, PRIMARY KEY (sede, clave))",
      }},
+    // What each movement was (NULL on those written before: read from what they hold), the
+    // stock it left (NULL when that was not recorded), the order it served and the movement it
+    // reverses.
+    {6,
+     {},
+     {
+         {"movements", "tipo", "INTEGER"},
+         {"movements", "stock_despues", "%REAL%"},
+         {"movements", "pedido_id", "INTEGER"},
+         {"movements", "anula", "BIGINT"},
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

@@ -51,10 +51,20 @@ const QString kInsertItem = QStringLiteral(
     " inicial, entradas, salidas, observaciones) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?)");
 
-// A movement's eleven columns, their values and their types.
+QVariant optionalInteger(std::optional<int> value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
+}
+
+QVariant optionalBig(std::optional<qint64> value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// A movement's fifteen columns, their values and their types.
 const QString kMovementColumns = QStringLiteral(
     "INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
-    " motivo, empleado, fecha)");
+    " motivo, empleado, fecha, tipo, stock_despues, pedido_id, anula)");
 
 QVariantList movementValues(const InventoryMovement &m)
 {
@@ -68,14 +78,19 @@ QVariantList movementValues(const InventoryMovement &m)
             m.salidas(),
             text(m.motivo()),
             text(m.empleado()),
-            m.fecha().toMSecsSinceEpoch()};
+            m.fecha().toMSecsSinceEpoch(),
+            int(m.kind()),
+            optionalReal(m.stockDespues()),
+            optionalInteger(m.pedidoId()),
+            optionalBig(m.anula())};
 }
 
-const std::vector<Bound> kMovementTypes{Bound::integer, Bound::text, Bound::text,      Bound::integer,
-                                        Bound::integer, Bound::text, Bound::figure,    Bound::figure,
-                                        Bound::text,    Bound::text, Bound::bigInteger};
+const std::vector<Bound> kMovementTypes{
+    Bound::integer, Bound::text,       Bound::text,    Bound::integer, Bound::integer,
+    Bound::text,    Bound::figure,     Bound::figure,  Bound::text,    Bound::text,
+    Bound::bigInteger, Bound::integer, Bound::figure,  Bound::integer, Bound::bigInteger};
 
-const QString kOneMovement = QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kOneMovement = QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // The answer when an order is no longer in preparation (`status` is on its row, if any).
 StoreError orderClosedReason(QSqlQuery &status)
@@ -334,15 +349,25 @@ std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime
         if (deductions.empty())
             return std::nullopt;
         // One statement for every deduction and one for every movement: a delivery's cost is
-        // its commit, not a statement per ingredient.
+        // its commit, not a statement per ingredient. Two lines may take the same product (two
+        // ingredients linked to it): the product's row takes their sum.
+        std::vector<StoreDeduction> perItem;
+        for (const StoreDeduction &d : deductions) {
+            auto same = std::find_if(perItem.begin(), perItem.end(),
+                                     [&](const StoreDeduction &e) { return e.itemId == d.itemId; });
+            if (same == perItem.end())
+                perItem.push_back(d);
+            else
+                same->cantidad += d.cantidad;
+        }
         QString cases;
         QString ids;
         QVariantList values;
-        for (const StoreDeduction &d : deductions) {
+        for (const StoreDeduction &d : perItem) {
             cases += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::figure);
             values << d.itemId << d.cantidad;
         }
-        for (const StoreDeduction &d : deductions) {
+        for (const StoreDeduction &d : perItem) {
             ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
             values << d.itemId;
         }
@@ -354,28 +379,38 @@ std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime
         // The movements take the product's names, area, branch and unit from its row (they are
         // made from the same product), so only what differs is bound: each product and amount,
         // the reason, who and when (one instant for the delivery) — binding values one by one was
-        // most of a delivery's time. They are written in the deductions' order, as shown.
+        // most of a delivery's time. They are written in the deductions' order, as shown. Each
+        // records the stock it left: the product's stock now plus what this delivery's later
+        // lines took from it, never below 0 (as a product's stock is read).
         Q_ASSERT(movements.size() == deductions.size());
-        const QString deduction
-            = dialect.bound(Bound::integer) + QStringLiteral(", ") + dialect.bound(Bound::figure);
+        const QString deduction = dialect.bound(Bound::integer) + QStringLiteral(", ")
+            + dialect.bound(Bound::figure) + QStringLiteral(", ") + dialect.bound(Bound::figure);
         QString deducted;
         values.clear();
         for (std::size_t i = 0; i < deductions.size(); ++i) {
+            double later = 0;
+            for (std::size_t j = i + 1; j < deductions.size(); ++j) {
+                if (deductions[j].itemId == deductions[i].itemId)
+                    later += deductions[j].cantidad;
+            }
             deducted += QStringLiteral("%1(%2, %3)")
                             .arg(i == 0 ? QString() : QStringLiteral(", "))
                             .arg(i)
                             .arg(deduction);
-            values << deductions[i].itemId << deductions[i].cantidad;
+            values << deductions[i].itemId << deductions[i].cantidad << later;
         }
         const InventoryMovement &first = *movements.front();
-        values << text(first.motivo()) << text(first.empleado()) << first.fecha().toMSecsSinceEpoch();
+        values << text(first.motivo()) << text(first.empleado()) << first.fecha().toMSecsSinceEpoch()
+               << int(MovementKind::pedidoEntregado) << orderId;
         const QString select
             = QStringLiteral("SELECT i.id, i.nombre, i.categoria, i.area, i.sede, i.unidad, 0.0,"
-                             " d.amount, %1, %2, %3 FROM d JOIN items i ON i.id = d.id"
-                             " ORDER BY d.pos")
+                             " d.amount, %1, %2, %3, %4, CASE WHEN i.inicial + i.entradas - i.salidas + d.later < 0"
+                             " THEN 0.0 ELSE i.inicial + i.entradas - i.salidas + d.later END,"
+                             " %5, NULL FROM d JOIN items i ON i.id = d.id ORDER BY d.pos")
                   .arg(dialect.bound(Bound::text), dialect.bound(Bound::text),
-                       dialect.bound(Bound::bigInteger));
-        return insertMovements(QStringLiteral("WITH d (pos, id, amount) AS (VALUES %1)").arg(deducted),
+                       dialect.bound(Bound::bigInteger), dialect.bound(Bound::integer),
+                       dialect.bound(Bound::integer));
+        return insertMovements(QStringLiteral("WITH d (pos, id, amount, later) AS (VALUES %1)").arg(deducted),
                                select, values, written);
     });
 }

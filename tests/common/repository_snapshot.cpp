@@ -59,7 +59,10 @@ RepositorySnapshot snapshotOf(InventoryRepository &repository)
                 u"sede="_s + QString::number(int(x->sede())), u"unidad="_s + x->unidad(),
                 u"entradas="_s + bits(x->entradas()), u"salidas="_s + bits(x->salidas()),
                 u"motivo="_s + x->motivo(), u"empleado="_s + x->empleado(),
-                u"fecha="_s + millis(x->fecha()) });
+                u"fecha="_s + millis(x->fecha()), u"kind="_s + QString::number(int(x->kind())),
+                u"stockDespues="_s + bits(x->stockDespues()),
+                u"pedidoId="_s + (x->pedidoId() ? QString::number(*x->pedidoId()) : u"none"_s),
+                u"anula="_s + (x->anula() ? QString::number(*x->anula()) : u"none"_s) });
         }
         for (const RestaurantOrder *x : repository.ordersForSede(sede)) {
             QStringList record { u"order"_s + branch, u"id="_s + QString::number(x->id()),

@@ -37,6 +37,10 @@ inline const char *const kBackToSchemaTwo[] = {
     "DROP TABLE sign_in_failures",
     "ALTER TABLE items DROP COLUMN proveedor",
     "ALTER TABLE items DROP COLUMN retirado",
+    "ALTER TABLE movements DROP COLUMN tipo",
+    "ALTER TABLE movements DROP COLUMN stock_despues",
+    "ALTER TABLE movements DROP COLUMN pedido_id",
+    "ALTER TABLE movements DROP COLUMN anula",
     "DELETE FROM fogarel_meta WHERE key NOT IN ('app', 'schema', 'seeded')",
     "UPDATE fogarel_meta SET value = '2' WHERE key = 'schema'",
 };

@@ -19,6 +19,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,6 +228,92 @@ private Q_SLOTS:
         RawConnection raw(file);
         QCOMPARE(raw.value(QStringLiteral("SELECT value FROM fogarel_meta WHERE key = 'schema'")).toString(),
                  QString::number(SqlStore::kSchemaVersion));
+    }
+
+    // Movements written before they recorded their kind read it from what they hold, with the
+    // stock they left unknown (never invented).
+    void olderMovementsReadTheirKind_data()
+    {
+        QTest::addColumn<double>("entradas");
+        QTest::addColumn<double>("salidas");
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("count") << 5.0 << 2.0 << u"Conteo semanal"_s << int(MovementKind::conteo);
+        QTest::newRow("count without figures") << 0.0 << 0.0 << u"revisado"_s << int(MovementKind::conteo);
+        QTest::newRow("new product") << 7.0 << 0.0 << u"Alta de producto"_s << int(MovementKind::altaProducto);
+        QTest::newRow("order") << 0.0 << 0.25 << u"Pedido mesa 4"_s << int(MovementKind::pedidoEntregado);
+        QTest::newRow("count named like an order")
+            << 3.0 << 1.0 << u"Pedido mesa 4"_s << int(MovementKind::conteo);
+        QTest::newRow("correction") << 0.0 << 0.0 << u"Precio: $18.500 → $18,5"_s << int(MovementKind::correccion);
+        QTest::newRow("retired") << 0.0 << 0.0 << u"Producto retirado"_s << int(MovementKind::correccion);
+    }
+
+    void olderMovementsReadTheirKind()
+    {
+        QFETCH(double, entradas);
+        QFETCH(double, salidas);
+        QFETCH(QString, motivo);
+        QFETCH(int, kind);
+        const QString file = path(u"older-kinds-%1.db"_s.arg(QTest::currentDataTag()).replace(u' ', u'-'));
+        {
+            InventoryRepository made(file);
+            QVERIFY(made.openProblem().isEmpty());
+        }
+        {
+            RawConnection raw(file);
+            QVERIFY(raw.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
+                             " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
+                             " 0, 0, 'GR', %1, %2, '%3', 'ana', 1700000000000)"_s
+                                 .arg(entradas)
+                                 .arg(salidas)
+                                 .arg(motivo)));
+        }
+        InventoryRepository reopened(file);
+        QVERIFY(reopened.openProblem().isEmpty());
+        const InventoryMovement *older = reopened.movementsForItem(11).front();
+        QCOMPARE(older->motivo(), motivo);
+        QCOMPARE(int(older->kind()), kind);
+        QCOMPARE(older->stockDespues(), std::nullopt);
+        QCOMPARE(older->pedidoId(), std::nullopt);
+    }
+
+    // Two ingredients of one order linked to the same product: the product's row takes both,
+    // as memory does, and each movement the stock it left.
+    void twoIngredientsOfOneProduct()
+    {
+        const QString file = path(u"two-ingredients.db"_s);
+        double salidas = 0;
+        double stock = 0;
+        int orderId = 0;
+        {
+            InventoryRepository repo(file);
+            QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"Costillas de Cordero"_s, 11));
+            QVERIFY(repo.linkIngredient(InventorySede::quintalva, u"PURE DE PAPA"_s, 11));
+            QVERIFY(repo.registerMovement(repo.itemById(11), 5000, 0, QString(), u"ana"_s));
+            RestaurantOrder *order = repo.createOrder(u"ana"_s, {{7, repo.dishById(7)->nombre(), 2, QString()}},
+                                                      u"4"_s, InventorySede::quintalva);
+            QVERIFY(order);
+            orderId = order->id();
+            salidas = repo.itemById(11)->salidas();
+            stock = repo.itemById(11)->stockActual();
+            QVERIFY(repo.markDelivered(order, u"luis"_s));
+            QCOMPARE(repo.itemById(11)->salidas(), salidas + 700);
+        }
+        InventoryRepository reopened(file);
+        QVERIFY(reopened.openProblem().isEmpty());
+        QCOMPARE(reopened.itemById(11)->salidas(), salidas + 700);
+        const auto movements = reopened.movementsForItem(11);
+        // Newest first: the purée's 200 after the ribs' 500.
+        QCOMPARE(movements[0]->salidas(), 200.0);
+        QCOMPARE(movements[1]->salidas(), 500.0);
+        QCOMPARE(movements[0]->stockDespues(), std::optional(stock - 700));
+        QCOMPARE(movements[1]->stockDespues(), std::optional(stock - 500));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(movements[i]->kind(), MovementKind::pedidoEntregado);
+            QCOMPARE(movements[i]->pedidoId(), std::optional(orderId));
+        }
+        QCOMPARE(movements[2]->kind(), MovementKind::conteo);
+        QCOMPARE(movements[2]->stockDespues(), std::optional(stock));
     }
 
     void failedWriteChangesNothing_data()
