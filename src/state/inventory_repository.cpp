@@ -223,6 +223,7 @@ bool InventoryRepository::apply(ChangeSet &changes)
         insertOrder(std::move(fresh));
         any = true;
     }
+    any = takeMenu(changes.menu) || any;
     if (changes.equivalences != m_equivalences) {
         m_equivalences = std::move(changes.equivalences);
         any = true;

@@ -163,8 +163,54 @@ public:
     [[nodiscard]] QList<InventoryItem *> retiredItems(InventorySede sede) const;
 
     // --- menu and orders ---
+    // Every dish, offered or not, in menu order.
     [[nodiscard]] QList<const Dish *> menu() const;
+    // The dishes a new order offers, in menu order.
+    [[nodiscard]] QList<const Dish *> offeredMenu() const;
     [[nodiscard]] const Dish *dishById(int id) const;
+
+    // --- the menu's dishes (administrators) ---
+    // What a dish is to become: its name, an optional sale price, whether new orders offer it,
+    // and its recipe per portion, in order.
+    struct DishEdit
+    {
+        QString nombre;
+        std::optional<double> precio;
+        bool ofrecido = true;
+        std::vector<DishIngredient> ingredientes;
+    };
+    // What is wrong with each field of a dish edit, in the words shown under the field; empty
+    // where the field passes. `lineas` has one entry per recipe line.
+    struct DishProblems
+    {
+        QString nombre;
+        QString precio;
+        struct Line
+        {
+            QString nombre;
+            QString cantidad;
+            QString unidad;
+            friend bool operator==(const Line &, const Line &) = default;
+        };
+        QList<Line> lineas;
+        [[nodiscard]] bool ok() const;
+        friend bool operator==(const DishProblems &, const DishProblems &) = default;
+    };
+    // Names (of the dish, and each line's ingredient and unit) not empty; each quantity finite,
+    // above 0 and at most TextFormat::kMaxFieldMagnitude; a price, when there is one, finite,
+    // not negative and at most that magnitude.
+    [[nodiscard]] static DishProblems checkDish(const DishEdit &edit);
+    // A new dish at the end of the menu (names trimmed), or nullptr when refused: for a role
+    // other than admin (notPermitted), for an edit checkDish refuses (invalidChange), or when
+    // it could not be saved.
+    const Dish *createDish(const DishEdit &edit, UserRole role);
+    // Saves a dish whole (names trimmed), refused as createDish is and, with a store, when the
+    // dish is no longer at `readAtVersion` (changedByOther, answered as a count is: what the
+    // other administrator saved is read back). An edit that changes nothing writes nothing and
+    // answers true. Orders that hold the dish keep their lines; a delivered order keeps what
+    // its delivery deducted.
+    bool saveDish(int dishId, const DishEdit &edit, UserRole role,
+                  std::optional<qint64> readAtVersion = std::nullopt);
     // The branch's orders, newest first. With a store, only the newest closed orders are read
     // from it (every order in preparation is); ordersLeftInStore tells how many more there are.
     [[nodiscard]] QList<RestaurantOrder *> ordersForSede(InventorySede sede) const;
@@ -242,6 +288,9 @@ private:
     void takeLinks(const std::vector<IngredientLink> &links);
 
     DishList m_menu;
+    // Takes the menu as the store holds it, keeping each dish held at the same version (and
+    // what refers to it); whether anything differed.
+    bool takeMenu(DishList &fresh);
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first
     int m_nextOrderId = 1;
 

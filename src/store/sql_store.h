@@ -121,6 +121,12 @@ public:
     [[nodiscard]] Failure saveIngredientLink(const IngredientLink &link);
     [[nodiscard]] Failure removeIngredientLink(InventorySede sede, const QString &clave);
 
+    // A new dish with its recipe, after the last one, under the next free id from the dish's
+    // (written->id).
+    [[nodiscard]] Failure addDish(const Dish &dish, Written *written);
+    // A dish saved whole; refused (changedByOther) unless its row is still at `expectedVersion`.
+    [[nodiscard]] Failure saveDish(const Dish &dish, qint64 expectedVersion);
+
 private:
     SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection);
 

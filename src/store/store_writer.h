@@ -57,7 +57,17 @@ public:
     // A branch's chosen link of an ingredient taken away (the name match holds again).
     [[nodiscard]] std::optional<StoreError> removeIngredientLink(InventorySede sede, const QString &clave);
 
+    // A new dish with its recipe, after the last one, under the next free id from the dish's
+    // (written->id).
+    [[nodiscard]] std::optional<StoreError> addDish(const Dish &dish, StoreWritten *written);
+    // A dish saved whole (name, price, whether it is offered, its recipe lines in order);
+    // refused with changedByOther (subject "dishes") unless its row is still at
+    // `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> saveDish(const Dish &dish, qint64 expectedVersion);
+
 private:
+    // A dish's recipe lines written in order (its old ones removed first).
+    std::optional<StoreError> writeRecipe(const Dish &dish);
     // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
     // after `with`, its common tables).
     std::optional<StoreError> insertMovements(const QString &with, const QString &source,
