@@ -97,6 +97,7 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.orders = std::move(read.orders);
     changes.ordersInStore = read.ordersInFile;
     changes.menu = std::move(read.menu);
+    changes.deductions = std::move(read.deductions);
     changes.equivalences = std::move(read.equivalences);
     changes.links = std::move(read.links);
     return changes;

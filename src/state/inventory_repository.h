@@ -222,6 +222,9 @@ public:
     // False when the order is not in preparation or the change could not be saved.
     bool cancelOrder(RestaurantOrder *order);
     bool markDelivered(RestaurantOrder *order, const QString &empleado);
+    // One entry per distinct ingredient of the order, by name. A delivered order gives what its
+    // delivery took then, whatever its recipes and links are now (an order delivered before that
+    // was kept, what they give now); any other, what its recipes and links give now.
     [[nodiscard]] QList<IngredientMatch> ingredientBreakdown(const RestaurantOrder &order) const;
     // The branch's products that `portions` portions of the dish would take below their stock
     // (their linked, deducted ingredients only), by ingredient name; empty for none or no dish.
@@ -288,6 +291,12 @@ private:
     void takeLinks(const std::vector<IngredientLink> &links);
 
     DishList m_menu;
+    // What the delivery of each delivered order held took, by order id (see OrderDeduction).
+    QHash<int, std::vector<OrderDeduction>> m_deductions;
+    // What the order's recipes and links give now, whatever its state.
+    [[nodiscard]] QList<IngredientMatch> breakdownNow(const RestaurantOrder &order) const;
+    // What a delivery of the order would take now, as kept with it.
+    [[nodiscard]] std::vector<OrderDeduction> deductionsOf(const QList<IngredientMatch> &matches) const;
     // Takes the menu as the store holds it, keeping each dish held at the same version (and
     // what refers to it); whether anything differed.
     bool takeMenu(DishList &fresh);

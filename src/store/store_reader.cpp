@@ -88,6 +88,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out)
     }
     if (auto failed = readOrders(selections, read))
         return failed;
+    if (auto failed = readDeductions(read))
+        return failed;
     for (const auto &order : read.orders)
         --read.ordersInFile[std::size_t(order->sede())][std::size_t(order->status())];
     *out = std::move(read);
@@ -124,6 +126,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
             {QStringLiteral("WHERE id IN (%1) AND status <> 0 AND id <= ?").arg(ids), values});
     }
     if (auto failed = readOrders(selections, read))
+        return failed;
+    if (auto failed = readDeductions(read))
         return failed;
     *out = std::move(read);
     return std::nullopt;

@@ -1,4 +1,5 @@
-// The menu side of StoreWriter: dishes added and saved whole.
+// The menu side of StoreWriter: dishes added and saved whole, and what a delivery took of each
+// recipe line.
 
 #include "store/store_writer.h"
 
@@ -17,12 +18,36 @@ QVariant text(const QString &value)
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
+// An optional figure: NULL when absent.
 QVariant price(std::optional<double> value)
 {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
 }
 
+QVariant optionalInteger(std::optional<int> value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
+}
+
 } // namespace
+
+std::optional<StoreError> StoreWriter::writeDeductions(int orderId, const std::vector<OrderDeduction> &record)
+{
+    const QString figure = m_db.dialect().bound(StoreDialect::Bound::figure);
+    const QString insert = QStringLiteral("INSERT INTO order_deductions (order_id, pos, nombre, cantidad, unidad,"
+                                          " item_id, item_unidad, descuento) VALUES (?, ?, ?, %1, ?, ?, ?, %1)")
+                               .arg(figure);
+    int pos = 0;
+    for (const OrderDeduction &line : record) {
+        if (auto failed = m_db.run(insert, {orderId, pos++, text(line.ingrediente.nombre()),
+                                            line.ingrediente.cantidad(), text(line.ingrediente.unidad()),
+                                            optionalInteger(line.itemId),
+                                            line.itemId ? text(line.itemUnidad) : QVariant(QMetaType::fromType<QString>()),
+                                            price(line.descuento)}))
+            return failed;
+    }
+    return std::nullopt;
+}
 
 std::optional<StoreError> StoreWriter::writeRecipe(const Dish &dish)
 {
