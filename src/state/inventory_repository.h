@@ -211,6 +211,34 @@ public:
     // its delivery deducted.
     bool saveDish(int dishId, const DishEdit &edit, UserRole role,
                   std::optional<qint64> readAtVersion = std::nullopt);
+
+    // The product a recipe line takes in a branch: the one chosen for its ingredient, none on
+    // purpose, or (with no choice) the name match; nullptr when none.
+    [[nodiscard]] InventoryItem *productFor(InventorySede sede, const QString &ingrediente) const;
+    // What one portion of a dish costs in a branch, from its products' prices: the sum, over
+    // its ingredients whose product has a price and takes the recipe's unit, of the quantity
+    // converted to the product's unit times that price; how many ingredients were priced so,
+    // of how many; and with a sale price above 0, the cost's share of it (0.31 for 31 %).
+    struct DishCost
+    {
+        double costo = 0;
+        int conPrecio = 0;
+        int ingredientes = 0;
+        std::optional<double> share;
+    };
+    [[nodiscard]] DishCost dishCost(InventorySede sede, int dishId) const;
+    // A recipe line that deducts nothing in a branch although nobody chose so: its ingredient
+    // has no product, or its product has no way from the recipe's unit to its own.
+    struct LineToReview
+    {
+        int dishId = 0;
+        int line = 0; // its place in the dish's recipe
+        QString ingrediente;
+        QString unidad;
+        InventoryItem *item = nullptr; // nullptr: no product
+    };
+    // Every such line of the menu, by dish in menu order and in recipe order within each.
+    [[nodiscard]] QList<LineToReview> linesToReview(InventorySede sede) const;
     // The branch's orders, newest first. With a store, only the newest closed orders are read
     // from it (every order in preparation is); ordersLeftInStore tells how many more there are.
     [[nodiscard]] QList<RestaurantOrder *> ordersForSede(InventorySede sede) const;

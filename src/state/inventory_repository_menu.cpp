@@ -164,3 +164,56 @@ bool InventoryRepository::takeMenu(DishList &fresh)
     m_menu = std::move(next);
     return any;
 }
+
+InventoryItem *InventoryRepository::productFor(InventorySede sede, const QString &ingrediente) const
+{
+    const QHash<QString, std::optional<int>> &links = m_links[std::size_t(sede)];
+    const auto chosen = links.constFind(normalize(ingrediente));
+    if (chosen != links.cend())
+        return *chosen ? itemById(**chosen) : nullptr;
+    return findMatchingItem(sede, ingrediente);
+}
+
+InventoryRepository::DishCost InventoryRepository::dishCost(InventorySede sede, int dishId) const
+{
+    DishCost cost;
+    const Dish *dish = dishById(dishId);
+    if (!dish)
+        return cost;
+    const RestaurantOrder portion(0, QString(), sede, {{dishId, dish->nombre(), 1, QString()}}, QString(), QDateTime());
+    const QList<IngredientMatch> matches = breakdownNow(portion);
+    cost.ingredientes = int(matches.size());
+    for (const IngredientMatch &match : matches) {
+        if (!match.descuento || !match.item->precioUnitario())
+            continue;
+        cost.costo += *match.descuento * *match.item->precioUnitario();
+        ++cost.conPrecio;
+    }
+    if (dish->precio() && *dish->precio() > 0)
+        cost.share = cost.costo / *dish->precio();
+    return cost;
+}
+
+QList<InventoryRepository::LineToReview> InventoryRepository::linesToReview(InventorySede sede) const
+{
+    QList<LineToReview> out;
+    const QHash<QString, std::optional<int>> &links = m_links[std::size_t(sede)];
+    for (const auto &dish : m_menu) {
+        int line = 0;
+        for (const DishIngredient &ingredient : dish->ingredientes()) {
+            const int at = line++;
+            const auto chosen = links.constFind(normalize(ingredient.nombre()));
+            // No product on purpose: a preparation of the kitchen, nothing to fix.
+            if (chosen != links.cend() && !*chosen)
+                continue;
+            InventoryItem *item = productFor(sede, ingredient.nombre());
+            if (item) {
+                const IngredientMatch match{&ingredient, ingredient.cantidad(), item, std::nullopt};
+                if (IngredientMatcher::converted(match, [this](const InventoryItem &i) { return equivalences(i.id()); }))
+                    continue;
+            }
+            out.append({dish->id(), at, ingredient.nombre(), ingredient.unidad(), item});
+        }
+    }
+    return out;
+}
