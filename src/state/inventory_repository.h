@@ -227,6 +227,8 @@ public:
         std::optional<double> share;
     };
     [[nodiscard]] DishCost dishCost(InventorySede sede, int dishId) const;
+    // The same for a recipe and price not saved yet (a dish's form as it is being edited).
+    [[nodiscard]] DishCost recipeCost(InventorySede sede, const DishEdit &recipe) const;
     // A recipe line that deducts nothing in a branch although nobody chose so: its ingredient
     // has no product, or its product has no way from the recipe's unit to its own.
     struct LineToReview

@@ -176,12 +176,28 @@ InventoryItem *InventoryRepository::productFor(InventorySede sede, const QString
 
 InventoryRepository::DishCost InventoryRepository::dishCost(InventorySede sede, int dishId) const
 {
-    DishCost cost;
     const Dish *dish = dishById(dishId);
     if (!dish)
-        return cost;
-    const RestaurantOrder portion(0, QString(), sede, {{dishId, dish->nombre(), 1, QString()}}, QString(), QDateTime());
-    const QList<IngredientMatch> matches = breakdownNow(portion);
+        return {};
+    return recipeCost(sede, {dish->nombre(), dish->precio(), dish->ofrecido(), dish->ingredientes()});
+}
+
+InventoryRepository::DishCost InventoryRepository::recipeCost(InventorySede sede, const DishEdit &recipe) const
+{
+    DishCost cost;
+    // One portion of the recipe, as an order would break it down.
+    const Dish dish(0, recipe.nombre, recipe.ingredientes, recipe.precio);
+    const RestaurantOrder portion(0, QString(), sede, {{0, dish.nombre(), 1, QString()}}, QString(), QDateTime());
+    const QList<IngredientMatch> matches = m_matcher.breakdown(
+        portion, [&dish](int) { return &dish; }, [this] { return activeItems(); },
+        [this](const InventoryItem &item) { return m_equivalences.value(item.id()); },
+        [this](InventorySede branch, const QString &key) -> std::optional<InventoryItem *> {
+            const QHash<QString, std::optional<int>> &links = m_links[std::size_t(branch)];
+            const auto found = links.constFind(key);
+            if (found == links.cend())
+                return std::nullopt;
+            return *found ? itemById(**found) : nullptr;
+        });
     cost.ingredientes = int(matches.size());
     for (const IngredientMatch &match : matches) {
         if (!match.descuento || !match.item->precioUnitario())
@@ -189,8 +205,8 @@ InventoryRepository::DishCost InventoryRepository::dishCost(InventorySede sede, 
         cost.costo += *match.descuento * *match.item->precioUnitario();
         ++cost.conPrecio;
     }
-    if (dish->precio() && *dish->precio() > 0)
-        cost.share = cost.costo / *dish->precio();
+    if (recipe.precio && *recipe.precio > 0)
+        cost.share = cost.costo / *recipe.precio;
     return cost;
 }
 
