@@ -123,7 +123,7 @@ void NewOrderScreenModel::recompute()
     if (repository()) {
         const QString needle = m_query.trimmed().toLower();
         const std::optional<InventorySede> sede = auth() ? auth()->sede() : std::nullopt;
-        const QList<const Dish *> menu = repository()->menu();
+        const QList<const Dish *> menu = repository()->offeredMenu();
         for (const Dish *dish : menu) {
             if (!needle.isEmpty() && !dish->nombre().toLower().contains(needle))
                 continue;

@@ -38,7 +38,7 @@ public:
     void setQuery(const QString &query);
     // Whether the search field offers its close button: the raw text is not empty.
     [[nodiscard]] bool queryClearable() const { return !m_query.isEmpty(); }
-    // The menu's dishes that match the search, in menu order. Rows: dishId, nombre, cantidad,
+    // The offered dishes that match the search, in menu order. Rows: dishId, nombre, cantidad,
     // selected, sinStock ("Sin stock: Sal Fina" when one more portion would take a linked
     // product of the signed-in branch below its stock; empty otherwise).
     [[nodiscard]] KeyedRowsModel *dishes() const { return m_dishes; }

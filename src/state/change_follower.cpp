@@ -96,6 +96,8 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
         m_lastOrderSeen = std::max(m_lastOrderSeen, order->id());
     changes.orders = std::move(read.orders);
     changes.ordersInStore = read.ordersInFile;
+    changes.menu = std::move(read.menu);
+    changes.deductions = std::move(read.deductions);
     changes.equivalences = std::move(read.equivalences);
     changes.links = std::move(read.links);
     return changes;

@@ -36,6 +36,10 @@ struct ChangeSet
     bool othersMovements = false;
     // Orders others took, and those of this terminal's that others closed.
     std::vector<std::unique_ptr<RestaurantOrder>> orders;
+    // What the deliveries of the orders above took, by order id.
+    QHash<int, std::vector<OrderDeduction>> deductions;
+    // Every dish with its recipe, as the store holds them, in menu order.
+    DishList menu;
     // Every product's equivalences between units, as the store holds them.
     QHash<int, QList<UnitEquivalence>> equivalences;
     // Every chosen link of an ingredient to a product, as the store holds them.

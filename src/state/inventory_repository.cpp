@@ -106,6 +106,7 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     m_equivalences = std::move(contents.equivalences);
     takeLinks(contents.links);
     m_orders = std::move(contents.orders);
+    m_deductions = std::move(contents.deductions);
     for (const auto &item : m_items)
         m_nextItemId = std::max(m_nextItemId, item->id() + 1);
     for (const auto &order : m_orders)
@@ -222,6 +223,11 @@ bool InventoryRepository::apply(ChangeSet &changes)
         }
         insertOrder(std::move(fresh));
         any = true;
+    }
+    any = takeMenu(changes.menu) || any;
+    for (auto it = changes.deductions.begin(); it != changes.deductions.end(); ++it) {
+        if (!m_deductions.contains(it.key()))
+            m_deductions.insert(it.key(), std::move(it.value()));
     }
     if (changes.equivalences != m_equivalences) {
         m_equivalences = std::move(changes.equivalences);

@@ -163,8 +163,84 @@ public:
     [[nodiscard]] QList<InventoryItem *> retiredItems(InventorySede sede) const;
 
     // --- menu and orders ---
+    // Every dish, offered or not, in menu order.
     [[nodiscard]] QList<const Dish *> menu() const;
+    // The dishes a new order offers, in menu order.
+    [[nodiscard]] QList<const Dish *> offeredMenu() const;
     [[nodiscard]] const Dish *dishById(int id) const;
+
+    // --- the menu's dishes (administrators) ---
+    // What a dish is to become: its name, an optional sale price, whether new orders offer it,
+    // and its recipe per portion, in order.
+    struct DishEdit
+    {
+        QString nombre;
+        std::optional<double> precio;
+        bool ofrecido = true;
+        std::vector<DishIngredient> ingredientes;
+    };
+    // What is wrong with each field of a dish edit, in the words shown under the field; empty
+    // where the field passes. `lineas` has one entry per recipe line.
+    struct DishProblems
+    {
+        QString nombre;
+        QString precio;
+        struct Line
+        {
+            QString nombre;
+            QString cantidad;
+            QString unidad;
+            friend bool operator==(const Line &, const Line &) = default;
+        };
+        QList<Line> lineas;
+        [[nodiscard]] bool ok() const;
+        friend bool operator==(const DishProblems &, const DishProblems &) = default;
+    };
+    // Names (of the dish, and each line's ingredient and unit) not empty; each quantity finite,
+    // above 0 and at most TextFormat::kMaxFieldMagnitude; a price, when there is one, finite,
+    // not negative and at most that magnitude.
+    [[nodiscard]] static DishProblems checkDish(const DishEdit &edit);
+    // A new dish at the end of the menu (names trimmed), or nullptr when refused: for a role
+    // other than admin (notPermitted), for an edit checkDish refuses (invalidChange), or when
+    // it could not be saved.
+    const Dish *createDish(const DishEdit &edit, UserRole role);
+    // Saves a dish whole (names trimmed), refused as createDish is and, with a store, when the
+    // dish is no longer at `readAtVersion` (changedByOther, answered as a count is: what the
+    // other administrator saved is read back). An edit that changes nothing writes nothing and
+    // answers true. Orders that hold the dish keep their lines; a delivered order keeps what
+    // its delivery deducted.
+    bool saveDish(int dishId, const DishEdit &edit, UserRole role,
+                  std::optional<qint64> readAtVersion = std::nullopt);
+
+    // The product a recipe line takes in a branch: the one chosen for its ingredient, none on
+    // purpose, or (with no choice) the name match; nullptr when none.
+    [[nodiscard]] InventoryItem *productFor(InventorySede sede, const QString &ingrediente) const;
+    // What one portion of a dish costs in a branch, from its products' prices: the sum, over
+    // its ingredients whose product has a price and takes the recipe's unit, of the quantity
+    // converted to the product's unit times that price; how many ingredients were priced so,
+    // of how many; and with a sale price above 0, the cost's share of it (0.31 for 31 %).
+    struct DishCost
+    {
+        double costo = 0;
+        int conPrecio = 0;
+        int ingredientes = 0;
+        std::optional<double> share;
+    };
+    [[nodiscard]] DishCost dishCost(InventorySede sede, int dishId) const;
+    // The same for a recipe and price not saved yet (a dish's form as it is being edited).
+    [[nodiscard]] DishCost recipeCost(InventorySede sede, const DishEdit &recipe) const;
+    // A recipe line that deducts nothing in a branch although nobody chose so: its ingredient
+    // has no product, or its product has no way from the recipe's unit to its own.
+    struct LineToReview
+    {
+        int dishId = 0;
+        int line = 0; // its place in the dish's recipe
+        QString ingrediente;
+        QString unidad;
+        InventoryItem *item = nullptr; // nullptr: no product
+    };
+    // Every such line of the menu, by dish in menu order and in recipe order within each.
+    [[nodiscard]] QList<LineToReview> linesToReview(InventorySede sede) const;
     // The branch's orders, newest first. With a store, only the newest closed orders are read
     // from it (every order in preparation is); ordersLeftInStore tells how many more there are.
     [[nodiscard]] QList<RestaurantOrder *> ordersForSede(InventorySede sede) const;
@@ -176,6 +252,9 @@ public:
     // False when the order is not in preparation or the change could not be saved.
     bool cancelOrder(RestaurantOrder *order);
     bool markDelivered(RestaurantOrder *order, const QString &empleado);
+    // One entry per distinct ingredient of the order, by name. A delivered order gives what its
+    // delivery took then, whatever its recipes and links are now (an order delivered before that
+    // was kept, what they give now); any other, what its recipes and links give now.
     [[nodiscard]] QList<IngredientMatch> ingredientBreakdown(const RestaurantOrder &order) const;
     // The branch's products that `portions` portions of the dish would take below their stock
     // (their linked, deducted ingredients only), by ingredient name; empty for none or no dish.
@@ -242,6 +321,15 @@ private:
     void takeLinks(const std::vector<IngredientLink> &links);
 
     DishList m_menu;
+    // What the delivery of each delivered order held took, by order id (see OrderDeduction).
+    QHash<int, std::vector<OrderDeduction>> m_deductions;
+    // What the order's recipes and links give now, whatever its state.
+    [[nodiscard]] QList<IngredientMatch> breakdownNow(const RestaurantOrder &order) const;
+    // What a delivery of the order would take now, as kept with it.
+    [[nodiscard]] std::vector<OrderDeduction> deductionsOf(const QList<IngredientMatch> &matches) const;
+    // Takes the menu as the store holds it, keeping each dish held at the same version (and
+    // what refers to it); whether anything differed.
+    bool takeMenu(DishList &fresh);
     std::vector<std::unique_ptr<RestaurantOrder>> m_orders; // newest first
     int m_nextOrderId = 1;
 

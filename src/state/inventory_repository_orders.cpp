@@ -90,7 +90,7 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
 
     ensureMovements();
     const QString motivo = QStringLiteral("Pedido mesa ") + order->mesa();
-    const QList<IngredientMatch> matches = ingredientBreakdown(*order);
+    const QList<IngredientMatch> matches = breakdownNow(*order);
     // Everything the delivery changes is made first and applied only once it is stored.
     // One delivery, one instant: the order's and every deduction's.
     const QDateTime when = Clock::now();
@@ -111,13 +111,15 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
             *match.item, 0.0, *match.descuento, motivo, empleado, when,
             MovementDetail::of(MovementKind::pedidoEntregado, after, order->id())));
     }
+    // What the delivery takes, kept with the order: its detail shows it after the recipes change.
+    std::vector<OrderDeduction> record = deductionsOf(matches);
     return commit(
         [&](SqlStore &store) {
             std::vector<const InventoryMovement *> written;
             for (const auto &m : movements)
                 written.push_back(m.get());
             SqlStore::Written stored;
-            auto failed = store.deliverOrder(order->id(), when, deductions, written, &stored);
+            auto failed = store.deliverOrder(order->id(), when, deductions, written, &stored, record);
             if (!failed) {
                 m_follower->keepOwn(stored);
                 for (const IngredientMatch &match : matches) {
@@ -136,11 +138,38 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
                 pushMovement(std::move(movements[std::size_t(next++)]));
             }
             order->close(OrderStatus::entregado, when);
+            m_deductions.insert(order->id(), std::move(record));
         },
         AfterFailure::readOthers);
 }
 
 QList<IngredientMatch> InventoryRepository::ingredientBreakdown(const RestaurantOrder &order) const
+{
+    QList<IngredientMatch> now = breakdownNow(order);
+    if (order.status() != OrderStatus::entregado)
+        return now;
+    const auto kept = m_deductions.constFind(order.id());
+    if (kept == m_deductions.cend())
+        return now;
+    // While the recipes and links still give what the delivery took, the menu's own lines
+    // stand for it; once they differ, what was kept.
+    const auto same = [&](const OrderDeduction &line, const IngredientMatch &match) {
+        return line.ingrediente.nombre() == match.ingrediente->nombre()
+            && line.ingrediente.unidad() == match.ingrediente->unidad() && line.ingrediente.cantidad() == match.cantidad
+            && line.itemId == (match.item ? std::optional(match.item->id()) : std::nullopt)
+            && line.descuento == match.descuento;
+    };
+    if (std::equal(kept->cbegin(), kept->cend(), now.cbegin(), now.cend(), same))
+        return now;
+    QList<IngredientMatch> out;
+    out.reserve(qsizetype(kept->size()));
+    for (const OrderDeduction &line : *kept)
+        out.append({&line.ingrediente, line.ingrediente.cantidad(), line.itemId ? itemById(*line.itemId) : nullptr,
+                    line.descuento});
+    return out;
+}
+
+QList<IngredientMatch> InventoryRepository::breakdownNow(const RestaurantOrder &order) const
 {
     return m_matcher.breakdown(
         order, [this](int id) { return dishById(id); }, [this] { return activeItems(); },
@@ -162,7 +191,7 @@ QStringList InventoryRepository::shortOfStock(InventorySede sede, int dishId, in
     const RestaurantOrder probe(0, QString(), sede, {{dishId, dish->nombre(), portions, QString()}}, QString(),
                                 QDateTime());
     QStringList out;
-    for (const IngredientMatch &match : ingredientBreakdown(probe)) {
+    for (const IngredientMatch &match : breakdownNow(probe)) {
         if (match.descuento && match.item->stockActual() < *match.descuento)
             out.append(match.item->nombre());
     }
@@ -258,4 +287,16 @@ QString InventoryRepository::normalize(const QString &text)
 InventoryItem *InventoryRepository::findMatchingItem(InventorySede sede, const QString &nombre) const
 {
     return m_matcher.find(sede, nombre, [this] { return activeItems(); });
+}
+
+std::vector<OrderDeduction> InventoryRepository::deductionsOf(const QList<IngredientMatch> &matches) const
+{
+    std::vector<OrderDeduction> out;
+    out.reserve(std::size_t(matches.size()));
+    for (const IngredientMatch &match : matches) {
+        out.push_back({DishIngredient(match.ingrediente->nombre(), match.cantidad, match.ingrediente->unidad()),
+                       match.item ? std::optional(match.item->id()) : std::nullopt,
+                       match.item ? match.item->unidad() : QString(), match.descuento});
+    }
+    return out;
 }

@@ -236,7 +236,7 @@ SqlStore::Failure SqlStore::removeIngredientLink(InventorySede sede, const QStri
 SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
                                          const std::vector<Deduction> &deductions,
                                          const std::vector<const InventoryMovement *> &movements,
-                                         Written *written)
+                                         Written *written, const std::vector<OrderDeduction> &record)
 {
-    return answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written); });
+    return answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written, record); });
 }

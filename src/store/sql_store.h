@@ -108,11 +108,12 @@ public:
     // orderMissing when it is not in preparation in the store).
     [[nodiscard]] Failure cancelOrder(int orderId, const QDateTime &when);
     // An order in preparation delivered at `when`: each deduction added to its item's outputs,
-    // with its movement (movements in the deductions' order, the order they are shown).
+    // with its movement (movements in the deductions' order, the order they are shown), and
+    // `record`, what the delivery took of each ingredient, kept with the order.
     [[nodiscard]] Failure deliverOrder(int orderId, const QDateTime &when,
                                        const std::vector<Deduction> &deductions,
                                        const std::vector<const InventoryMovement *> &movements,
-                                       Written *written);
+                                       Written *written, const std::vector<OrderDeduction> &record = {});
 
     // A product's equivalences between units, replacing those it had.
     [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
@@ -120,6 +121,12 @@ public:
     // A branch's chosen link of an ingredient, replacing the one it had; or taken away.
     [[nodiscard]] Failure saveIngredientLink(const IngredientLink &link);
     [[nodiscard]] Failure removeIngredientLink(InventorySede sede, const QString &clave);
+
+    // A new dish with its recipe, after the last one, under the next free id from the dish's
+    // (written->id).
+    [[nodiscard]] Failure addDish(const Dish &dish, Written *written);
+    // A dish saved whole; refused (changedByOther) unless its row is still at `expectedVersion`.
+    [[nodiscard]] Failure saveDish(const Dish &dish, qint64 expectedVersion);
 
 private:
     SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection);

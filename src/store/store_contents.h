@@ -5,6 +5,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/order_deduction.h"
 #include "models/unit_conversion.h"
 
 #include <QHash>
@@ -29,6 +30,9 @@ struct StoreContents
     // The branches' chosen links of ingredients to products, by branch and key.
     std::vector<IngredientLink> links;
     std::vector<std::unique_ptr<RestaurantOrder>> orders; // newest first
+    // What the delivery of each delivered order read took, by order id, in the order shown
+    // (orders delivered before this was kept have none).
+    QHash<int, std::vector<OrderDeduction>> deductions;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};

@@ -68,6 +68,8 @@ QString StoreError::message() const
 {
     switch (kind) {
     case Kind::changedByOther:
+        if (subject == QLatin1String("dishes"))
+            return QStringLiteral("Otro usuario cambió este platillo; revisa la receta");
         return QStringLiteral("Otro usuario cambió este producto; revisa las cifras");
     case Kind::orderDelivered:
         return QStringLiteral("Este pedido ya fue entregado");
@@ -78,6 +80,8 @@ QString StoreError::message() const
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:
+        if (subject == QLatin1String("dishes"))
+            return QStringLiteral("los datos del platillo no son válidos");
         return QStringLiteral("los datos del producto no son válidos");
     case Kind::accountExists:
         return QStringLiteral("Ya existe una cuenta con ese nombre");

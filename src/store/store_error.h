@@ -11,7 +11,8 @@ struct StoreError
 {
     enum class Kind {
         // A write that lost to another terminal.
-        changedByOther, // the item is no longer at the version its figures were read at
+        changedByOther, // the item (subject "dishes": the dish) is no longer at the version it
+                        // was read at
         orderDelivered, // the order was delivered meanwhile
         orderCancelled, // the order was cancelled meanwhile
         orderMissing,   // there is no such order (or it is in no known state)
@@ -19,7 +20,8 @@ struct StoreError
         // Refused before anything was written.
         notPermitted,  // the change is an administrator's, and the caller is not one
         invalidChange, // what a product was to become cannot be (an empty name, a minimum
-                       // above the maximum, a unit changed over stock without a conversion…)
+                       // above the maximum, a unit changed over stock without a conversion…;
+                       // subject "dishes": what a dish was to become)
         // Staff accounts.
         accountExists,  // an account of that name is there already
         accountMissing, // there is no account of that name

@@ -88,6 +88,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out)
     }
     if (auto failed = readOrders(selections, read))
         return failed;
+    if (auto failed = readDeductions(read))
+        return failed;
     for (const auto &order : read.orders)
         --read.ordersInFile[std::size_t(order->sede())][std::size_t(order->status())];
     *out = std::move(read);
@@ -102,7 +104,9 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
         return failed;
     if (auto failed = readMovements(afterSeq, read))
         return failed;
-    // The equivalences and links are few and carry no place in the history: read whole.
+    // The equivalences, links and dishes are few and carry no place in the history: read whole.
+    if (auto failed = readMenu(read))
+        return failed;
     if (auto failed = readEquivalences(read))
         return failed;
     if (auto failed = readLinks(read))
@@ -122,6 +126,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
             {QStringLiteral("WHERE id IN (%1) AND status <> 0 AND id <= ?").arg(ids), values});
     }
     if (auto failed = readOrders(selections, read))
+        return failed;
+    if (auto failed = readDeductions(read))
         return failed;
     *out = std::move(read);
     return std::nullopt;
@@ -211,11 +217,16 @@ std::optional<StoreError> StoreReader::readMenu(StoreContents &read)
         recipes[q.value(0).toInt()].emplace_back(q.value(1).toString(), q.value(2).toDouble(),
                                                  q.value(3).toString());
     q.finish();
-    if (auto failed = m_db.run(QStringLiteral("SELECT id, nombre FROM dishes ORDER BY pos"), {}, &q))
+    if (auto failed = m_db.run(
+            QStringLiteral("SELECT id, nombre, precio, ofrecido, version FROM dishes ORDER BY pos"), {}, &q))
         return failed;
     while (q.next()) {
         const int id = q.value(0).toInt();
-        read.menu.push_back(std::make_unique<Dish>(id, q.value(1).toString(), recipes.take(id)));
+        const QVariant precio = q.value(2);
+        read.menu.push_back(std::make_unique<Dish>(
+            id, q.value(1).toString(), recipes.take(id),
+            precio.isNull() ? std::nullopt : std::optional<double>(precio.toDouble()), q.value(3).toInt() != 0,
+            q.value(4).toLongLong()));
     }
     q.finish();
     return std::nullopt;

@@ -120,6 +120,22 @@ const SchemaStep kSteps[] = {
          " AND (motivo = 'Producto retirado' OR motivo = 'Producto reactivado' OR motivo LIKE '% → %')",
          "UPDATE movements SET tipo = 0 WHERE tipo IS NULL",
      }},
+    // Dishes edited in the program: an optional sale price, whether the dish is offered in new
+    // orders, and the version of its row (two administrators saving one dish). And what each
+    // delivery took, line by line, so that a delivered order shows it after its recipes change:
+    // the ingredient's total in the recipe's unit, its product then (NULL: none) with that
+    // product's unit, and the amount deducted in it (NULL: nothing deducted).
+    {7,
+     {
+         "CREATE TABLE IF NOT EXISTS order_deductions (order_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " nombre TEXT NOT NULL, cantidad %REAL% NOT NULL, unidad TEXT NOT NULL, item_id INTEGER,"
+         " item_unidad TEXT, descuento %REAL%, PRIMARY KEY (order_id, pos))",
+     },
+     {
+         {"dishes", "precio", "%REAL%"},
+         {"dishes", "ofrecido", "INTEGER NOT NULL DEFAULT 1"},
+         {"dishes", "version", "INTEGER NOT NULL DEFAULT 0"},
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

@@ -337,7 +337,8 @@ std::optional<StoreError> StoreWriter::cancelOrder(int orderId, const QDateTime 
 std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime &when,
                                                     const std::vector<StoreDeduction> &deductions,
                                                     const std::vector<const InventoryMovement *> &movements,
-                                                    StoreWritten *written)
+                                                    StoreWritten *written,
+                                                    const std::vector<OrderDeduction> &record)
 {
     const StoreDialect &dialect = m_db.dialect();
     return m_db.write([&]() -> std::optional<StoreError> {
@@ -345,6 +346,8 @@ std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime
             = closeOrder(QStringLiteral("UPDATE orders SET status = ?, entregado_en = ? WHERE id = ?"
                                         " AND status = 0"),
                          {int(OrderStatus::entregado), when.toMSecsSinceEpoch(), orderId}, orderId))
+            return failed;
+        if (auto failed = writeDeductions(orderId, record))
             return failed;
         if (deductions.empty())
             return std::nullopt;

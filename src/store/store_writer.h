@@ -43,10 +43,12 @@ public:
     // An order in preparation cancelled at `when`.
     [[nodiscard]] std::optional<StoreError> cancelOrder(int orderId, const QDateTime &when);
     // An order in preparation delivered at `when`: each deduction added to its item's outputs,
-    // with its movement (movements in the deductions' order, the order they are shown).
+    // with its movement (movements in the deductions' order, the order they are shown), and
+    // `record`, what the delivery took of each ingredient, kept with the order.
     [[nodiscard]] std::optional<StoreError> deliverOrder(
         int orderId, const QDateTime &when, const std::vector<StoreDeduction> &deductions,
-        const std::vector<const InventoryMovement *> &movements, StoreWritten *written);
+        const std::vector<const InventoryMovement *> &movements, StoreWritten *written,
+        const std::vector<OrderDeduction> &record = {});
 
     // A product's equivalences between units, replacing those it had.
     [[nodiscard]] std::optional<StoreError> saveEquivalences(int itemId,
@@ -57,7 +59,19 @@ public:
     // A branch's chosen link of an ingredient taken away (the name match holds again).
     [[nodiscard]] std::optional<StoreError> removeIngredientLink(InventorySede sede, const QString &clave);
 
+    // A new dish with its recipe, after the last one, under the next free id from the dish's
+    // (written->id).
+    [[nodiscard]] std::optional<StoreError> addDish(const Dish &dish, StoreWritten *written);
+    // A dish saved whole (name, price, whether it is offered, its recipe lines in order);
+    // refused with changedByOther (subject "dishes") unless its row is still at
+    // `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> saveDish(const Dish &dish, qint64 expectedVersion);
+
 private:
+    // What a delivery took of each ingredient, in order, kept with the order.
+    std::optional<StoreError> writeDeductions(int orderId, const std::vector<OrderDeduction> &record);
+    // A dish's recipe lines written in order (its old ones removed first).
+    std::optional<StoreError> writeRecipe(const Dish &dish);
     // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
     // after `with`, its common tables).
     std::optional<StoreError> insertMovements(const QString &with, const QString &source,

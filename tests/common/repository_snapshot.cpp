@@ -98,6 +98,9 @@ RepositorySnapshot snapshotOf(InventoryRepository &repository)
     for (const Dish *x : repository.menu()) {
         QStringList record { u"dish"_s, u"id="_s + QString::number(x->id()),
             u"nombre="_s + x->nombre(),
+            u"precio="_s + (x->precio() ? bits(*x->precio()) : u"none"_s),
+            u"ofrecido="_s + (x->ofrecido() ? u"1"_s : u"0"_s),
+            u"version="_s + QString::number(x->version()),
             u"ingredientes="_s + QString::number(x->ingredientes().size()) };
         for (const DishIngredient &ingredient : x->ingredientes()) {
             record << u"nombre="_s + ingredient.nombre()
@@ -172,4 +175,13 @@ void FogarelTest::mutateEverything(InventoryRepository &repo)
     QVERIFY(repo.linkIngredient(InventorySede::mallTorrenzaPlaza, QStringLiteral("Cilantro"), std::nullopt));
     QVERIFY(repo.linkIngredient(InventorySede::quintalva, QStringLiteral("Queso Mozarella"), 12));
     QVERIFY(repo.unlinkIngredient(InventorySede::quintalva, QStringLiteral("queso mozarella")));
+    // A new dish, and a seed dish saved with a price, out of new orders, its recipe changed.
+    const Dish *created = repo.createDish(
+        {QStringLiteral("Taco \"del día\"\n🌮"), 0.1 + 0.2, true,
+         {{QStringLiteral("Tortillas de Maiz"), 1e-7, QStringLiteral("pza")},
+          {QStringLiteral("Salsa 'ñ'"), 30, QStringLiteral("GR")}}},
+        UserRole::admin);
+    QVERIFY(created);
+    QVERIFY(repo.saveDish(1, {QStringLiteral("=Ceviche"), -0.0, false, {{QStringLiteral("Limón"), 2.5, QStringLiteral("PZA")}}},
+                          UserRole::admin));
 }

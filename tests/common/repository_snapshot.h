@@ -23,7 +23,7 @@ using RepositorySnapshot = QList<QStringList>;
     const RepositorySnapshot &expected, const RepositorySnapshot &found);
 
 // Something of everything the repository can change (counts, a new product, orders delivered
-// and cancelled, products' equivalences, ingredients' chosen links), with texts and figures that are hard to keep (quotes, line breaks, emoji,
+// and cancelled, products' equivalences, ingredients' chosen links, a dish added and one saved), with texts and figures that are hard to keep (quotes, line breaks, emoji,
 // −0.0, a leading "=").
 void mutateEverything(InventoryRepository &repository);
 
@@ -41,6 +41,10 @@ inline const char *const kBackToSchemaTwo[] = {
     "ALTER TABLE movements DROP COLUMN stock_despues",
     "ALTER TABLE movements DROP COLUMN pedido_id",
     "ALTER TABLE movements DROP COLUMN anula",
+    "DROP TABLE order_deductions",
+    "ALTER TABLE dishes DROP COLUMN precio",
+    "ALTER TABLE dishes DROP COLUMN ofrecido",
+    "ALTER TABLE dishes DROP COLUMN version",
     "DELETE FROM fogarel_meta WHERE key NOT IN ('app', 'schema', 'seeded')",
     "UPDATE fogarel_meta SET value = '2' WHERE key = 'schema'",
 };

@@ -370,9 +370,11 @@ private Q_SLOTS:
         const QString base = m_server->lastNumberedBase();
         { InventoryRepository owner(uri); QVERIFY(owner.hasStore()); }
         QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_terminal LOGIN"_s));
-        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, dishes, dish_ingredients TO fogarel_terminal;"
-                                      " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines"
+        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines, dishes"
                                       " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, DELETE ON dish_ingredients TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT ON order_deductions TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, DELETE ON product_equivalences, ingredient_links"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
@@ -386,6 +388,10 @@ private Q_SLOTS:
                                                       InventorySede::quintalva);
         QVERIFY2(order, qPrintable(terminal.lastError()));
         QVERIFY2(terminal.markDelivered(order, u"velmiro"_s), qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.createDish({u"Taco"_s, 40, true, {{u"Sal Fina"_s, 2, u"GR"_s}}}, UserRole::admin),
+                 qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.saveDish(1, {u"Plato"_s, std::nullopt, false, {{u"Sal Fina"_s, 3, u"GR"_s}}}, UserRole::admin),
+                 qPrintable(terminal.lastError()));
     }
 };
 

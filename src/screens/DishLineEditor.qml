@@ -1,0 +1,132 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Fogarel
+
+// One line of a dish's recipe on its page: the ingredient, its quantity per portion and unit as
+// typed, the product it takes in the branch (or why none, and a unit its product cannot take,
+// in amber), and the buttons that move it up or down and remove it.
+Card {
+    id: root
+
+    required property int index
+    required property int count
+    required property string nombre
+    required property string cantidad
+    required property string unidad
+    required property string producto
+    required property string aviso
+    required property string nombreError
+    required property string cantidadError
+    required property string unidadError
+
+    // A field changed: all three texts as they are now.
+    signal edited(string nombre, string cantidad, string unidad)
+    signal moved(int delta)
+    signal removed()
+    // Enter in a field.
+    signal submitted()
+
+    // The quantity and unit beside each other where they fit.
+    readonly property bool paired: width >= 300
+
+    height: column.implicitHeight + 24
+
+    function changed() {
+        root.edited(nombreField.text, cantidadField.text, unidadField.text)
+    }
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: parent.width - 24
+        spacing: 8
+
+        AppTextField {
+            id: nombreField
+            objectName: "dishLineNombre" + root.index
+            width: parent.width
+            dense: true
+            label: "Ingrediente " + (root.index + 1)
+            text: root.nombre
+            errorText: root.nombreError
+            onEdited: root.changed()
+            onAccepted: root.submitted()
+        }
+        Flow {
+            width: parent.width
+            spacing: 8
+            AppTextField {
+                id: cantidadField
+                objectName: "dishLineCantidad" + root.index
+                width: root.paired ? (column.width - 8) / 2 : column.width
+                dense: true
+                numeric: true
+                label: "Cantidad por porción"
+                accessibleName: "Cantidad por porción del ingrediente " + (root.index + 1)
+                text: root.cantidad
+                errorText: root.cantidadError
+                onEdited: root.changed()
+                onAccepted: root.submitted()
+            }
+            AppTextField {
+                id: unidadField
+                objectName: "dishLineUnidad" + root.index
+                width: root.paired ? (column.width - 8) / 2 : column.width
+                dense: true
+                label: "Unidad"
+                accessibleName: "Unidad del ingrediente " + (root.index + 1)
+                text: root.unidad
+                errorText: root.unidadError
+                onEdited: root.changed()
+                onAccepted: root.submitted()
+            }
+        }
+        AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            objectName: "dishLineProducto" + root.index
+            width: parent.width
+            visible: text.length > 0
+            text: root.producto
+            color: AppTheme.textMuted
+            font.pixelSize: AppTheme.smallSize
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            objectName: "dishLineAviso" + root.index
+            width: parent.width
+            visible: text.length > 0
+            text: root.aviso
+            color: AppTheme.revisar
+            font.pixelSize: AppTheme.smallSize
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+        Row {
+            spacing: 4
+            IconButton {
+                objectName: "dishLineUp" + root.index
+                iconName: "arrow_upward"
+                tooltip: "Subir ingrediente " + (root.index + 1)
+                enabled: root.index > 0
+                onClicked: root.moved(-1)
+            }
+            IconButton {
+                objectName: "dishLineDown" + root.index
+                iconName: "arrow_downward"
+                tooltip: "Bajar ingrediente " + (root.index + 1)
+                enabled: root.index < root.count - 1
+                onClicked: root.moved(1)
+            }
+            IconButton {
+                objectName: "dishLineRemove" + root.index
+                iconName: "delete"
+                tooltip: "Quitar ingrediente " + (root.index + 1)
+                onClicked: root.removed()
+            }
+        }
+    }
+}
