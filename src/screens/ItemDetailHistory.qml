@@ -34,11 +34,12 @@ Column {
             required property string motivo
             required property string empleado
             required property string fecha
+            required property string tipo
 
             objectName: "historyRow" + row.index
             // The movement in one line for screen readers.
             Accessible.role: Accessible.ListItem
-            Accessible.name: ScreenReader.phrase([row.fecha, row.entradasText, row.salidasText, row.motivo,
+            Accessible.name: ScreenReader.phrase([row.fecha, row.tipo, row.entradasText, row.salidasText, row.motivo,
                                                   row.empleado])
             width: root.width
             implicitHeight: Math.max(texts.implicitHeight, 20) + 20
@@ -60,6 +61,15 @@ Column {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
+                AppText {
+                    objectName: "historyRowTipo" + row.index
+                    width: parent.width
+                    text: row.tipo
+                    color: AppTheme.ink
+                    font.pixelSize: AppTheme.captionSize
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
                 Flow {
                     width: parent.width
                     spacing: 8

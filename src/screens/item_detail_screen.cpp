@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QList<QByteArray> kHistoryRoles { "icon", "entradasText", "salidasText", "motivo", "empleado",
-    "fecha" };
+    "fecha", "tipo" };
 
 QString movementKey(const InventoryMovement *movement)
 {
@@ -367,7 +367,8 @@ void ItemDetailScreenModel::recompute()
                 { u"salidasText"_s, ItemTileText::salidasText(*m) },
                 { u"motivo"_s, m->motivo() },
                 { u"empleado"_s, admin ? m->empleado() : QString() },
-                { u"fecha"_s, fechaText(m->fecha()) } });
+                { u"fecha"_s, fechaText(m->fecha()) },
+                { u"tipo"_s, label(m->kind()) } });
         }
     }
     m_history->sync(rows);

@@ -66,7 +66,8 @@ class ItemDetailScreenModel : public ScreenModel {
 public:
     static constexpr int kHistoryRows = 8;
 
-    // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha.
+    // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha, tipo (the
+    // movement's kind).
     explicit ItemDetailScreenModel(QObject *parent = nullptr);
 
     [[nodiscard]] int itemId() const { return m_itemId; }
