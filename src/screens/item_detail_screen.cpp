@@ -135,6 +135,12 @@ QString ItemDetailScreenModel::valorText() const
     return showPrice() ? TextFormat::currency(item()->valorTotal().value_or(0.0)) : QString();
 }
 
+bool ItemDetailScreenModel::canRecordOutputs() const
+{
+    const InventoryItem *it = item();
+    return it && !it->retirado() && auth() && auth()->userName() && auth()->sede() == it->sede();
+}
+
 QString ItemDetailScreenModel::historyTitle() const
 {
     return isAdmin() ? QStringLiteral("Historial de movimientos")

@@ -62,6 +62,9 @@ class ItemDetailScreenModel : public ScreenModel {
     Q_PROPERTY(QString currentFiguresText READ currentFiguresText NOTIFY recomputed)
     // Whether an administrator retired the product (it is out of the lists until brought back).
     Q_PROPERTY(bool retirado READ retirado NOTIFY recomputed)
+    // Whether the person signed in may record a use or a waste of the product (anyone signed in
+    // at its branch, while it is not retired).
+    Q_PROPERTY(bool canRecordOutputs READ canRecordOutputs NOTIFY recomputed)
 
 public:
     static constexpr int kHistoryRows = 8;
@@ -128,6 +131,7 @@ public:
     // nothing was tried: no item, or a figure refused under its field).
     [[nodiscard]] QString currentFiguresText() const { return m_currentFigures; }
     [[nodiscard]] bool retirado() const { return item() && item()->retirado(); }
+    [[nodiscard]] bool canRecordOutputs() const;
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
 
