@@ -8,6 +8,8 @@ Column {
     id: root
 
     required property ItemDetailScreenModel model
+    // The number of the movement the undo question is about.
+    property string undoing
 
     spacing: 8
 
@@ -35,6 +37,8 @@ Column {
             required property string empleado
             required property string fecha
             required property string tipo
+            required property string numero
+            required property bool canUndo
 
             objectName: "historyRow" + row.index
             // The movement in one line for screen readers.
@@ -57,7 +61,7 @@ Column {
                 id: texts
                 anchors.left: arrow.right
                 anchors.leftMargin: 12
-                anchors.right: date.left
+                anchors.right: undoButton.visible ? undoButton.left : date.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
@@ -117,6 +121,22 @@ Column {
                     elide: Text.ElideRight
                 }
             }
+            IconButton {
+                id: undoButton
+                objectName: "historyRowUndo" + row.index
+                visible: row.canUndo
+                anchors.right: date.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "undo"
+                iconSize: 20
+                tooltip: "Anular"
+                accessibleName: "Anular " + row.tipo + " " + row.fecha
+                onClicked: {
+                    root.undoing = row.numero
+                    undoDialog.ask(root.model.undoQuestion(row.numero))
+                }
+            }
             AppText {
                 id: date
                 objectName: "historyRowFecha" + row.index
@@ -127,6 +147,22 @@ Column {
                 color: AppTheme.textFaint
                 font.pixelSize: AppTheme.captionSize
             }
+        }
+    }
+
+    // The question before an undo, and the undo.
+    ConfirmDialog {
+        id: undoDialog
+        objectName: "detailUndoDialog"
+        asker: root
+        title: "Anular movimiento"
+        confirmText: "Anular"
+        onAnswered: confirmed => {
+            if (!confirmed)
+                return
+            const message = root.model.undo(root.undoing)
+            if (message.length > 0)
+                Navigator.showMessage(message)
         }
     }
 

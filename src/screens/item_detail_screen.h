@@ -70,7 +70,8 @@ public:
     static constexpr int kHistoryRows = 8;
 
     // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha, tipo (the
-    // movement's kind).
+    // movement's kind, "· anulado" once undone), numero (its number in the history, as text) and
+    // canUndo (whether the person may undo it here).
     explicit ItemDetailScreenModel(QObject *parent = nullptr);
 
     [[nodiscard]] int itemId() const { return m_itemId; }
@@ -134,6 +135,11 @@ public:
     [[nodiscard]] bool canRecordOutputs() const;
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
+
+    // Undoes the history's movement of that number (an administrator's); the message bar's text.
+    Q_INVOKABLE QString undo(const QString &numero);
+    // What the question before an undo says of that movement.
+    Q_INVOKABLE QString undoQuestion(const QString &numero);
 
     void recompute() override;
 

@@ -39,7 +39,7 @@ QVariantMap headingRow(const QString &day)
     return {{u"key"_s, QStringLiteral("day:") + day}, {u"heading"_s, true}, {u"dayText"_s, day}};
 }
 
-QVariantMap movementRow(const InventoryMovement &m, const QString &day)
+QVariantMap movementRow(const InventoryMovement &m, const QString &day, bool reversed)
 {
     const QDateTime local = m.fecha().toLocalTime();
     const QString time = TextFormat::two(local.time().hour()) + QLatin1Char(':')
@@ -55,7 +55,7 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day)
             {u"motivo"_s, m.motivo()},
             {u"empleado"_s, m.empleado()},
             {u"icon"_s, ItemTileText::directionIcon(m)},
-            {u"tipo"_s, label(m.kind())}};
+            {u"tipo"_s, reversed ? label(m.kind()) + QStringLiteral(" · anulado") : label(m.kind())}};
 }
 
 } // namespace
@@ -239,7 +239,7 @@ void MovementsScreenModel::recompute()
             days.append(day);
             group = groups.insert(day, {});
         }
-        group->append(movementRow(*m, day));
+        group->append(movementRow(*m, day, repository()->isReversed(*m)));
     }
 
     QList<QVariantMap> rows;

@@ -165,6 +165,73 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // An administrator undoes a waste from the product's history, after a question; the waste
+    // stays, marked undone, on the history and on Movimientos. A count offers no undo, nor does
+    // anything for a cook.
+    void undo_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("an administrator undoes") << true << true;
+        QTest::newRow("an administrator thinks again") << true << false;
+        QTest::newRow("a cook is not offered it") << false << false;
+    }
+    void undo()
+    {
+        QFETCH(bool, admin);
+        QFETCH(bool, confirm);
+        AppHarness h;
+        QVERIFY(h.signIn(admin ? u"velmiro"_s : u"prueba2"_s,
+                         admin ? AppHarness::adminPassword() : AppHarness::userPassword()));
+        InventoryRepository *repo = h.repository();
+        InventoryItem *item = repo->itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
+        const QString who = h.auth()->userNameText();
+        QVERIFY(repo->registerMovement(item, std::nullopt, item->salidas() + 1, QString(), who,
+                                       std::nullopt, admin ? UserRole::admin : UserRole::user));
+        QVERIFY(repo->recordWaste(item, InventorySede::quintalva, 2, u"Vencido"_s, who));
+        const double salidas = item->salidas();
+        QVERIFY(h.openItemDetail(item->id(), kCocinaTab));
+        QVERIFY(h.reveal(u"historyRow1"_s));
+        QCOMPARE(h.text(u"historyRowTipo0"_s), u"Merma"_s);
+        QCOMPARE(h.text(u"historyRowTipo1"_s), u"Conteo"_s);
+        QVERIFY(!h.find(u"historyRowUndo1"_s)->isVisible());
+        QCOMPARE(h.find(u"historyRowUndo0"_s)->isVisible(), admin);
+        if (!admin) {
+            FOGAREL_VERIFY_NO_WARNINGS(h);
+            return;
+        }
+        QVERIFY(h.click(u"historyRowUndo0"_s));
+        QTRY_VERIFY(h.isShown(u"confirmDialog"_s));
+        QVERIFY(h.text(u"confirmDialogMessage"_s).contains(u"Anulación de Merma"_s));
+        h.screenshot(u"undo-question-wide"_s);
+        QVERIFY(h.click(confirm ? u"confirmDialogConfirm"_s : u"confirmDialogBack"_s));
+        QTRY_VERIFY(!h.isShown(u"confirmDialog"_s));
+        if (!confirm) {
+            QCOMPARE(item->salidas(), salidas);
+            QCOMPARE(h.text(u"historyRowTipo0"_s), u"Merma"_s);
+            FOGAREL_VERIFY_NO_WARNINGS(h);
+            return;
+        }
+        QTRY_COMPARE(h.messageText(), u"Movimiento anulado"_s);
+        QCOMPARE(item->salidas(), salidas - 2);
+        QTRY_COMPARE(h.text(u"historyRowTipo0"_s), u"Anulación"_s);
+        QCOMPARE(h.text(u"historyRowTipo1"_s), u"Merma · anulado"_s);
+        QVERIFY(!h.find(u"historyRowUndo0"_s)->isVisible());
+        QVERIFY(!h.find(u"historyRowUndo1"_s)->isVisible());
+        h.resize(420, 760);
+        h.screenshot(u"undo-done-narrow"_s);
+        QVERIFY(h.click(u"appBarBack"_s));
+        QVERIFY(h.waitStill());
+        QVERIFY(h.openTab(kMovementsTab));
+        QStringList kinds;
+        for (QQuickItem *kind : h.findAll(u"movementKind"_s)) {
+            if (AppHarness::isShown(kind))
+                kinds.append(kind->property("text").toString());
+        }
+        QCOMPARE(kinds.mid(0, 2), (QStringList{u"Anulación"_s, u"Merma · anulado"_s}));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // Movimientos: the chip of uses and waste shows the new movements with their kind.
     void kindChipsOnMovements()
     {
