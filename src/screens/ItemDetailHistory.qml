@@ -10,6 +10,8 @@ Column {
     required property ItemDetailScreenModel model
     // The number of the movement the undo question is about.
     property string undoing
+    // An undo is about to be made: its button goes away with it, and the page places the focus.
+    signal undoConfirmed()
 
     spacing: 8
 
@@ -160,6 +162,7 @@ Column {
         onAnswered: confirmed => {
             if (!confirmed)
                 return
+            root.undoConfirmed()
             const message = root.model.undo(root.undoing)
             if (message.length > 0)
                 Navigator.showMessage(message)

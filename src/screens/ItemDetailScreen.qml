@@ -216,6 +216,12 @@ Rectangle {
             ItemDetailHistory {
                 width: parent.width
                 model: vm
+                // The focus rests in the sink, and the page holds the form where it is while
+                // the history grows, as after a save.
+                onUndoConfirmed: {
+                    root.formTopInView = root.formTop()
+                    focusSink.forceActiveFocus()
+                }
             }
 
             AppText {

@@ -197,6 +197,15 @@ public:
     bool reverseMovement(qint64 numero, InventorySede sede, UserRole role, const QString &empleado);
     // The words of an undo's movement for `movement`.
     [[nodiscard]] static QString reversalText(const InventoryMovement &movement);
+    // What the branch's waste since `since` (or in the whole history) is worth: each waste not
+    // undone at its product's price now; the products without a price are counted apart.
+    struct WasteValue
+    {
+        double valor = 0;
+        int sinPrecio = 0; // products with waste and no price
+        int mermas = 0;    // wastes counted
+    };
+    [[nodiscard]] WasteValue wasteValue(InventorySede sede, const std::optional<QDateTime> &since);
 
     // --- menu and orders ---
     [[nodiscard]] QList<const Dish *> menu() const;

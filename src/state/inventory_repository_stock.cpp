@@ -5,6 +5,7 @@
 #include "state/change_follower.h"
 #include "store/sql_store.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -165,4 +166,31 @@ bool InventoryRepository::reverseMovement(qint64 numero, InventorySede sede, Use
         MovementDetail::of(MovementKind::anulacion, InventoryItem::stockOf(item->inventarioInicial(), entradas, salidas),
                            std::nullopt, original->numero()));
     return writeStockChange(item, entradas, salidas, std::move(movement), std::nullopt);
+}
+
+InventoryRepository::WasteValue InventoryRepository::wasteValue(InventorySede sede,
+                                                               const std::optional<QDateTime> &since)
+{
+    ensureMovements();
+    WasteValue out;
+    QSet<int> unpriced;
+    // The whole history: a movement's time is the clock's when it was written, which need not
+    // follow the order of the history.
+    for (const auto &held : m_movements) {
+        const InventoryMovement &m = *held;
+        if (m.kind() != MovementKind::merma || m.sede() != sede || (since && m.fecha() < *since)
+            || m_reversed.contains(m.numero()))
+            continue;
+        ++out.mermas;
+        const InventoryItem *item = itemById(m.itemId());
+        const std::optional<double> precio = item ? item->precioUnitario() : std::nullopt;
+        // A product whose unit changed since counts the waste in the unit it was written in.
+        if (!precio || item->unidad() != m.unidad()) {
+            unpriced.insert(m.itemId());
+            continue;
+        }
+        out.valor += m.salidas() * *precio;
+    }
+    out.sinPrecio = int(unpriced.size());
+    return out;
 }

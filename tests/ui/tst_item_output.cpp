@@ -172,14 +172,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("admin");
         QTest::addColumn<bool>("confirm");
-        QTest::newRow("an administrator undoes") << true << true;
-        QTest::newRow("an administrator thinks again") << true << false;
-        QTest::newRow("a cook is not offered it") << false << false;
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("an administrator undoes") << true << true << false;
+        QTest::newRow("an administrator undoes by keyboard") << true << true << true;
+        QTest::newRow("an administrator thinks again") << true << false << false;
+        QTest::newRow("a cook is not offered it") << false << false << false;
     }
     void undo()
     {
         QFETCH(bool, admin);
         QFETCH(bool, confirm);
+        QFETCH(bool, byKeyboard);
         AppHarness h;
         QVERIFY(h.signIn(admin ? u"velmiro"_s : u"prueba2"_s,
                          admin ? AppHarness::adminPassword() : AppHarness::userPassword()));
@@ -200,11 +203,21 @@ private Q_SLOTS:
             FOGAREL_VERIFY_NO_WARNINGS(h);
             return;
         }
-        QVERIFY(h.click(u"historyRowUndo0"_s));
+        if (byKeyboard) {
+            QVERIFY(h.tabTo(u"historyRowUndo0"_s));
+            h.pressKey(Qt::Key_Space);
+        } else {
+            QVERIFY(h.click(u"historyRowUndo0"_s));
+        }
         QTRY_VERIFY(h.isShown(u"confirmDialog"_s));
         QVERIFY(h.text(u"confirmDialogMessage"_s).contains(u"Anulación de Merma"_s));
         h.screenshot(u"undo-question-wide"_s);
-        QVERIFY(h.click(confirm ? u"confirmDialogConfirm"_s : u"confirmDialogBack"_s));
+        if (byKeyboard) {
+            QVERIFY(h.tabTo(u"confirmDialogConfirm"_s));
+            h.pressKey(Qt::Key_Space);
+        } else {
+            QVERIFY(h.click(confirm ? u"confirmDialogConfirm"_s : u"confirmDialogBack"_s));
+        }
         QTRY_VERIFY(!h.isShown(u"confirmDialog"_s));
         if (!confirm) {
             QCOMPARE(item->salidas(), salidas);
@@ -218,6 +231,9 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"historyRowTipo1"_s), u"Merma · anulado"_s);
         QVERIFY(!h.find(u"historyRowUndo0"_s)->isVisible());
         QVERIFY(!h.find(u"historyRowUndo1"_s)->isVisible());
+        // The focus is left on something shown, not on the button the undo took away.
+        QVERIFY(h.focused());
+        QVERIFY(AppHarness::isShown(h.focused()));
         h.resize(420, 760);
         h.screenshot(u"undo-done-narrow"_s);
         QVERIFY(h.click(u"appBarBack"_s));
