@@ -145,6 +145,11 @@ private Q_SLOTS:
         report("year_tab_orders_ms", choose(orders));
         MovementsScreenModel movements;
         report("year_tab_movements_ms", choose(movements));
+        // With a chip of kinds that the year's counts and orders never match: every movement
+        // looked at, none shown.
+        MovementsScreenModel byKind;
+        byKind.setKindFilter(int(MovementGroup::usosYMermas));
+        report("year_tab_movements_by_kind_ms", choose(byKind));
         AnalyticsScreenModel analytics;
         report("year_tab_analytics_ms", choose(analytics));
 

@@ -55,8 +55,19 @@ void ChangeFollower::checkConnection()
 
 void ChangeFollower::keepOwn(const StoreWritten &written)
 {
-    for (qint64 seq : written.seqs)
+    for (qint64 seq : written.seqs) {
         m_ownSeqs.insert(seq);
+        m_ownNumbers.push_back(seq);
+    }
+}
+
+qint64 ChangeFollower::takeOwnNumber()
+{
+    if (m_ownNumbers.empty())
+        return 0;
+    const qint64 number = m_ownNumbers.front();
+    m_ownNumbers.pop_front();
+    return number;
 }
 
 std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const QList<int> &openOrders)

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     void checkConnection();
     // Remembers the history's numbers of this terminal's own writes, not to read them again.
     void keepOwn(const StoreWritten &written);
+    // The next of those numbers not yet given to a movement held, in the order they were
+    // written; 0 when there is none (a file gives none: its history has no other writer).
+    [[nodiscard]] qint64 takeOwnNumber();
     // What changed after the last reading; `heldMovements` is how many movements the repository
     // holds and `openOrders` its orders in preparation. Nothing when the store could not be
     // read (it is tried again at the next notice or reconnection).
@@ -90,5 +94,6 @@ private:
     bool m_readingQueued = false;
     qint64 m_lastSeq = 0;   // the newest movement read from the store
     QSet<qint64> m_ownSeqs; // this terminal's movements past m_lastSeq
+    std::deque<qint64> m_ownNumbers; // numbers of own writes not yet given to their movements
     int m_lastOrderSeen = 0; // the newest order read from the store
 };

@@ -101,6 +101,9 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
         return;
     }
     m_items = std::move(contents.items);
+    // A store just filled gave its movements no numbers: they are the newest numbers it holds.
+    if (!contents.movements.empty() && contents.movements.front()->numero() == 0)
+        m_lastNumber = std::max<qint64>(0, contents.lastSeq - qint64(contents.movements.size()));
     setHistory(std::move(contents.movements));
     m_menu = std::move(contents.menu);
     m_equivalences = std::move(contents.equivalences);
@@ -259,6 +262,10 @@ std::vector<std::unique_ptr<InventoryMovement>> InventoryRepository::takeNewest(
         std::vector<const InventoryMovement *> &ofItem = m_movementsByItem[(*it)->itemId()];
         if (!ofItem.empty() && ofItem.back() == it->get())
             ofItem.pop_back();
+        // Put back by pushMovement, with the number it has.
+        m_movementsByNumber.remove((*it)->numero());
+        if ((*it)->anula())
+            m_reversed.remove(*(*it)->anula());
     }
     return out;
 }
@@ -522,8 +529,27 @@ void InventoryRepository::setHistory(std::vector<std::unique_ptr<InventoryMoveme
     m_movements = std::move(newestFirst);
     std::reverse(m_movements.begin(), m_movements.end());
     m_movementsByItem.clear();
-    for (const auto &m : m_movements)
+    m_movementsByNumber.clear();
+    m_reversed.clear();
+    for (const auto &m : m_movements) {
         m_movementsByItem[m->itemId()].push_back(m.get());
+        numberMovement(*m);
+    }
+}
+
+void InventoryRepository::numberMovement(InventoryMovement &movement)
+{
+    // A movement read from a store has its number; one of this terminal's written to a server
+    // takes the number the server gave it; any other (in memory, on a file: no other writer)
+    // the next after the newest held.
+    if (movement.numero() == 0) {
+        const qint64 own = m_follower ? m_follower->takeOwnNumber() : 0;
+        movement.setNumero(own != 0 ? own : m_lastNumber + 1);
+    }
+    m_lastNumber = std::max(m_lastNumber, movement.numero());
+    m_movementsByNumber.insert(movement.numero(), &movement);
+    if (movement.anula())
+        m_reversed.insert(*movement.anula());
 }
 
 void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)
@@ -537,6 +563,7 @@ void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)
 
 void InventoryRepository::pushMovement(std::unique_ptr<InventoryMovement> movement)
 {
+    numberMovement(*movement);
     m_movementsByItem[movement->itemId()].push_back(movement.get());
     m_movements.push_back(std::move(movement));
 }

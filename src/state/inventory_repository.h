@@ -162,6 +162,51 @@ public:
     // The branch's retired products, in catalogue order.
     [[nodiscard]] QList<InventoryItem *> retiredItems(InventorySede sede) const;
 
+    // --- uses, waste and undoing ---
+    // What a waste can be put down to; the last ("Otro") takes the person's own words.
+    [[nodiscard]] static QStringList wasteReasons();
+    // Adds what was used (`cantidad`, in the product's unit: what happened, never a total) to
+    // the product's outputs, with a movement of kind uso and the stock it left; anyone signed
+    // in at `sede` may. A waste is the same with kind merma and its reason: one of
+    // wasteReasons() but the last ("Merma: Vencido"), or else the person's own words. Refused,
+    // with nothing changed: a quantity not above 0, not finite or past
+    // TextFormat::kMaxFieldMagnitude, or outputs that would pass it (invalidQuantity); a waste
+    // without a reason (missingReason); a product of the other branch (otherBranch) or retired
+    // (retiredProduct); with a store, a product no longer at `readAtVersion` (changedByOther,
+    // as a count).
+    bool recordUse(InventoryItem *item, InventorySede sede, double cantidad, const QString &empleado,
+                   std::optional<qint64> readAtVersion = std::nullopt);
+    bool recordWaste(InventoryItem *item, InventorySede sede, double cantidad, const QString &reason,
+                     const QString &empleado, std::optional<qint64> readAtVersion = std::nullopt);
+    // The movement with this number in the history, or nullptr.
+    [[nodiscard]] const InventoryMovement *movementByNumber(qint64 numero);
+    // Whether an undo has taken the movement back.
+    [[nodiscard]] bool isReversed(const InventoryMovement &movement);
+    // Whether a movement of this kind can be undone by a reversing movement (a receipt from a
+    // supplier, a use, a waste); a count, a delivered order, a new product's entry, a
+    // correction and an undo cannot.
+    [[nodiscard]] static bool isReversible(MovementKind kind);
+    // Undoes the movement by a new one (kind anulacion, naming it: "Anulación de Merma 12/03
+    // 14:05 · 2 KG") that takes its figures back from the product; the movement itself stays as
+    // it was. An administrator's, at the product's branch. Refused, with nothing changed: for
+    // a user (notPermitted), a movement of a kind that is not undone so (notReversible), one
+    // undone already (alreadyReversed), a product of the other branch or retired, figures that
+    // would go past TextFormat::kMaxFieldMagnitude (invalidQuantity) and, with a store, a product
+    // changed by another terminal meanwhile (changedByOther; an undo from two terminals at once
+    // leaves one of them).
+    bool reverseMovement(qint64 numero, InventorySede sede, UserRole role, const QString &empleado);
+    // The words of an undo's movement for `movement`.
+    [[nodiscard]] static QString reversalText(const InventoryMovement &movement);
+    // What the branch's waste since `since` (or in the whole history) is worth: each waste not
+    // undone at its product's price now; the products without a price are counted apart.
+    struct WasteValue
+    {
+        double valor = 0;
+        int sinPrecio = 0; // products with waste and no price
+        int mermas = 0;    // wastes counted
+    };
+    [[nodiscard]] WasteValue wasteValue(InventorySede sede, const std::optional<QDateTime> &since);
+
     // --- menu and orders ---
     // Every dish, offered or not, in menu order.
     [[nodiscard]] QList<const Dish *> menu() const;
@@ -359,6 +404,19 @@ private:
     std::vector<std::unique_ptr<InventoryMovement>> takeNewest(std::size_t count);
     // Where a new order goes among those held (newest first).
     void insertOrder(std::unique_ptr<RestaurantOrder> order);
+
+    // Adds to the product's running totals with `movement` (one of the kinds that say what
+    // happened), through commit().
+    bool writeStockChange(InventoryItem *item, double entradas, double salidas,
+                          std::unique_ptr<InventoryMovement> movement, std::optional<qint64> readAtVersion);
+    // Why a use, a waste or an undo may not touch the product, or nothing.
+    [[nodiscard]] std::optional<StoreError> stockRefusal(const InventoryItem &item, InventorySede sede) const;
+    // Each movement held by its number, and the numbers undone.
+    QHash<qint64, const InventoryMovement *> m_movementsByNumber;
+    QSet<qint64> m_reversed;
+    qint64 m_lastNumber = 0;
+    // Gives the movement its number (when it has none) and files it by it.
+    void numberMovement(InventoryMovement &movement);
 
     std::unique_ptr<SqlStore> m_store;
     ChangeFollower *m_follower = nullptr;

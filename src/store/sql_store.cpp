@@ -196,6 +196,15 @@ SqlStore::Failure SqlStore::saveCount(const InventoryItem &item, double entradas
     return answered([&] { return m_writer->saveCount(item, entradas, salidas, observaciones, movement, expectedVersion, written); });
 }
 
+SqlStore::Failure SqlStore::saveStockChange(int itemId, double entradas, double salidas,
+                                            const InventoryMovement &movement, qint64 expectedVersion,
+                                            Written *written)
+{
+    return answered([&] {
+        return m_writer->saveStockChange(itemId, entradas, salidas, movement, expectedVersion, written);
+    });
+}
+
 SqlStore::Failure SqlStore::updateItem(const InventoryItem &changed, const InventoryMovement &movement,
                                        qint64 expectedVersion, Written *written)
 {

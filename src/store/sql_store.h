@@ -99,6 +99,12 @@ public:
     // what changed; refused (changedByOther) unless the item is still at `expectedVersion`.
     [[nodiscard]] Failure updateItem(const InventoryItem &changed, const InventoryMovement &movement,
                                      qint64 expectedVersion, Written *written);
+    // What happened to a product's stock (a use, a waste, an undo): its running totals as they
+    // now are and the movement that says what happened; refused (changedByOther) unless the item
+    // is still at `expectedVersion`.
+    [[nodiscard]] Failure saveStockChange(int itemId, double entradas, double salidas,
+                                          const InventoryMovement &movement, qint64 expectedVersion,
+                                          Written *written);
     // A new product and its entry movement, under the next free id from the item's (written->id).
     [[nodiscard]] Failure addItem(const InventoryItem &item, const InventoryMovement &entry,
                                   Written *written);

@@ -199,6 +199,7 @@ std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreConte
             q.value(0).toInt(), pool(q.value(1)), pool(q.value(2)), area, sede, pool(q.value(5)),
             entradas, salidas, std::move(motivo), pool(q.value(9)), movementTimeOf(q.value(10)), detail));
         read.movementSeqs.push_back(q.value(11).toLongLong());
+        read.movements.back()->setNumero(read.movementSeqs.back());
     }
     q.finish();
     read.lastSeq = read.movementSeqs.empty() ? afterSeq : read.movementSeqs.front();

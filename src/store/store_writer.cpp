@@ -192,6 +192,21 @@ std::optional<StoreError> StoreWriter::saveCount(const InventoryItem &item, doub
     return m_db.dialect().writeIfAtVersion(m_db, count, &written->seqs);
 }
 
+std::optional<StoreError> StoreWriter::saveStockChange(int itemId, double entradas, double salidas,
+                                                       const InventoryMovement &movement,
+                                                       qint64 expectedVersion, StoreWritten *written)
+{
+    const VersionedWrite change{
+        QStringLiteral("UPDATE items SET entradas = ?, salidas = ?, version = version + 1"
+                       " WHERE id = ? AND version = ?"),
+        {entradas, salidas, itemId, expectedVersion},
+        kMovementColumns,
+        kMovementTypes,
+        movementValues(movement),
+    };
+    return m_db.dialect().writeIfAtVersion(m_db, change, &written->seqs);
+}
+
 std::optional<StoreError> StoreWriter::updateItem(const InventoryItem &changed,
                                                   const InventoryMovement &movement,
                                                   qint64 expectedVersion, StoreWritten *written)

@@ -35,6 +35,12 @@ public:
     [[nodiscard]] std::optional<StoreError> updateItem(const InventoryItem &changed,
                                                        const InventoryMovement &movement,
                                                        qint64 expectedVersion, StoreWritten *written);
+    // What happened to a product's stock (a use, a waste, an undo): its running totals as they
+    // now are and the movement that says what happened; refused with changedByOther unless the
+    // item is still at `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> saveStockChange(int itemId, double entradas, double salidas,
+                                                            const InventoryMovement &movement,
+                                                            qint64 expectedVersion, StoreWritten *written);
     // A new product and its entry movement, under the next free id from the item's (written->id).
     [[nodiscard]] std::optional<StoreError> addItem(const InventoryItem &item, const InventoryMovement &entry,
                                                     StoreWritten *written);

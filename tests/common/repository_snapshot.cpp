@@ -62,7 +62,8 @@ RepositorySnapshot snapshotOf(InventoryRepository &repository)
                 u"fecha="_s + millis(x->fecha()), u"kind="_s + QString::number(int(x->kind())),
                 u"stockDespues="_s + bits(x->stockDespues()),
                 u"pedidoId="_s + (x->pedidoId() ? QString::number(*x->pedidoId()) : u"none"_s),
-                u"anula="_s + (x->anula() ? QString::number(*x->anula()) : u"none"_s) });
+                u"anula="_s + (x->anula() ? QString::number(*x->anula()) : u"none"_s),
+                u"numero="_s + QString::number(x->numero()) });
         }
         for (const RestaurantOrder *x : repository.ordersForSede(sede)) {
             QStringList record { u"order"_s + branch, u"id="_s + QString::number(x->id()),
@@ -184,4 +185,12 @@ void FogarelTest::mutateEverything(InventoryRepository &repo)
     QVERIFY(created);
     QVERIFY(repo.saveDish(1, {QStringLiteral("=Ceviche"), -0.0, false, {{QStringLiteral("Limón"), 2.5, QStringLiteral("PZA")}}},
                           UserRole::admin));
+    // A use, a waste in the person's own words, a listed waste taken back.
+    InventoryItem *used = repo.itemById(13);
+    QVERIFY(repo.recordUse(used, used->sede(), 0.1 + 0.2, QStringLiteral("prueba2")));
+    QVERIFY(repo.recordWaste(used, used->sede(), 1e-7, QStringLiteral("Se cayó \"todo\"\n🥩"),
+                             QStringLiteral("prueba2")));
+    QVERIFY(repo.recordWaste(res, res->sede(), 0.25, QStringLiteral("Vencido"), QStringLiteral("velmiro")));
+    QVERIFY(repo.reverseMovement(repo.movementsForItem(11).first()->numero(), res->sede(), UserRole::admin,
+                                 QStringLiteral("velmiro")));
 }

@@ -400,6 +400,27 @@ QString Explorer::check()
             return u"a new movement is not of the signed-in user and branch"_s;
     }
 
+    // A use or a waste (and an undo of one) adds exactly its quantity to its item's outputs.
+    QHash<int, double> used;   // item id → outputs the step's uses, wastes and undos add
+    QSet<int> countedToo;      // items that something else changed in the step as well
+    for (const InventoryMovement *m : std::as_const(now)) {
+        if (m_movements.contains(m))
+            continue;
+        const MovementKind kind = m->kind();
+        if (kind == MovementKind::uso || kind == MovementKind::merma || kind == MovementKind::anulacion)
+            used[m->itemId()] += m->salidas();
+        else
+            countedToo.insert(m->itemId());
+    }
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        const InventoryItem *item = repo->itemById(it.key());
+        if (!item || countedToo.contains(it.key()) || !m_salidas.contains(it.key()))
+            continue;
+        const double added = item->salidas() - m_salidas.value(it.key());
+        if (std::abs(added - *it) > 1e-9 * std::max(1.0, std::abs(*it)))
+            return u"a use or waste added %1 instead of %2 to the outputs of item %3"_s.arg(added).arg(*it).arg(it.key());
+    }
+
     // Orders move only out of preparation; a delivery deducts each linked ingredient once.
     QHash<int, double> expected; // item id → outputs added by deliveries in this step
     bool delivered = false;
@@ -471,7 +492,7 @@ QString Explorer::check()
     // No shown figure reads as infinity or not-a-number.
     for (const QString &name : { u"statProductosValue"_s, u"statPorPedirValue"_s, u"statThirdValue"_s,
              u"detailStock"_s, u"detailDiferenciaValue"_s, u"detailPedidoValue"_s, u"detailPrecioValue"_s,
-             u"detailValorValue"_s }) {
+             u"detailValorValue"_s, u"outputStock"_s }) {
         QQuickItem *item = m_h.find(name);
         if (!item || !AppHarness::isShown(item))
             continue;
