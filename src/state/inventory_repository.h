@@ -6,6 +6,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/unit_conversion.h"
 #include "models/user_role.h"
 #include "state/ingredient_matcher.h"
 #include "store/store_contents.h"
@@ -161,6 +162,57 @@ public:
                      std::optional<qint64> readAtVersion = std::nullopt);
     // The branch's retired products, in catalogue order.
     [[nodiscard]] QList<InventoryItem *> retiredItems(InventorySede sede) const;
+
+    // --- deliveries of goods (administrators) ---
+    // One line of a delivery: a product, the quantity received in `unidad` (the product's own or
+    // one that converts to it, through fixed factors or the product's equivalences), and the
+    // price paid for one `unidad`, when it is known. `readAtVersion` is the version the line was
+    // made at (by default the one held here).
+    struct ReceiptLine
+    {
+        int itemId = 0;
+        double cantidad = 0;
+        QString unidad;
+        std::optional<double> precio;
+        std::optional<qint64> readAtVersion;
+    };
+    // One delivery of goods: who brought it, the delivery note or invoice (may be empty), its
+    // lines, and whether each priced line's price becomes its product's.
+    struct Receipt
+    {
+        QString proveedor;
+        QString documento;
+        QList<ReceiptLine> lineas;
+        bool actualizarPrecio = true;
+    };
+    // Why a line of a delivery cannot be received.
+    enum class ReceiptProblem {
+        unknownProduct, // no such product
+        otherBranch,    // a product of the other branch
+        retired,        // a retired product
+        badQuantity,    // not above 0, not finite, or beyond TextFormat::kMaxFieldMagnitude
+        noConversion,   // the unit does not convert to the product's
+        badPrice,       // a negative price, not finite, or beyond TextFormat::kMaxFieldMagnitude
+        repeated,       // a product that an earlier line of the delivery already takes
+    };
+    // What is wrong with line `index` of `receipt` received at `sede`, or nothing.
+    [[nodiscard]] std::optional<ReceiptProblem> receiptLineProblem(const Receipt &receipt, qsizetype index,
+                                                                   InventorySede sede) const;
+    // The way from the line's unit to its product's, or nothing when there is none.
+    [[nodiscard]] std::optional<UnitConversion> receiptConversion(const ReceiptLine &line) const;
+    // The suppliers known at the branch, each once and sorted: its products' usual suppliers and
+    // those of its earlier deliveries.
+    [[nodiscard]] QStringList suppliers(InventorySede sede);
+    // The supplier a delivery's movement names (the first part of its reason).
+    [[nodiscard]] static QString supplierOf(const InventoryMovement &movement);
+    // Records a delivery of goods as one write: each line's product's entries grow by its
+    // quantity in the product's unit, its price becomes the one paid (converted to its unit)
+    // when `actualizarPrecio`, and each line is one movement of kind entradaProveedor with the
+    // supplier, the document, the conversion and the price in its reason. Refused with nothing
+    // changed for a role other than admin (notPermitted), for a delivery without lines or
+    // supplier or with a line that has a problem (invalidChange) and, with a store, when any
+    // product is no longer at its line's version (changedByOther).
+    bool receiveGoods(const Receipt &receipt, InventorySede sede, UserRole role, const QString &empleado);
 
     // --- menu and orders ---
     [[nodiscard]] QList<const Dish *> menu() const;

@@ -240,3 +240,10 @@ SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
 {
     return answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written); });
 }
+
+SqlStore::Failure SqlStore::receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                         const std::vector<const InventoryMovement *> &movements,
+                                         Written *written)
+{
+    return answered([&] { return m_writer->receiveGoods(lines, movements, written); });
+}

@@ -114,6 +114,13 @@ public:
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written);
 
+    // A delivery of goods: each line's product takes its new entries (and price) only while it
+    // is still at the version read (changedByOther otherwise, and nothing is written), with one
+    // movement per line.
+    [[nodiscard]] Failure receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                       const std::vector<const InventoryMovement *> &movements,
+                                       Written *written);
+
     // A product's equivalences between units, replacing those it had.
     [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Everything the repository holds, as read from a store or as given to a new one. Each item
@@ -51,4 +52,14 @@ struct StoreDeduction
 {
     int itemId = 0;
     double cantidad = 0;
+};
+
+// A product's line of a delivery of goods: its running entries as they become, its price when
+// the delivery sets it, and the version its row must still be at.
+struct StoreReceiptLine
+{
+    int itemId = 0;
+    double entradas = 0;
+    std::optional<double> precio;
+    qint64 expectedVersion = 0;
 };

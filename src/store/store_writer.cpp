@@ -414,3 +414,63 @@ std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime
                                select, values, written);
     });
 }
+
+std::optional<StoreError> StoreWriter::receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                                    const std::vector<const InventoryMovement *> &movements,
+                                                    StoreWritten *written)
+{
+    Q_ASSERT(!lines.empty() && movements.size() == lines.size());
+    const StoreDialect &dialect = m_db.dialect();
+    return m_db.write([&]() -> std::optional<StoreError> {
+        // One statement for every product and one for every movement. The rows are checked at
+        // their versions in the same statement: fewer rows changed than lines means another
+        // terminal got to one of them, and the transaction is given up whole.
+        const QString figure = dialect.bound(Bound::figure);
+        QString entradas;
+        QString precios;
+        QString versions;
+        QString ids;
+        QVariantList values;
+        for (const StoreReceiptLine &line : lines) {
+            entradas += QStringLiteral(" WHEN ? THEN ") + figure;
+            values << line.itemId << line.entradas;
+        }
+        for (const StoreReceiptLine &line : lines) {
+            if (!line.precio)
+                continue;
+            precios += QStringLiteral(" WHEN ? THEN ") + figure;
+            values << line.itemId << *line.precio;
+        }
+        for (const StoreReceiptLine &line : lines) {
+            ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << line.itemId;
+        }
+        for (const StoreReceiptLine &line : lines) {
+            versions += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::bigInteger);
+            values << line.itemId << line.expectedVersion;
+        }
+        const QString setPrecio = precios.isEmpty()
+            ? QString()
+            : QStringLiteral(", precio = CASE id%1 ELSE precio END").arg(precios);
+        int changed = 0;
+        if (auto failed = m_db.run(QStringLiteral("UPDATE items SET entradas = CASE id%1 END%2,"
+                                                  " version = version + 1 WHERE id IN (%3)"
+                                                  " AND version = CASE id%4 END")
+                                       .arg(entradas, setPrecio, ids, versions),
+                                   values, nullptr, &changed))
+            return failed;
+        if (changed != int(lines.size()))
+            return StoreError{StoreError::Kind::changedByOther, {}, {}};
+        QString row;
+        for (const Bound type : kMovementTypes)
+            row += (row.isEmpty() ? QString() : QStringLiteral(", ")) + dialect.bound(type);
+        QString rows;
+        values.clear();
+        for (const InventoryMovement *movement : movements) {
+            rows += (rows.isEmpty() ? QStringLiteral("VALUES (") : QStringLiteral(", (")) + row
+                + QLatin1Char(')');
+            values << movementValues(*movement);
+        }
+        return insertMovements({}, rows, values, written);
+    });
+}

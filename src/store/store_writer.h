@@ -57,6 +57,13 @@ public:
     // A branch's chosen link of an ingredient taken away (the name match holds again).
     [[nodiscard]] std::optional<StoreError> removeIngredientLink(InventorySede sede, const QString &clave);
 
+    // A delivery of goods: each line's product takes its new entries (and price), each only while
+    // it is still at the version read (changedByOther for any that is not, and then nothing is
+    // written), with one movement per line in the lines' order.
+    [[nodiscard]] std::optional<StoreError> receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                                         const std::vector<const InventoryMovement *> &movements,
+                                                         StoreWritten *written);
+
 private:
     // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
     // after `with`, its common tables).

@@ -167,6 +167,15 @@ void FogarelTest::mutateEverything(InventoryRepository &repo)
                                          { 0.1 + 0.2, QStringLiteral("Lata"), 1e-7, QStringLiteral("caja 'ñ'") } }));
     QVERIFY(repo.setEquivalences(133, { { 1, QStringLiteral("PAQ"), 10, QStringLiteral("PZA") } }));
     QVERIFY(repo.setEquivalences(133, { { 1, QStringLiteral("PAQ"), 12, QStringLiteral("PZA") } }));
+    // A delivery of goods: a line in the product's unit, one through its equivalence, one in a
+    // fixed factor's unit, priced (the product's price changed) and not.
+    InventoryRepository::Receipt receipt;
+    receipt.proveedor = QStringLiteral("Lácteos \"Don Ñico\"");
+    receipt.documento = QStringLiteral("F-0012");
+    receipt.lineas = {{12, 2.5, QString(), std::nullopt, std::nullopt},
+                      {33, 794.6, QStringLiteral("gr"), 0.1 + 0.2, std::nullopt},
+                      {11, 1.25, QStringLiteral("KG"), 41000.5, std::nullopt}};
+    QVERIFY(repo.receiveGoods(receipt, InventorySede::quintalva, UserRole::admin, QStringLiteral("velmiro")));
     // Links chosen by hand: a misspelling, a preparation on purpose, one given back to the name.
     QVERIFY(repo.linkIngredient(InventorySede::quintalva, QStringLiteral("Costillas de Cordero"), 11));
     QVERIFY(repo.linkIngredient(InventorySede::mallTorrenzaPlaza, QStringLiteral("Cilantro"), std::nullopt));
