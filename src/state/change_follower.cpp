@@ -98,5 +98,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.ordersInStore = read.ordersInFile;
     changes.equivalences = std::move(read.equivalences);
     changes.links = std::move(read.links);
+    changes.transfers = std::move(read.transfers);
     return changes;
 }

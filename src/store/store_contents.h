@@ -5,6 +5,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/stock_transfer.h"
 #include "models/unit_conversion.h"
 
 #include <QHash>
@@ -30,6 +31,8 @@ struct StoreContents
     // The branches' chosen links of ingredients to products, by branch and key.
     std::vector<IngredientLink> links;
     std::vector<std::unique_ptr<RestaurantOrder>> orders; // newest first
+    // Every transfer of stock between the branches, by id.
+    std::vector<StockTransfer> transfers;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};
@@ -61,5 +64,14 @@ struct StoreReceiptLine
     int itemId = 0;
     double entradas = 0;
     std::optional<double> precio;
+    qint64 expectedVersion = 0;
+};
+
+// A product's running figure as a write makes it (its entries or its outputs), and the version
+// its row must still be at.
+struct StoreFigureChange
+{
+    int itemId = 0;
+    double value = 0;
     qint64 expectedVersion = 0;
 };
