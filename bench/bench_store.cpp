@@ -1,6 +1,7 @@
 #include "screens/analytics_screen.h"
 #include "screens/area_screen.h"
 #include "bench_figures.h"
+#include "bench_receipt.h"
 #include "credentials/credential_table.h"
 #include "screens/dashboard_screen.h"
 #include "screens/item_detail_screen.h"
@@ -105,8 +106,11 @@ private Q_SLOTS:
             matched += m.item ? 1 : 0;
         QCOMPARE(matched, 10);
 
+        const double receipt = receiptOfThirty(repo, runs / 3);
         report("bare_commit_ms", bare);
         report("count_commit_ms", count);
+        report("receipt30_commit_ms", receipt);
+        report("receipt30_over_bare", receipt / bare);
         report("delivery10_commit_ms", delivery);
     }
 

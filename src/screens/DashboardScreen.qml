@@ -161,6 +161,22 @@ Rectangle {
                     valueColor: AppTheme.statusColor(vm.thirdStatus)
                 }
             }
+            Item { width: 1; height: 16; visible: AuthState.isAdmin }
+
+            // An administrator's records of stock that comes in or goes out.
+            Flow {
+                objectName: "dashboardActions"
+                visible: AuthState.isAdmin
+                width: parent.width
+                spacing: 10
+                AppButton {
+                    objectName: "dashboardReceipt"
+                    light: true
+                    iconName: "local_shipping"
+                    text: "Entrada de proveedor"
+                    onClicked: Navigator.push("ReceiptScreen")
+                }
+            }
             Item { width: 1; height: 24 }
 
             // The value of what was thrown away, for administrators: today and since the running

@@ -111,5 +111,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.deductions = std::move(read.deductions);
     changes.equivalences = std::move(read.equivalences);
     changes.links = std::move(read.links);
+    changes.transfers = std::move(read.transfers);
     return changes;
 }

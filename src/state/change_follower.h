@@ -45,6 +45,8 @@ struct ChangeSet
     QHash<int, QList<UnitEquivalence>> equivalences;
     // Every chosen link of an ingredient to a product, as the store holds them.
     std::vector<IngredientLink> links;
+    // Every transfer of stock between the branches, as the store holds them (by id).
+    std::vector<StockTransfer> transfers;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };

@@ -108,6 +108,7 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     m_menu = std::move(contents.menu);
     m_equivalences = std::move(contents.equivalences);
     takeLinks(contents.links);
+    takeTransfers(std::move(contents.transfers));
     m_orders = std::move(contents.orders);
     m_deductions = std::move(contents.deductions);
     for (const auto &item : m_items)
@@ -239,6 +240,10 @@ bool InventoryRepository::apply(ChangeSet &changes)
     const auto linksHeld = m_links;
     takeLinks(changes.links);
     any = any || m_links != linksHeld;
+    if (changes.transfers != m_transfers) {
+        takeTransfers(std::move(changes.transfers));
+        any = true;
+    }
 
     std::array<std::array<qint64, 3>, 2> left = changes.ordersInStore;
     for (const auto &order : m_orders)

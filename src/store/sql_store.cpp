@@ -249,3 +249,30 @@ SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
 {
     return answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written, record); });
 }
+
+SqlStore::Failure SqlStore::receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                         const std::vector<const InventoryMovement *> &movements,
+                                         Written *written)
+{
+    return answered([&] { return m_writer->receiveGoods(lines, movements, written); });
+}
+
+SqlStore::Failure SqlStore::sendTransfer(const StockTransfer &transfer, const std::vector<StoreFigureChange> &salidas,
+                                         const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return answered([&] { return m_writer->sendTransfer(transfer, salidas, movements, written); });
+}
+
+SqlStore::Failure SqlStore::receiveTransfer(const StockTransfer &received,
+                                            const std::vector<const InventoryItem *> &newItems,
+                                            const std::vector<StoreFigureChange> &entradas,
+                                            const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return answered([&] { return m_writer->receiveTransfer(received, newItems, entradas, movements, written); });
+}
+
+SqlStore::Failure SqlStore::cancelTransfer(const StockTransfer &cancelled, const std::vector<StoreFigureChange> &salidas,
+                                           const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return answered([&] { return m_writer->cancelTransfer(cancelled, salidas, movements, written); });
+}

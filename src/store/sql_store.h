@@ -121,6 +121,22 @@ public:
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written, const std::vector<OrderDeduction> &record = {});
 
+    // A delivery of goods: each line's product takes its new entries (and price) only while it
+    // is still at the version read (changedByOther otherwise, and nothing is written), with one
+    // movement per line.
+    [[nodiscard]] Failure receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                       const std::vector<const InventoryMovement *> &movements,
+                                       Written *written);
+
+    // Transfers of stock between the branches (see StoreWriter): sent, received, undone.
+    [[nodiscard]] Failure sendTransfer(const StockTransfer &transfer, const std::vector<StoreFigureChange> &salidas,
+                                       const std::vector<const InventoryMovement *> &movements, Written *written);
+    [[nodiscard]] Failure receiveTransfer(const StockTransfer &received, const std::vector<const InventoryItem *> &newItems,
+                                          const std::vector<StoreFigureChange> &entradas,
+                                          const std::vector<const InventoryMovement *> &movements, Written *written);
+    [[nodiscard]] Failure cancelTransfer(const StockTransfer &cancelled, const std::vector<StoreFigureChange> &salidas,
+                                         const std::vector<const InventoryMovement *> &movements, Written *written);
+
     // A product's equivalences between units, replacing those it had.
     [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
 

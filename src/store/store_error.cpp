@@ -77,6 +77,8 @@ QString StoreError::message() const
         return QStringLiteral("Este pedido ya fue cancelado");
     case Kind::orderMissing:
         return QStringLiteral("el pedido no existe");
+    case Kind::transferClosed:
+        return QStringLiteral("el traslado ya fue recibido o anulado");
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:

@@ -16,6 +16,7 @@ struct StoreError
         orderDelivered, // the order was delivered meanwhile
         orderCancelled, // the order was cancelled meanwhile
         orderMissing,   // there is no such order (or it is in no known state)
+        transferClosed, // the transfer was received or undone meanwhile (or there is none)
 
         // Refused before anything was written.
         notPermitted,  // the change is an administrator's, and the caller is not one

@@ -78,6 +78,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out)
         return failed;
     if (auto failed = readLinks(read))
         return failed;
+    if (auto failed = readTransfers(read))
+        return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
     std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
@@ -110,6 +112,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readEquivalences(read))
         return failed;
     if (auto failed = readLinks(read))
+        return failed;
+    if (auto failed = readTransfers(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -260,6 +264,60 @@ std::optional<StoreError> StoreReader::readLinks(StoreContents &read)
             return badRow("ingredient_links");
         read.links.push_back({sede, q.value(1).toString(),
                               q.value(2).isNull() ? std::nullopt : std::optional(q.value(2).toInt())});
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readTransfers(StoreContents &read)
+{
+    static constexpr std::array<TransferState, 3> kStates{TransferState::enTransito, TransferState::recibido,
+                                                          TransferState::anulado};
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT id, desde, hacia, estado, enviado_por, enviado_en,"
+                                              " cerrado_por, cerrado_en FROM transfers ORDER BY id"),
+                               {}, &q))
+        return failed;
+    QHash<int, std::size_t> byId;
+    while (q.next()) {
+        StockTransfer transfer;
+        transfer.id = q.value(0).toInt();
+        if (!enumOf(q.value(1), kAllSedes, &transfer.desde) || !enumOf(q.value(2), kAllSedes, &transfer.hacia)
+            || !enumOf(q.value(3), kStates, &transfer.estado))
+            return badRow("transfers");
+        transfer.enviadoPor = q.value(4).toString();
+        transfer.enviadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        transfer.cerradoPor = q.value(6).toString();
+        if (!q.value(7).isNull())
+            transfer.cerradoEn = QDateTime::fromMSecsSinceEpoch(q.value(7).toLongLong());
+        byId.insert(transfer.id, read.transfers.size());
+        read.transfers.push_back(std::move(transfer));
+    }
+    q.finish();
+    if (auto failed = m_db.run(QStringLiteral("SELECT transfer_id, item_id, nombre, categoria, area, unidad,"
+                                              " minimo, maximo, precio, cantidad, recibido, recibido_item"
+                                              " FROM transfer_lines ORDER BY transfer_id, pos"),
+                               {}, &q))
+        return failed;
+    while (q.next()) {
+        const auto found = byId.constFind(q.value(0).toInt());
+        TransferLine line;
+        if (found == byId.cend() || !enumOf(q.value(4), kAllAreas, &line.area))
+            return badRow("transfer_lines");
+        line.itemId = q.value(1).toInt();
+        line.nombre = q.value(2).toString();
+        line.categoria = q.value(3).toString();
+        line.unidad = q.value(5).toString();
+        line.minimo = q.value(6).toDouble();
+        line.maximo = q.value(7).toDouble();
+        if (!q.value(8).isNull())
+            line.precio = q.value(8).toDouble();
+        line.cantidad = q.value(9).toDouble();
+        if (!q.value(10).isNull())
+            line.recibido = q.value(10).toDouble();
+        if (!q.value(11).isNull())
+            line.recibidoItem = q.value(11).toInt();
+        read.transfers[*found].lineas.append(line);
     }
     q.finish();
     return std::nullopt;

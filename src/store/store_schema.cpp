@@ -136,6 +136,20 @@ const SchemaStep kSteps[] = {
          {"dishes", "ofrecido", "INTEGER NOT NULL DEFAULT 1"},
          {"dishes", "version", "INTEGER NOT NULL DEFAULT 0"},
      }},
+    // The transfers of stock between the branches (state 0 in transit, 1 received, 2 undone)
+    // and their lines: the sent product with its description as sent, the quantity sent, and
+    // once received the quantity that arrived and the product it went into.
+    {StoreSchema::kTransfersStep,
+     {
+         "CREATE TABLE IF NOT EXISTS transfers (id INTEGER PRIMARY KEY, desde INTEGER NOT NULL,"
+         " hacia INTEGER NOT NULL, estado INTEGER NOT NULL, enviado_por TEXT NOT NULL,"
+         " enviado_en BIGINT NOT NULL, cerrado_por TEXT NOT NULL, cerrado_en BIGINT)",
+         "CREATE TABLE IF NOT EXISTS transfer_lines (transfer_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " item_id INTEGER NOT NULL, nombre TEXT NOT NULL, categoria TEXT NOT NULL, area INTEGER NOT NULL,"
+         " unidad TEXT NOT NULL, minimo %REAL% NOT NULL, maximo %REAL% NOT NULL, precio %REAL%,"
+         " cantidad %REAL% NOT NULL, recibido %REAL%, recibido_item INTEGER,"
+         " PRIMARY KEY (transfer_id, pos))",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

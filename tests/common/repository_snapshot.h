@@ -30,6 +30,8 @@ void mutateEverything(InventoryRepository &repository);
 // What a store of schema 2 held, made from a store of today: the later steps' tables and columns
 // taken away (and the marks they left), the version set back.
 inline const char *const kBackToSchemaTwo[] = {
+    "DROP TABLE transfers",
+    "DROP TABLE transfer_lines",
     "DROP TABLE product_equivalences",
     "DROP TABLE ingredient_links",
     "DROP TABLE accounts",

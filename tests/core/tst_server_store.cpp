@@ -376,6 +376,8 @@ private Q_SLOTS:
                                       " GRANT SELECT, INSERT, DELETE ON dish_ingredients TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT ON order_deductions TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, DELETE ON product_equivalences, ingredient_links"
+                                      " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, UPDATE ON transfers, transfer_lines"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));

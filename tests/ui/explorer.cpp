@@ -310,6 +310,29 @@ QString Explorer::signIn()
     return u"sign in as %1 at sede %2%3"_s.arg(user).arg(sede).arg(wrongPassword ? u" (wrong password)"_s : QString());
 }
 
+QString Explorer::openPage()
+{
+    QStringList shown;
+    for (const QString &name : {u"dashboardReceipt"_s, u"areaReceipt"_s}) {
+        for (QQuickItem *button : m_h.findAll(name)) {
+            if (AppHarness::isShown(button) && AppHarness::visibleRect(button).height() >= 2) {
+                shown.append(name);
+                break;
+            }
+        }
+    }
+    if (shown.isEmpty())
+        return clickSomething();
+    const QString name = shown.at(pick(int(shown.size())));
+    for (QQuickItem *button : m_h.findAll(name)) {
+        if (AppHarness::isShown(button)) {
+            m_h.click(button);
+            break;
+        }
+    }
+    return u"open the page of "_s + name;
+}
+
 QString Explorer::act()
 {
     m_tabbed = false;
@@ -324,6 +347,8 @@ QString Explorer::act()
         return resizeWindow();
     if (roll < 94)
         return signIn();
+    if (roll < 96)
+        return openPage();
     const int ms = pick(150);
     QTest::qWait(ms);
     return u"wait %1 ms"_s.arg(ms);
@@ -398,6 +423,15 @@ QString Explorer::check()
             return u"a new movement names no item of its branch"_s;
         if (!signedSede || m->sede() != *signedSede || m->empleado() != user)
             return u"a new movement is not of the signed-in user and branch"_s;
+        // A delivery of goods adds to the entries only, and leaves the stock it says it left
+        // (while it is the product's newest movement).
+        if (m->kind() == MovementKind::entradaProveedor) {
+            if (!(m->entradas() > 0) || m->salidas() != 0)
+                return u"a delivery of goods to item %1 is not an entry"_s.arg(m->itemId());
+            if (repo->movementsForItem(m->itemId()).first() == m && m->stockDespues() != item->stockActual())
+                return u"a delivery of goods to item %1 says it left %2, not %3"_s.arg(m->itemId())
+                    .arg(m->stockDespues().value_or(-1)).arg(item->stockActual());
+        }
     }
 
     // A use or a waste (and an undo of one) adds exactly its quantity to its item's outputs.
