@@ -98,6 +98,10 @@ std::optional<StoreError> StoreConnection::run(const QString &statement, const Q
                                                QSqlQuery *result, int *affected,
                                                const std::function<void(const QSqlQuery &)> &eachRow)
 {
+    // A connection that could not be made again (the server away) has nothing to run on; Qt
+    // would say so on stderr.
+    if (!database().isOpen())
+        return StoreError{StoreError::Kind::notConnected, {}, {}};
     QSqlQuery fresh;
     QSqlQuery *query = nullptr;
     if (result) {
