@@ -49,6 +49,10 @@ std::optional<StoreError> StoreConnection::open(Access access)
         if (auto failed = m_dialect->hold(&m_file))
             return failed;
     }
+    if (access == Access::beside && !m_file) {
+        if (auto failed = m_dialect->look(&m_file))
+            return failed;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
     if (!db.isValid())
         return m_dialect->missingDriver();
