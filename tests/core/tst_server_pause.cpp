@@ -8,9 +8,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -151,6 +153,70 @@ private Q_SLOTS:
         QVERIFY(save());
         const QString lines = stderrLines.take();
         QVERIFY2(lines.isEmpty(), qPrintable(lines));
+    }
+
+    // A save reported not saved because the server gave no answer in time, found committed
+    // once it answers again: the terminal says so once (storedAfterAll), and only then. Whether
+    // the server committed it is the server's to say: both ways are checked against it.
+    void storedAfterAllIsToldOnce_data() { saveDuringAPauseIsNeverGuessed_data(); }
+
+    void storedAfterAllIsToldOnce()
+    {
+        QFETCH(int, mutation);
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        QVERIFY2(a.openProblem().isEmpty(), qPrintable(a.openProblem()));
+        QString why = u"antes %1"_s.arg(mutation);
+        const auto save = [&] {
+            switch (mutation) {
+            case 0:
+                return a.registerMovement(a.itemById(14), 1, 2, why, u"velmiro"_s);
+            case 1:
+                return a.addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s, why, u"KG"_s, 1, 5, 3,
+                                 std::nullopt, u"velmiro"_s)
+                       != nullptr;
+            default:
+                return a.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, why, InventorySede::quintalva)
+                       != nullptr;
+            }
+        };
+        // What the server holds of that save, seen from a terminal that starts now.
+        const auto committed = [&] {
+            InventoryRepository fresh(uri);
+            const auto &movements = fresh.movementsForSede(InventorySede::quintalva);
+            const bool movement = std::any_of(movements.cbegin(), movements.cend(), [&](const InventoryMovement *m) {
+                return m->motivo() == why || m->nombre() == why;
+            });
+            const auto orders = fresh.ordersForSede(InventorySede::quintalva);
+            return movement || std::any_of(orders.cbegin(), orders.cend(), [&](const RestaurantOrder *o) {
+                return o->mesa() == why;
+            });
+        };
+        QSignalSpy told(&a, &InventoryRepository::storedAfterAll);
+        // The same save once before: its statements are prepared, so that the one during the
+        // pause reaches the server whole (and may be committed when it goes on).
+        QVERIFY(save());
+        why = u"sin respuesta %1"_s.arg(mutation);
+
+        QVERIFY(m_server->pause());
+        m_paused = true;
+        QVERIFY(!save());
+        QCOMPARE(a.lastErrorKind(), StoreError::Kind::notAnswering);
+        QVERIFY(m_server->resume());
+        m_paused = false;
+        QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 15000);
+        const auto matchesTheServer = [&] {
+            InventoryRepository fresh(uri);
+            return FogarelTest::differenceBetween(FogarelTest::snapshotOf(fresh), FogarelTest::snapshotOf(a));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(matchesTheServer().isEmpty(), 5000);
+        QCOMPARE(told.count(), committed() ? 1 : 0);
+        // Read again (another terminal's save after it): not told again.
+        InventoryRepository b(uri);
+        QVERIFY(b.registerMovement(b.itemById(15), 1, 0, u"después"_s, u"velmiro"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(matchesTheServer().isEmpty(), 5000);
+        QVERIFY(a.refreshFromStore());
+        QCOMPARE(told.count(), committed() ? 1 : 0);
     }
 
     // Nothing asked: the heartbeat finds the server paused (the message bar's "Sin conexión"),
