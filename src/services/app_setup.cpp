@@ -150,6 +150,9 @@ InventoryRepository *AppSetup::repositoryOf(QQmlEngine &engine)
                     "Sin conexión con el servidor de datos: no se guarda nada hasta que vuelva"));
             }
         });
+        QObject::connect(repository, &InventoryRepository::storedAfterAll, navigator, [navigator] {
+            navigator->showNotice(QStringLiteral("El guardado anterior sí quedó registrado"));
+        });
     }
     return repository;
 }

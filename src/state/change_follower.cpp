@@ -80,6 +80,7 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
 
     ChangeSet changes;
     changes.items = std::move(read.items);
+    changes.storedAfterAll = read.storedAfterAll > 0;
     // The history in the server's order: this terminal's own movements not yet read back are
     // the newest held; the others' are merged in among them by their number.
     std::vector<qint64> own(m_ownSeqs.cbegin(), m_ownSeqs.cend());

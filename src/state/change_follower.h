@@ -35,6 +35,9 @@ struct ChangeSet
     std::vector<Entry> tail;
     // Whether any entry of the tail is another terminal's.
     bool othersMovements = false;
+    // Whether a save of this terminal's that was reported not saved (no answer in time) is
+    // among what was read: committed after all.
+    bool storedAfterAll = false;
     // Orders others took, and those of this terminal's that others closed.
     std::vector<std::unique_ptr<RestaurantOrder>> orders;
     // What the deliveries of the orders above took, by order id.

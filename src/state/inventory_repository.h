@@ -449,6 +449,9 @@ Q_SIGNALS:
     void opened();
     // The server was lost or is back (isConnected()).
     void connectionChanged();
+    // A save that was reported not saved (the server gave no answer in time) was found
+    // committed when the server answered again (once, by the reading that found it).
+    void storedAfterAll();
 
 private:
     enum class Opening { now, inBackground };

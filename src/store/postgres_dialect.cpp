@@ -54,6 +54,11 @@ PostgresDialect::PostgresDialect(ServerAddress address)
 {
 }
 
+StoreDialect::Failure PostgresDialect::look(std::unique_ptr<StoreFile> *) const
+{
+    return std::nullopt;
+}
+
 StoreDialect::Failure PostgresDialect::hold(std::unique_ptr<StoreFile> *) const
 {
     // The server keeps its own files.

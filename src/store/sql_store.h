@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -160,6 +161,12 @@ private:
     // After each statement run for the window: the socket to cut, and a lost connection's
     // watch stopped.
     void afterRun();
+    // Gives `failed` back; when the write had no answer in time, remembers what it would have
+    // added (its movements, its order), to know them if a reading finds them committed.
+    [[nodiscard]] Failure rememberUnanswered(Failure failed, const std::vector<const InventoryMovement *> &movements,
+                                             const RestaurantOrder *order = nullptr);
+    // Counts, and forgets, the writes remembered above that `read` holds.
+    void findUnanswered(StoreContents *read);
 
     // First: it outlives the connection, which is closed on its thread.
     std::unique_ptr<StoreExecutor> m_executor;
@@ -167,4 +174,5 @@ private:
     std::unique_ptr<StoreConnection> m_db;
     std::unique_ptr<StoreWriter> m_writer;
     std::unique_ptr<StoreFollower> m_follower;
+    QSet<QString> m_unanswered; // what the writes with no answer would have added, by key
 };

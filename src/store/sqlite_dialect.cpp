@@ -36,6 +36,16 @@ StoreDialect::Failure SqliteDialect::hold(std::unique_ptr<StoreFile> *file) cons
     return std::nullopt;
 }
 
+StoreDialect::Failure SqliteDialect::look(std::unique_ptr<StoreFile> *file) const
+{
+    StoreError problem;
+    std::unique_ptr<StoreFile> seen = StoreFile::look(m_path, &problem);
+    if (!seen)
+        return problem;
+    *file = std::move(seen);
+    return std::nullopt;
+}
+
 StoreDialect::Failure SqliteDialect::checkLog(StoreFile *file) const
 {
     // A log beside the file is applied to it by the first connection, and kept in it: a log of

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] bool isShared() const override { return false; }
 
     [[nodiscard]] Failure hold(std::unique_ptr<StoreFile> *file) const override;
+    [[nodiscard]] Failure look(std::unique_ptr<StoreFile> *file) const override;
     [[nodiscard]] QString driverName() const override;
     [[nodiscard]] StoreError missingDriver() const override;
     void configure(QSqlDatabase &db, bool readOnly) const override;

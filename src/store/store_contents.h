@@ -44,6 +44,9 @@ struct StoreContents
     // The history's numbers, as `movements`, and the highest.
     std::vector<qint64> movementSeqs;
     qint64 lastSeq = 0;
+    // Read by readChanges: how many movements and orders of this terminal's writes that had no
+    // answer in time (reported not saved) are among what was read, committed after all.
+    int storedAfterAll = 0;
 };
 
 // What a write was given by the store: the id of what it added and, on a server, the

@@ -1,5 +1,6 @@
 #include "explorer.h"
 
+#include "base/clock.h"
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
 #include "services/keyboard_focus.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -421,8 +423,17 @@ QString Explorer::check()
         const InventoryItem *item = repo->itemById(m->itemId());
         if (!item || item->sede() != m->sede())
             return u"a new movement names no item of its branch"_s;
-        if (!signedSede || m->sede() != *signedSede || m->empleado() != user)
-            return u"a new movement is not of the signed-in user and branch"_s;
+        // Of the sign-in in force when it was made, on this window or on another one on the
+        // same store: this window's own may come back late (a save whose answer did not come in
+        // time and that the store had committed all the same), another's arrive while this one
+        // acts (also one of its last action's that lands after its turn, as a confirmed
+        // question answers once its dialog has closed).
+        if (!madeOnTheStore(m->empleado(), m->sede(), m->fecha()))
+            return u"a new movement is not of a sign-in of its time: item %1 of branch %2 by \"%3\" at %4"
+                   u" (+%5 −%6, \"%7\"), signed in: \"%8\" on %9"_s
+                .arg(m->itemId()).arg(int(m->sede())).arg(m->empleado(), m->fecha().toString(Qt::ISODateWithMs))
+                .arg(m->entradas()).arg(m->salidas()).arg(shortText(m->motivo()), user)
+                .arg(signedSede ? QString::number(int(*signedSede)) : u"none"_s);
         // A delivery of goods adds to the entries only, and leaves the stock it says it left
         // (while it is the product's newest movement).
         if (m->kind() == MovementKind::entradaProveedor) {
@@ -463,8 +474,11 @@ QString Explorer::check()
             const int status = int(order->status());
             const auto before = m_orderStatus.constFind(order->id());
             if (before == m_orderStatus.cend()) {
-                if (order->status() != OrderStatus::enPreparacion || !signedSede || order->sede() != *signedSede
-                    || order->tomadoPor() != user)
+                // Taken under the sign-in of its time (as a movement, above); one taken in this
+                // step is still in preparation.
+                if (!madeOnTheStore(order->tomadoPor(), order->sede(), order->creadoEn())
+                    || (order->creadoEn() >= m_stepStart && signedInAs(order->tomadoPor(), order->sede(), order->creadoEn())
+                        && order->status() != OrderStatus::enPreparacion))
                     return u"order %1 was created out of place"_s.arg(order->id());
                 continue;
             }
@@ -554,13 +568,53 @@ QString Explorer::check()
     return {};
 }
 
+bool Explorer::signedInAs(const QString &user, InventorySede sede, const QDateTime &at) const
+{
+    const QDateTime now = Clock::now();
+    return std::any_of(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
+        return s.sede && *s.sede == sede && s.user == user && s.from <= at && at <= s.until.value_or(now);
+    });
+}
+
+bool Explorer::madeOnTheStore(const QString &user, InventorySede sede, const QDateTime &at) const
+{
+    return signedInAs(user, sede, at)
+        || std::any_of(m_peers.cbegin(), m_peers.cend(), [&](const Explorer *peer) { return peer->signedInAs(user, sede, at); });
+}
+
+void Explorer::closeSession(const QDateTime &at)
+{
+    if (!m_sessions.isEmpty() && !m_sessions.last().until)
+        m_sessions.last().until = at;
+}
+
+void Explorer::noteSignIn(const QDateTime &from)
+{
+    AuthState *auth = m_h.auth();
+    const QString user = auth->isLoggedIn() ? auth->userNameText() : QString();
+    const std::optional<InventorySede> sede = auth->isLoggedIn() ? auth->sede() : std::nullopt;
+    if (!m_sessions.isEmpty() && !m_sessions.last().until && m_sessions.last().user == user
+        && m_sessions.last().sede == sede)
+        return;
+    // The action that changed it may have saved under either: the one before lasts until its
+    // end, this one from its start.
+    closeSession(Clock::now());
+    m_sessions.append({user, sede, from, std::nullopt});
+}
+
 bool Explorer::run(int actions)
 {
     snapshot(true);
+    // Between turns nothing is done here; a sign-out another terminal caused meanwhile is seen
+    // now.
+    noteSignIn(Clock::now());
     for (int i = 0; i < actions; ++i) {
+        const QDateTime started = Clock::now();
+        m_stepStart = started;
         QString action = act();
         QTest::qWait(2);
         action += cancelFileDialogs();
+        noteSignIn(started);
         m_log.append(u"%1: %2"_s.arg(m_steps).arg(action));
         if (m_log.size() > 20)
             m_log.removeFirst();
