@@ -273,6 +273,8 @@ Rectangle {
         id: picker
 
         property var labels: []
+        // Whether the options have been asked for once (their list is made then).
+        property bool optionsWanted: false
         signal picked(int index)
 
         model: picker.labels
@@ -354,8 +356,6 @@ Rectangle {
         // The popup's list is made the first time it opens: the sign-in page's first frame
         // does not wait for options nobody has asked for.
         popup: Popup {
-            id: options
-            property bool wanted: false
             y: picker.height
             width: picker.width
             height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
@@ -363,16 +363,19 @@ Rectangle {
             topMargin: 12
             bottomMargin: 12
             verticalPadding: 8
-            onAboutToShow: options.wanted = true
+            onAboutToShow: picker.optionsWanted = true
             contentItem: Loader {
-                active: options.wanted
+                active: picker.optionsWanted
                 sourceComponent: ListView {
                     objectName: "loginSedeOptions"
                     clip: true
                     implicitHeight: contentHeight
-                    model: picker.delegateModel
-                    currentIndex: picker.highlightedIndex
                     highlightMoveDuration: 0
+                }
+                onLoaded: {
+                    const list = item as ListView
+                    list.model = picker.delegateModel
+                    list.currentIndex = Qt.binding(() => picker.highlightedIndex)
                 }
             }
             background: Rectangle {
