@@ -29,6 +29,8 @@ struct SchemaStep
         const char *definition;
     };
     std::vector<Column> columns = {};
+    // Statements that fill what the columns added, after them.
+    std::vector<const char *> filling = {};
 };
 
 const SchemaStep kSteps[] = {
@@ -98,9 +100,10 @@ const SchemaStep kSteps[] = {
          "CREATE TABLE IF NOT EXISTS ingredient_links (sede INTEGER NOT NULL, clave TEXT NOT NULL,"
          " item_id INTEGER, PRIMARY KEY (sede, clave))",
      }},
-    // What each movement was (NULL on those written before: read from what they hold), the
-    // stock it left (NULL when that was not recorded), the order it served and the movement it
-    // reverses.
+    // What each movement was, the stock it left (NULL when that was not recorded), the order it
+    // served and the movement it reverses. The movements written before take their kind from
+    // what they hold, as legacyMovementKind() reads it (so that a kind can be asked of the
+    // store): a new product's entry, an order's deduction, a correction, else a count.
     {6,
      {},
      {
@@ -108,13 +111,21 @@ const SchemaStep kSteps[] = {
          {"movements", "stock_despues", "%REAL%"},
          {"movements", "pedido_id", "INTEGER"},
          {"movements", "anula", "BIGINT"},
+     },
+     {
+         "UPDATE movements SET tipo = 1 WHERE tipo IS NULL AND motivo = 'Alta de producto' AND salidas = 0",
+         "UPDATE movements SET tipo = 2 WHERE tipo IS NULL AND substr(motivo, 1, 12) = 'Pedido mesa '"
+         " AND entradas = 0 AND salidas > 0",
+         "UPDATE movements SET tipo = 3 WHERE tipo IS NULL AND entradas = 0 AND salidas = 0"
+         " AND (motivo = 'Producto retirado' OR motivo = 'Producto reactivado' OR motivo LIKE '% → %')",
+         "UPDATE movements SET tipo = 0 WHERE tipo IS NULL",
      }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 
 QString statementFor(const StoreDialect &dialect, const char *text)
 {
-    return QString::fromLatin1(text)
+    return QString::fromUtf8(text)
         .replace(QStringLiteral("%REAL%"), dialect.figureType())
         .replace(QStringLiteral("%SEQ%"), dialect.sequenceType());
 }
@@ -273,6 +284,10 @@ std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
             }
             for (const SchemaStep::Column &column : step.columns) {
                 if (auto failed = addColumn(db, column))
+                    return failed;
+            }
+            for (const char *statement : step.filling) {
+                if (auto failed = db.run(statementFor(db.dialect(), statement)))
                     return failed;
             }
             return markVersion(db, step.version);

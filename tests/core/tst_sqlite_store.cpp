@@ -230,8 +230,9 @@ private Q_SLOTS:
                  QString::number(SqlStore::kSchemaVersion));
     }
 
-    // Movements written before they recorded their kind read it from what they hold, with the
-    // stock they left unknown (never invented).
+    // Movements written before they recorded their kind take it from what they hold: written
+    // into the store by the schema's step (so that the store can be asked by kind), or read so
+    // from a row without it; the stock they left stays unknown (never invented).
     void olderMovementsReadTheirKind_data()
     {
         QTest::addColumn<double>("entradas");
@@ -244,8 +245,10 @@ private Q_SLOTS:
         QTest::newRow("order") << 0.0 << 0.25 << u"Pedido mesa 4"_s << int(MovementKind::pedidoEntregado);
         QTest::newRow("count named like an order")
             << 3.0 << 1.0 << u"Pedido mesa 4"_s << int(MovementKind::conteo);
+        QTest::newRow("order-like words") << 0.0 << 2.0 << u"pedido mesa 4"_s << int(MovementKind::conteo);
         QTest::newRow("correction") << 0.0 << 0.0 << u"Precio: $18.500 → $18,5"_s << int(MovementKind::correccion);
         QTest::newRow("retired") << 0.0 << 0.0 << u"Producto retirado"_s << int(MovementKind::correccion);
+        QTest::newRow("arrow with figures") << 1.0 << 0.0 << u"a → b"_s << int(MovementKind::conteo);
     }
 
     void olderMovementsReadTheirKind()
@@ -259,22 +262,45 @@ private Q_SLOTS:
             InventoryRepository made(file);
             QVERIFY(made.openProblem().isEmpty());
         }
+        const auto writeOlderRow = [&] {
+            RawConnection raw(file);
+            QSqlQuery q(QSqlDatabase::database(raw.name(), false));
+            q.prepare(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
+                      " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
+                      " 0, 0, 'GR', ?, ?, ?, 'ana', 1700000000000)"_s);
+            q.addBindValue(entradas);
+            q.addBindValue(salidas);
+            q.addBindValue(motivo);
+            return q.exec();
+        };
+        // A store of the schema before: its movements without the columns.
+        QVERIFY(writeOlderRow());
         {
             RawConnection raw(file);
-            QVERIFY(raw.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
-                             " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
-                             " 0, 0, 'GR', %1, %2, '%3', 'ana', 1700000000000)"_s
-                                 .arg(entradas)
-                                 .arg(salidas)
-                                 .arg(motivo)));
+            for (const char *column : {"tipo", "stock_despues", "pedido_id", "anula"})
+                QVERIFY(raw.exec(u"ALTER TABLE movements DROP COLUMN %1"_s.arg(QLatin1String(column))));
+            QVERIFY(raw.exec(u"UPDATE fogarel_meta SET value = '5' WHERE key = 'schema'"_s));
         }
-        InventoryRepository reopened(file);
-        QVERIFY(reopened.openProblem().isEmpty());
-        const InventoryMovement *older = reopened.movementsForItem(11).front();
-        QCOMPARE(older->motivo(), motivo);
-        QCOMPARE(int(older->kind()), kind);
-        QCOMPARE(older->stockDespues(), std::nullopt);
-        QCOMPARE(older->pedidoId(), std::nullopt);
+        for (const bool stepWroteIt : {true, false}) {
+            {
+                InventoryRepository reopened(file);
+                QVERIFY(reopened.openProblem().isEmpty());
+                const InventoryMovement *older = reopened.movementsForItem(11).front();
+                QCOMPARE(older->motivo(), motivo);
+                QCOMPARE(int(older->kind()), kind);
+                QCOMPARE(older->stockDespues(), std::nullopt);
+                QCOMPARE(older->pedidoId(), std::nullopt);
+            }
+            RawConnection raw(file);
+            const QVariant stored = raw.value(u"SELECT tipo FROM movements ORDER BY seq DESC LIMIT 1"_s);
+            if (stepWroteIt) {
+                QCOMPARE(stored.toInt(), kind);
+                // A row written without its kind by another program is read the same way.
+                QVERIFY(writeOlderRow());
+            } else {
+                QVERIFY(stored.isNull());
+            }
+        }
     }
 
     // Two ingredients of one order linked to the same product: the product's row takes both,
