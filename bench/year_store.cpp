@@ -71,7 +71,7 @@ QString makeYearStore(const QString &path, int years)
         QSqlQuery move(db);
         move.prepare(QStringLiteral(
             "INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
-            " motivo, empleado, fecha) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " motivo, empleado, fecha, tipo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
         // Movements older than the seeded history (which covers the last nine days).
         const qint64 oldest = now - span;
         const qint64 newest = now - 10LL * 86400 * 1000;

@@ -120,6 +120,16 @@ const SchemaStep kSteps[] = {
          " AND (motivo = 'Producto retirado' OR motivo = 'Producto reactivado' OR motivo LIKE '% → %')",
          "UPDATE movements SET tipo = 0 WHERE tipo IS NULL",
      }},
+    // The history is asked of the store by what a screen shows: by branch, product, name,
+    // employee and time, newest first, each through an index of its own.
+    {7,
+     {
+         "CREATE INDEX IF NOT EXISTS history_by_sede ON movements (sede, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_item ON movements (item_id, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_name ON movements (sede, nombre, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_employee ON movements (sede, empleado, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_time ON movements (sede, fecha)",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

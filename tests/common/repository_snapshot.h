@@ -30,6 +30,11 @@ void mutateEverything(InventoryRepository &repository);
 // What a store of schema 2 held, made from a store of today: the later steps' tables and columns
 // taken away (and the marks they left), the version set back.
 inline const char *const kBackToSchemaTwo[] = {
+    "DROP INDEX history_by_sede",
+    "DROP INDEX history_by_item",
+    "DROP INDEX history_by_name",
+    "DROP INDEX history_by_employee",
+    "DROP INDEX history_by_time",
     "DROP TABLE product_equivalences",
     "DROP TABLE ingredient_links",
     "DROP TABLE accounts",
