@@ -417,10 +417,9 @@ std::optional<StoreError> StoreReader::readOrders(
     const std::vector<std::pair<QString, QVariantList>> &selections, StoreContents &read)
 {
     QSqlQuery q;
-    // How many of each branch and state the store holds; those read are taken off.
-    if (auto failed = m_db.run(QStringLiteral("SELECT sede, status, COUNT(*) FROM orders"
-                                              " GROUP BY sede, status"),
-                               {}, &q))
+    // How many of each branch and state the store holds (kept by the engine); those read are
+    // taken off.
+    if (auto failed = m_db.run(QStringLiteral("SELECT sede, status, n FROM order_counts"), {}, &q))
         return failed;
     read.ordersInFile = {};
     while (q.next()) {

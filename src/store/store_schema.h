@@ -13,7 +13,7 @@ class StoreSchema
 {
 public:
     // The version the steps reach: the schema this program writes.
-    static constexpr int kVersion = 7;
+    static constexpr int kVersion = 8;
 
     // Reads whose data the store holds and of which schema (before anything is written), then
     // takes it up to kVersion. Another program's data, a newer schema or an unreadable file are
