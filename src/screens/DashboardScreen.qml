@@ -20,7 +20,7 @@ Rectangle {
                 width: 32
                 height: 32
                 radius: 8
-                source: "qrc:/assets/images/logo_mark.jpg"
+                source: "qrc:/assets/images/logo_mark_256.jpg"
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             },
             Column {

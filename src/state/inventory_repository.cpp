@@ -48,28 +48,75 @@ InventoryRepository::~InventoryRepository()
         m_reader->wait();
 }
 
+namespace {
+
+// A new store starts as an in-memory start would, history included, in one write.
+StoreContents seedContents()
+{
+    StoreContents contents;
+    contents.items = buildSeedInventory();
+    contents.menu = buildSeedMenu();
+    QList<InventoryItem *> items;
+    for (const auto &item : contents.items)
+        items.append(item.get());
+    contents.movements = buildSeedMovements(items);
+    return contents;
+}
+
+} // namespace
+
 void InventoryRepository::openStore(const QString &location, Opening opening)
 {
     // Whatever happens, the history is what the store holds: never generated afterwards.
     m_movementsBuilt = true;
-    // A new store starts as an in-memory start would, history included, in one write.
-    SqlStore::Opened store = SqlStore::open(location, [] {
-        StoreContents contents;
-        contents.items = buildSeedInventory();
-        contents.menu = buildSeedMenu();
-        QList<InventoryItem *> items;
-        for (const auto &item : contents.items)
-            items.append(item.get());
-        contents.movements = buildSeedMovements(items);
-        return contents;
-    });
+    if (opening == Opening::inBackground) {
+        // Setting a store up (a new one filled, an older one's schema brought up to date, which
+        // on years of history builds indexes for seconds) is done off this thread first, on a
+        // store of its own closed when it is done; the store is then opened here ready.
+        struct Prepared
+        {
+            std::optional<StoreError> problem;
+            std::optional<StoreError> notice;
+        };
+        auto prepared = std::make_shared<Prepared>();
+        m_opening = true;
+        m_reader.reset(QThread::create([location, prepared] {
+            SqlStore::Opened store = SqlStore::open(location, seedContents);
+            if (!store.store)
+                prepared->problem = store.problem;
+            prepared->notice = store.notice;
+        }));
+        connect(m_reader.get(), &QThread::finished, this, [this, location, prepared] {
+            if (prepared->problem) {
+                m_opening = false;
+                m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + prepared->problem->message();
+                Q_EMIT opened();
+                return;
+            }
+            openPrepared(location, prepared->notice);
+        }, Qt::SingleShotConnection);
+        m_reader->start();
+        return;
+    }
+    openPrepared(location, std::nullopt, Opening::now);
+}
+
+void InventoryRepository::openPrepared(const QString &location, const std::optional<StoreError> &notice,
+                                       Opening opening)
+{
+    SqlStore::Opened store = SqlStore::open(location, seedContents);
     if (!store.store) {
         m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + store.problem.message();
+        if (m_opening) {
+            m_opening = false;
+            Q_EMIT opened();
+        }
         return;
     }
     m_store = std::move(store.store);
-    if (store.notice)
-        m_openNotice = store.notice->message();
+    // What the preparation found (a log SQLite had to cut) was found only there.
+    if (const std::optional<StoreError> &found = notice ? notice : store.notice)
+        m_openNotice = found->message();
     StoreContents contents;
     if (store.seeded) {
         finishOpening(std::move(*store.seeded), std::nullopt);
@@ -80,6 +127,9 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
         // A year of history takes a while to read: off this thread, so the window keeps drawing.
         auto reading = std::make_shared<std::pair<StoreContents, std::optional<StoreError>>>();
         m_opening = true;
+        // The preparation's thread has ended: it is let go before the reader takes its place.
+        if (m_reader)
+            m_reader->wait();
         m_reader.reset(QThread::create([read = m_store->backgroundReader(), reading] {
             reading->second = read(&reading->first);
         }));

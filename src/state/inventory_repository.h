@@ -457,6 +457,9 @@ private:
     enum class Opening { now, inBackground };
     InventoryRepository(const QString &storeLocation, Opening opening, QObject *parent);
     void openStore(const QString &location, Opening opening);
+    // Opens the store once it has been set up; reads it now or off this thread (`opening`).
+    void openPrepared(const QString &location, const std::optional<StoreError> &notice,
+                      Opening opening = Opening::inBackground);
     // Takes what the store held, or its reason for failing.
     void finishOpening(StoreContents contents, const std::optional<StoreError> &failed);
     // Records a failed write's reason; always false.

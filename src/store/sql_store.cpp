@@ -209,6 +209,34 @@ SqlStore::Failure SqlStore::readChanges(qint64 afterSeq, int afterOrderId, const
     return failed;
 }
 
+SqlStore::Failure SqlStore::readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,
+                                        HistoryPage *out)
+{
+    HistoryPage page;
+    Failure failed = answered([&] { return StoreReader(*m_db).readHistory(query, beforeSeq, limit, &page); });
+    if (!failed)
+        *out = std::move(page);
+    return failed;
+}
+
+SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out)
+{
+    qint64 count = 0;
+    Failure failed = answered([&] { return StoreReader(*m_db).countHistory(query, &count); });
+    if (!failed)
+        *out = count;
+    return failed;
+}
+
+SqlStore::Failure SqlStore::historyEmployees(InventorySede sede, QStringList *out)
+{
+    QStringList employees;
+    Failure failed = answered([&] { return StoreReader(*m_db).readHistoryEmployees(sede, &employees); });
+    if (!failed)
+        *out = std::move(employees);
+    return failed;
+}
+
 void SqlStore::whenOthersChange(QObject *context, std::function<void()> onChange)
 {
     (void)m_executor->run([&] { m_follower->whenOthersChange(context, std::move(onChange)); },

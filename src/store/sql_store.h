@@ -83,6 +83,12 @@ public:
     // `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of orders.
     [[nodiscard]] Failure readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
                                       StoreContents *out);
+    // A page of the history the query names, newest first (see StoreReader::readHistory);
+    // how many movements it names; the branch's distinct employees in its history.
+    [[nodiscard]] Failure readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,
+                                      HistoryPage *out);
+    [[nodiscard]] Failure countHistory(const HistoryQuery &query, qint64 *out);
+    [[nodiscard]] Failure historyEmployees(InventorySede sede, QStringList *out);
     // On a server: `onChange` runs (on this thread) whenever another terminal has committed a
     // change. Nothing happens with a file.
     void whenOthersChange(QObject *context, std::function<void()> onChange);

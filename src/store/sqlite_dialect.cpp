@@ -139,6 +139,19 @@ QString SqliteDialect::sequenceType() const
     return QStringLiteral("INTEGER PRIMARY KEY");
 }
 
+QStringList SqliteDialect::orderCountTriggers() const
+{
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_counted_insert AFTER INSERT ON orders BEGIN"
+                       " UPDATE order_counts SET n = n + 1 WHERE sede = NEW.sede AND status = NEW.status; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_counted_update AFTER UPDATE OF sede, status ON orders"
+                       " BEGIN UPDATE order_counts SET n = n - 1 WHERE sede = OLD.sede AND status = OLD.status;"
+                       " UPDATE order_counts SET n = n + 1 WHERE sede = NEW.sede AND status = NEW.status; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_counted_delete AFTER DELETE ON orders BEGIN"
+                       " UPDATE order_counts SET n = n - 1 WHERE sede = OLD.sede AND status = OLD.status; END"),
+    };
+}
+
 QString SqliteDialect::tablesQuery() const
 {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");

@@ -95,6 +95,9 @@ public:
     // the history's own numbering.
     [[nodiscard]] virtual QString figureType() const = 0;
     [[nodiscard]] virtual QString sequenceType() const = 0;
+    // The statements that keep order_counts (orders by branch and state) right on every write
+    // to the orders, whoever writes them: triggers, as the engine writes them.
+    [[nodiscard]] virtual QStringList orderCountTriggers() const = 0;
     // The names of the tables the store holds, one a row.
     [[nodiscard]] virtual QString tablesQuery() const = 0;
     // The names of a table's columns, one a row (the table's name is bound).

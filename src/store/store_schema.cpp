@@ -31,6 +31,8 @@ struct SchemaStep
     std::vector<Column> columns = {};
     // Statements that fill what the columns added, after them.
     std::vector<const char *> filling = {};
+    // Whether the step sets up the engine's triggers that keep order_counts (before its filling).
+    bool orderCountTriggers = false;
 };
 
 const SchemaStep kSteps[] = {
@@ -150,6 +152,32 @@ const SchemaStep kSteps[] = {
          " cantidad %REAL% NOT NULL, recibido %REAL%, recibido_item INTEGER,"
          " PRIMARY KEY (transfer_id, pos))",
      }},
+    // The history is asked of the store by what a screen shows: by branch, product, name,
+    // employee and time, newest first, each through an index of its own.
+    {9,
+     {
+         "CREATE INDEX IF NOT EXISTS history_by_sede ON movements (sede, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_item ON movements (item_id, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_name ON movements (sede, nombre, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_employee ON movements (sede, empleado, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_time ON movements (sede, fecha)",
+     }},
+    // How many orders each branch holds in each state, kept by the engine on every write to the
+    // orders: another terminal's notice reads six rows, not every order there ever was.
+    {10,
+     {
+         "CREATE TABLE IF NOT EXISTS order_counts (sede INTEGER NOT NULL, status INTEGER NOT NULL,"
+         " n BIGINT NOT NULL, PRIMARY KEY (sede, status))",
+     },
+     {},
+     {
+         "DELETE FROM order_counts",
+         "INSERT INTO order_counts (sede, status, n) SELECT b.sede, t.status,"
+         " (SELECT COUNT(*) FROM orders o WHERE o.sede = b.sede AND o.status = t.status)"
+         " FROM (SELECT 0 AS sede UNION ALL SELECT 1) AS b"
+         " CROSS JOIN (SELECT 0 AS status UNION ALL SELECT 1 UNION ALL SELECT 2) AS t",
+     },
+     true},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 
@@ -315,6 +343,12 @@ std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
             for (const SchemaStep::Column &column : step.columns) {
                 if (auto failed = addColumn(db, column))
                     return failed;
+            }
+            if (step.orderCountTriggers) {
+                for (const QString &statement : db.dialect().orderCountTriggers()) {
+                    if (auto failed = db.run(statement))
+                        return failed;
+                }
             }
             for (const char *statement : step.filling) {
                 if (auto failed = db.run(statementFor(db.dialect(), statement)))

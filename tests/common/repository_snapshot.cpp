@@ -65,6 +65,10 @@ RepositorySnapshot snapshotOf(InventoryRepository &repository)
                 u"anula="_s + (x->anula() ? QString::number(*x->anula()) : u"none"_s),
                 u"numero="_s + QString::number(x->numero()) });
         }
+        QStringList left{u"orders left in the store"_s + branch};
+        for (OrderStatus status : kAllOrderStatuses)
+            left << QString::number(repository.ordersLeftInStore(sede, status));
+        out.append(left);
         for (const RestaurantOrder *x : repository.ordersForSede(sede)) {
             QStringList record { u"order"_s + branch, u"id="_s + QString::number(x->id()),
                 u"mesa="_s + x->mesa(), u"tomadoPor="_s + x->tomadoPor(),

@@ -218,6 +218,8 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(file);
+            for (const char *statement : FogarelTest::kBackToSchemaTwoOnFile)
+                QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
             for (const char *statement : FogarelTest::kBackToSchemaTwo)
                 QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
         }
@@ -626,6 +628,45 @@ private Q_SLOTS:
                                                  InventorySede::quintalva);
         QVERIFY(next);
         QCOMPARE(next->id(), lastId + 1);
+    }
+
+    // The counts of orders by branch and state are kept by the store on every write to its
+    // orders, also those of another program; reading them does not count the orders.
+    void orderCountsKeptByTheStore()
+    {
+        const QString file = path(QStringLiteral("order-counts.db"));
+        const auto left = [](InventoryRepository &repo, OrderStatus status) {
+            return repo.ordersLeftInStore(InventorySede::mallTorrenzaPlaza, status);
+        };
+        qint64 cancelled = 0;
+        {
+            InventoryRepository repo(file);
+            QVERIFY(repo.openProblem().isEmpty());
+            cancelled = left(repo, OrderStatus::cancelado);
+        }
+        {
+            RawConnection raw(file);
+            for (int id = 5001; id <= 5003; ++id)
+                QVERIFY(raw.exec(QStringLiteral("INSERT INTO orders (id, mesa, sede, tomado_por, creado_en, status)"
+                                                " VALUES (%1, '9', 1, 'otro', 1700000000000, 2)")
+                                     .arg(id)));
+            QVERIFY(raw.exec(QStringLiteral("UPDATE orders SET status = 1 WHERE id = 5003")));
+            QVERIFY(raw.exec(QStringLiteral("DELETE FROM orders WHERE id = 5002")));
+        }
+        InventoryRepository reopened(file);
+        QVERIFY(reopened.openProblem().isEmpty());
+        // The newest closed orders are read into memory and not counted as left: every order of
+        // the branch is either held or left.
+        qint64 closed = 0;
+        for (const RestaurantOrder *order : reopened.ordersForSede(InventorySede::mallTorrenzaPlaza))
+            closed += order->status() != OrderStatus::enPreparacion ? 1 : 0;
+        RawConnection raw(file);
+        const qint64 all = raw.value(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sede = 1 AND status <> 0")).toLongLong();
+        QCOMPARE(closed + left(reopened, OrderStatus::cancelado) + left(reopened, OrderStatus::entregado), all);
+        QCOMPARE(raw.value(QStringLiteral("SELECT n FROM order_counts WHERE sede = 1 AND status = 2")).toLongLong(),
+                 cancelled + 1);
+        QCOMPARE(raw.value(QStringLiteral("SELECT SUM(n) FROM order_counts")).toLongLong(),
+                 raw.value(QStringLiteral("SELECT COUNT(*) FROM orders")).toLongLong());
     }
 
     // An item's version is the one its row has in the file: every count and every delivery
