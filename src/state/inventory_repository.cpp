@@ -472,6 +472,9 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
                                            std::optional<qint64> readAtVersion)
 {
     Q_ASSERT(item);
+    // A retired product is out of every list of stock: nothing is counted into it.
+    if (item->retirado())
+        return saveFailed({StoreError::Kind::retiredProduct, {}, {}});
     ensureMovements();
     const double stockAfter
         = InventoryItem::stockOf(item->inventarioInicial(), entradas.value_or(item->entradas()), salidas);

@@ -91,7 +91,8 @@ public:
     // the count as a movement at the front of the history. False when it could not be saved.
     // With a store, the count is refused (lastError() "Otro usuario cambió este producto; revisa
     // las cifras") when the item is no longer at `readAtVersion` (by default the version held
-    // here): another terminal changed it after the figures were read.
+    // here): another terminal changed it after the figures were read. A retired product is not
+    // counted (retiredProduct).
     bool registerMovement(InventoryItem *item, std::optional<double> entradas, double salidas,
                           const QString &observaciones, const QString &empleado,
                           std::optional<qint64> readAtVersion = std::nullopt);
