@@ -83,9 +83,9 @@ private:
 QStringList movementHeader()
 {
     return {QStringLiteral("Fecha y hora"), QStringLiteral("Sede"), QStringLiteral("Área"),
-            QStringLiteral("Producto"), QStringLiteral("Unidad"), QStringLiteral("Tipo"),
+            QStringLiteral("Producto"), QStringLiteral("Unidad"), QStringLiteral("Sentido"),
             QStringLiteral("Entradas"), QStringLiteral("Salidas"), QStringLiteral("Stock después"),
-            QStringLiteral("Empleado"), QStringLiteral("Notas")};
+            QStringLiteral("Empleado"), QStringLiteral("Notas"), QStringLiteral("Tipo")};
 }
 
 QStringList stockHeader()
@@ -143,10 +143,14 @@ bool writeMovements(InventoryRepository &repository, InventorySede sede,
         csv.text(kindOf(*m));
         csv.number(m->entradas());
         csv.number(m->salidas());
+        // The stock the movement left as it recorded it; for an older one that did not, only the
+        // product's newest movement says it (the stock now).
         const InventoryItem *item = newestOfItem ? items.value(m->itemId()) : nullptr;
-        csv.number(item ? std::optional<double>(item->stockActual()) : std::nullopt);
+        csv.number(m->stockDespues() ? m->stockDespues()
+                                     : item ? std::optional<double>(item->stockActual()) : std::nullopt);
         csv.text(m->empleado());
         csv.text(m->motivo());
+        csv.text(label(m->kind()));
         csv.endRow();
         ++written;
         if (csv.failed())

@@ -27,9 +27,10 @@ namespace InventoryExport {
 // Written one row at a time. *rows (when given) is how many movements were written; false when
 // the device refused a write.
 //
-// "Stock después": a movement records the figures it changed, not the stock they left. After an
-// item's newest movement nothing else has changed it, so that row gets the item's current stock;
-// earlier rows leave the cell empty (unknown, not 0).
+// "Stock después": the stock each movement left, as it recorded it. A movement written before
+// movements recorded it says only the figures it changed: the item's newest movement gets the
+// item's current stock (nothing has changed it since), earlier ones leave the cell empty
+// (unknown, not 0). The last column is the movement's kind.
 bool writeMovements(InventoryRepository &repository, InventorySede sede,
                     const MovementFilter &filter, QIODevice &device, qsizetype *rows = nullptr);
 

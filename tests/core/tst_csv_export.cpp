@@ -201,7 +201,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < expected.size(); ++i) {
             const InventoryMovement &m = *expected.at(i);
             const QStringList &row = rows.at(i + 1);
-            QCOMPARE(row.size(), 11);
+            QCOMPARE(row.size(), 12);
             const QDateTime when = QDateTime::fromString(row.at(0), u"yyyy-MM-dd HH:mm:ss"_s);
             QCOMPARE(when, m.fecha().toLocalTime().addMSecs(-(m.fecha().time().msec())));
             QCOMPARE(row.at(1), u"Quintalva"_s);
@@ -305,10 +305,15 @@ private Q_SLOTS:
         QCOMPARE(rowOf(u"solo sale"_s).value(5), u"Salida"_s);
         QCOMPARE(rowOf(u"solo sale"_s).value(8), CsvWriter::numberField(item->stockActual()));
         QCOMPARE(rowOf(u"nada"_s).value(5), u"Sin cantidades"_s);
-        QCOMPARE(rowOf(u"nada"_s).value(8), QString());
         QCOMPARE(rowOf(u"sale"_s).value(5), u"Entrada y salida"_s);
         QCOMPARE(rowOf(u"entra"_s).value(5), u"Entrada"_s);
-        QCOMPARE(rowOf(u"entra"_s).value(8), QString());
+        // Each row the stock its movement left, as recorded, and the movement's kind.
+        const double inicial = item->inventarioInicial();
+        QCOMPARE(rowOf(u"entra"_s).value(8), CsvWriter::numberField(inicial + 10));
+        QCOMPARE(rowOf(u"sale"_s).value(8), CsvWriter::numberField(inicial + 10 - 4));
+        QCOMPARE(rowOf(u"nada"_s).value(8), CsvWriter::numberField(inicial));
+        for (const QString &note : {u"entra"_s, u"sale"_s, u"nada"_s, u"solo sale"_s})
+            QCOMPARE(rowOf(note).value(11), u"Conteo"_s);
     }
 
     // Notes come back exactly as typed (a formula-like one with its one protecting quote).

@@ -367,6 +367,7 @@ void Explorer::snapshot(bool withMovements)
         for (const RestaurantOrder *order : repo->ordersForSede(sede))
             m_orderStatus.insert(order->id(), int(order->status()));
     }
+    m_storeWasOpening = repo->isOpening();
     if (!withMovements)
         return;
     m_movements.clear();
@@ -417,8 +418,10 @@ QString Explorer::check()
         if (!now.contains(m))
             return u"a movement disappeared"_s;
     }
+    // What the store held when it opened (while the last step ran) is where the walk goes on
+    // from, not something a step did.
     for (const InventoryMovement *m : std::as_const(now)) {
-        if (m_movements.contains(m))
+        if (m_storeWasOpening || m_movements.contains(m))
             continue;
         const InventoryItem *item = repo->itemById(m->itemId());
         if (!item || item->sede() != m->sede())
@@ -449,7 +452,7 @@ QString Explorer::check()
     QHash<int, double> used;   // item id → outputs the step's uses, wastes and undos add
     QSet<int> countedToo;      // items that something else changed in the step as well
     for (const InventoryMovement *m : std::as_const(now)) {
-        if (m_movements.contains(m))
+        if (m_storeWasOpening || m_movements.contains(m))
             continue;
         const MovementKind kind = m->kind();
         if (kind == MovementKind::uso || kind == MovementKind::merma || kind == MovementKind::anulacion)
@@ -474,6 +477,8 @@ QString Explorer::check()
             const int status = int(order->status());
             const auto before = m_orderStatus.constFind(order->id());
             if (before == m_orderStatus.cend()) {
+                if (m_storeWasOpening)
+                    continue;
                 // Taken under the sign-in of its time (as a movement, above); one taken in this
                 // step is still in preparation.
                 if (!madeOnTheStore(order->tomadoPor(), order->sede(), order->creadoEn())

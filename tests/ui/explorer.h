@@ -82,6 +82,7 @@ private:
     QHash<int, double> m_salidas;           // item id → outputs
     QHash<int, int> m_orderStatus;          // order id → status
     QSet<const InventoryMovement *> m_movements;
+    bool m_storeWasOpening = false; // the store was still being opened when the last step ended
 
     // Who was signed in (no one: an empty user), from when until when (the last one open).
     struct Session
