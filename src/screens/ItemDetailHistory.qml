@@ -12,6 +12,8 @@ Column {
     property string undoing
     // An undo is about to be made: its button goes away with it, and the page places the focus.
     signal undoConfirmed()
+    // An undo was tried (saved or refused).
+    signal undoFinished()
 
     spacing: 8
 
@@ -164,6 +166,7 @@ Column {
                 return
             root.undoConfirmed()
             const message = root.model.undo(root.undoing)
+            root.undoFinished()
             if (message.length > 0)
                 Navigator.showMessage(message)
         }

@@ -82,6 +82,18 @@ Rectangle {
         salidasInput: salidasField.text
     }
 
+    // Back from a page of its own (a use, a waste), or a change saved while away: a count form
+    // nobody typed in is filled again with the figures as they are now.
+    onVisibleChanged: if (root.visible) root.refillUntouchedForm()
+
+    function refillUntouchedForm() {
+        if (vm.refillUntouchedForm(entradasField.text, salidasField.text, notesField.text)) {
+            entradasField.text = vm.initialEntradas
+            salidasField.text = vm.initialSalidas
+            notesField.text = vm.initialObservaciones
+        }
+    }
+
     Component.onCompleted: {
         entradasField.text = vm.initialEntradas
         salidasField.text = vm.initialSalidas
@@ -222,6 +234,8 @@ Rectangle {
                     root.formTopInView = root.formTop()
                     focusSink.forceActiveFocus()
                 }
+                // An undo moves the figures the count form was filled from, as a use does.
+                onUndoFinished: root.refillUntouchedForm()
             }
 
             AppText {

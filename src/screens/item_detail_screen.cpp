@@ -341,9 +341,25 @@ QString ItemDetailScreenModel::undo(const QString &numero)
     if (!repository()->reverseMovement(n, *auth()->sede(), isAdmin() ? UserRole::admin : UserRole::user,
                                        auth()->userNameText()))
         return repository()->lastError();
-    // The undo changed the figures the count form was filled from, as this page's own save.
-    formFrom(*it);
     return QStringLiteral("Movimiento anulado");
+}
+
+bool ItemDetailScreenModel::refillUntouchedForm(const QString &entradasText, const QString &salidasText,
+                                                const QString &observaciones)
+{
+    const InventoryItem *it = item();
+    if (!it || !m_formVersion)
+        return false;
+    if (*m_formVersion == repository()->itemVersion(it->id()) && it->entradas() == m_formBasis.entradas
+        && it->salidas() == m_formBasis.salidas && it->observaciones() == m_formBasis.observaciones)
+        return false;
+    if (entradasText != TextFormat::exact(m_formBasis.entradas) || salidasText != TextFormat::exact(m_formBasis.salidas)
+        || observaciones != m_formBasis.observaciones)
+        return false;
+    formFrom(*it);
+    m_currentFigures.clear();
+    Q_EMIT recomputed();
+    return true;
 }
 
 QString ItemDetailScreenModel::undoQuestion(const QString &numero)

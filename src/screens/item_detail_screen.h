@@ -136,6 +136,11 @@ public:
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
 
+    // When the count form still holds the figures it was filled with (nothing typed over them),
+    // fills it again from the product as it is now (after a use or a waste recorded on its own
+    // page, say) and answers true: the screen then takes the initial* texts again.
+    Q_INVOKABLE bool refillUntouchedForm(const QString &entradasText, const QString &salidasText,
+                                         const QString &observaciones);
     // Undoes the history's movement of that number (an administrator's); the message bar's text.
     Q_INVOKABLE QString undo(const QString &numero);
     // What the question before an undo says of that movement.

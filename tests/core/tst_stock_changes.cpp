@@ -3,6 +3,8 @@
 #include "base/clock.h"
 #include "base/text_format.h"
 #include "pg_test_server.h"
+#include "screens/item_output_screen.h"
+#include "signed_in.h"
 #include "repository_snapshot.h"
 #include "state/inventory_repository.h"
 #include "store/sql_store.h"
@@ -414,6 +416,105 @@ private Q_SLOTS:
         QCOMPARE(repo.lastErrorKind(), StoreError::Kind::notReversible);
         const QString difference = FogarelTest::differenceBetween(before, FogarelTest::snapshotOf(repo));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The page of a waste opened on one terminal before another recorded a use of the product:
+    // its save is refused as a count is, keeping what was typed; the second goes through over
+    // the figures now read, and the other terminal sees it.
+    void pageOverAnotherTerminalsChange()
+    {
+        if (serverMissing(Backend::server))
+            QSKIP(qPrintable(m_server->problem()));
+        const QString uri = location(Backend::server);
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY2(a.openProblem().isEmpty() && b.openProblem().isEmpty(), qPrintable(a.openProblem()));
+        auto cook = FogarelTest::signedIn(u"prueba2"_s, InventorySede::quintalva);
+        QVERIFY(cook);
+        const int id = quintalvaItem(b)->id();
+        ItemOutputScreenModel page;
+        page.setRepository(&b);
+        page.setAuth(cook.get());
+        page.setWaste(true);
+        page.setItemId(id);
+        QVERIFY(page.found());
+
+        QVERIFY(a.recordUse(a.itemById(id), InventorySede::quintalva, 1, u"velmiro"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(b.itemById(id)->version(), a.itemById(id)->version(), 2000);
+        const double salidas = b.itemById(id)->salidas();
+        QCOMPARE(page.save(u"0,5"_s, 0, QString()), u"Otro usuario cambió este producto; revisa las cifras"_s);
+        QCOMPARE(b.itemById(id)->salidas(), salidas);
+        QCOMPARE(page.save(u"0,5"_s, 0, QString()), u"Merma registrada"_s);
+        QCOMPARE(b.itemById(id)->salidas(), salidas + 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(a.itemById(id)->salidas(), salidas + 0.5, 2000);
+        QCOMPARE(a.movementsForItem(id).first()->motivo(), u"Merma: Vencido"_s);
+        QCOMPARE(a.movementsForItem(id).first()->empleado(), cook->userNameText());
+    }
+
+    // The page's own checks, before anything is tried: what is no quantity, a waste without a
+    // reason; for a cook and an administrator alike.
+    void pageChecks_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("cantidadError");
+        QTest::addColumn<QString>("reasonError");
+        const QString notANumber = u"Escribe solo el número, por ejemplo 12,5"_s;
+        const QString notAbove = u"Escribe una cantidad mayor que 0"_s;
+        for (const QString &user : {u"prueba2"_s, u"velmiro"_s}) {
+            const QByteArray who = user.toUtf8();
+            QTest::addRow("zero, %s", who.constData()) << user << u"0"_s << 0 << QString() << notAbove << QString();
+            QTest::addRow("negative, %s", who.constData()) << user << u"-1"_s << 0 << QString() << notAbove << QString();
+            QTest::addRow("text, %s", who.constData()) << user << u"un poco"_s << 0 << QString() << notANumber << QString();
+            QTest::addRow("1e308, %s", who.constData()) << user << u"1e308"_s << 0 << QString() << notANumber << QString();
+            QTest::addRow("NaN, %s", who.constData()) << user << u"NaN"_s << 0 << QString() << notANumber << QString();
+            QTest::addRow("no reason, %s", who.constData()) << user << u"1"_s << -1 << QString() << QString()
+                                                            << u"Elige el motivo de la merma"_s;
+            QTest::addRow("other without words, %s", who.constData())
+                << user << u"1"_s << 4 << u"  "_s << QString() << u"Escribe el motivo"_s;
+        }
+    }
+    void pageChecks()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, typed);
+        QFETCH(int, reason);
+        QFETCH(QString, other);
+        InventoryRepository repo{QString()};
+        auto auth = FogarelTest::signedIn(user, InventorySede::quintalva);
+        QVERIFY(auth);
+        ItemOutputScreenModel page;
+        page.setRepository(&repo);
+        page.setAuth(auth.get());
+        page.setWaste(true);
+        page.setItemId(quintalvaItem(repo)->id());
+        const FogarelTest::RepositorySnapshot before = FogarelTest::snapshotOf(repo);
+        QCOMPARE(page.save(typed, reason, other), QString());
+        QTEST(page.cantidadError(), "cantidadError");
+        QTEST(page.reasonError(), "reasonError");
+        const QString difference = FogarelTest::differenceBetween(before, FogarelTest::snapshotOf(repo));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // Written right, it is saved.
+        QCOMPARE(page.save(u"1,5"_s, 4, u"Se volcó"_s), u"Merma registrada"_s);
+        QVERIFY(page.cantidadError().isEmpty() && page.reasonError().isEmpty());
+        QCOMPARE(repo.movementsForItem(page.itemId()).first()->motivo(), u"Se volcó"_s);
+    }
+
+    // A product of the other branch, seen while signed in at this one, is refused by the page too.
+    void pageAtTheOtherBranch()
+    {
+        InventoryRepository repo{QString()};
+        auto auth = FogarelTest::signedIn(u"prueba2"_s, InventorySede::quintalva);
+        QVERIFY(auth);
+        ItemOutputScreenModel page;
+        page.setRepository(&repo);
+        page.setAuth(auth.get());
+        page.setItemId(otherBranchItem(repo)->id());
+        const double salidas = otherBranchItem(repo)->salidas();
+        QCOMPARE(page.save(u"1"_s, -1, QString()), u"No se pudo guardar: el producto es de la otra sede"_s);
+        QCOMPARE(otherBranchItem(repo)->salidas(), salidas);
     }
 
     // Two terminals of one server: each sees the other's uses and waste at once, with the same

@@ -106,6 +106,13 @@ private Q_SLOTS:
         QCOMPARE(m->kind(), waste ? MovementKind::merma : MovementKind::uso);
         QCOMPARE(m->motivo(), motivo);
         QCOMPARE(m->empleado(), h.auth()->userNameText());
+        // The count form, untouched, now holds the outputs with the use in them, and a count from
+        // it is saved over them (not taken for another terminal's change).
+        QCOMPARE(h.text(u"detailSalidas"_s), TextFormat::exact(item->salidas()));
+        QVERIFY(h.reveal(u"detailSave"_s));
+        QVERIFY(h.click(u"detailSave"_s));
+        QTRY_COMPARE(h.repository()->movementsForItem(item->id()).first()->kind(), MovementKind::conteo);
+        QCOMPARE(item->salidas(), salidas + 2.5);
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
@@ -227,6 +234,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(h.messageText(), u"Movimiento anulado"_s);
         QCOMPARE(item->salidas(), salidas - 2);
+        QCOMPARE(h.text(u"detailSalidas"_s), TextFormat::exact(item->salidas()));
         QTRY_COMPARE(h.text(u"historyRowTipo0"_s), u"Anulación"_s);
         QCOMPARE(h.text(u"historyRowTipo1"_s), u"Merma · anulado"_s);
         QVERIFY(!h.find(u"historyRowUndo0"_s)->isVisible());
