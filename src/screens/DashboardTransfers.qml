@@ -123,7 +123,6 @@ Column {
             AppButton {
                 objectName: card.prefix + "Action_" + card.transferId
                 visible: card.actionShown
-                light: true
                 text: card.actionText
                 onClicked: card.action()
             }
