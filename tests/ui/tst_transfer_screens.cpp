@@ -101,6 +101,11 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"transferCantidad_2Message"_s), u"Escribe solo el número, por ejemplo 12,5"_s);
         QVERIFY(repo->transfersOf(InventorySede::quintalva).isEmpty());
         h.screenshot(u"transfer-refused-%1"_s.arg(width));
+        const QRectF page = AppHarness::sceneRect(h.find(u"transferScreen"_s));
+        for (const char *name : {"transferCantidad_1", "transferRemove_1", "transferSearch", "transferSend"}) {
+            const QRectF r = AppHarness::sceneRect(h.find(QString::fromLatin1(name)));
+            QVERIFY2(r.left() >= page.left() && r.right() <= page.right() && r.width() > 0, name);
+        }
         retype(h, u"transferCantidad_1"_s, u"150"_s);
         retype(h, u"transferCantidad_2"_s, u"1000"_s);
         QVERIFY(h.clickInView(u"transferSend"_s));
