@@ -29,7 +29,7 @@ Rectangle {
         IconButton {
             objectName: "areaReceipt"
             visible: AuthState.isAdmin
-            iconName: "local_shipping"
+            iconName: "inventory"
             iconColor: AppTheme.white
             dark: true
             tooltip: "Entrada de proveedor"

@@ -172,12 +172,26 @@ Rectangle {
                 AppButton {
                     objectName: "dashboardReceipt"
                     light: true
-                    iconName: "local_shipping"
+                    iconName: "inventory"
                     text: "Entrada de proveedor"
                     onClicked: Navigator.push("ReceiptScreen")
                 }
+                AppButton {
+                    objectName: "dashboardTransfer"
+                    light: true
+                    iconName: "local_shipping"
+                    text: "Traslado a la otra sede"
+                    onClicked: Navigator.push("TransferScreen")
+                }
             }
             Item { width: 1; height: 24 }
+            // The transfers between the branches come first while there are any.
+            DashboardTransfers {
+                id: transfers
+                objectName: "dashboardTransfers"
+                width: parent.width
+            }
+            Item { width: 1; height: transfers.implicitHeight > 0 ? 24 : 0 }
 
             // The value of what was thrown away, for administrators: today and since the running
             // totals began.
@@ -255,6 +269,7 @@ Rectangle {
                 }
             }
             Item { width: 1; height: 24 }
+
 
             DashboardToOrder {
                 width: parent.width

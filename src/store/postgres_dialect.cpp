@@ -286,6 +286,49 @@ StoreDialect::Failure PostgresDialect::insertMovements(StoreConnection &db, cons
                   [seqs](const QSqlQuery &row) { seqs->push_back(row.value(0).toLongLong()); });
 }
 
+
+namespace {
+
+// "WITH d (columns) AS (VALUES (…), (…))", each value in its place as the dialect binds it.
+QString rowsTable(const StoreDialect &dialect, const VersionedRows &write)
+{
+    QString row;
+    for (const StoreDialect::Bound type : write.types)
+        row += (row.isEmpty() ? QString() : QStringLiteral(", ")) + dialect.bound(type);
+    QString rows;
+    for (int i = 0; i < write.rows; ++i)
+        rows += (i == 0 ? QStringLiteral("(") : QStringLiteral(", (")) + row + QLatin1Char(')');
+    return QStringLiteral("WITH d (%1) AS (VALUES %2)").arg(write.columns, rows);
+}
+
+} // namespace
+
+StoreDialect::Failure PostgresDialect::writeRowsAtVersions(StoreConnection &db, const VersionedRows &write,
+                                                           std::vector<qint64> *seqs) const
+{
+    // One statement in the write's transaction (so one round trip besides its begin and commit):
+    // the rows change at their versions and the movements are written only when every row did;
+    // when one did not, nothing is inserted and the transaction is rolled back.
+    QVariantList values = write.values;
+    values << write.selectValues << write.rows;
+    QString select = write.select;
+    select.replace(QStringLiteral(" ORDER BY "), QStringLiteral(" WHERE (SELECT COUNT(*) FROM changed) = ")
+                                                   + bound(Bound::integer) + QStringLiteral(" ORDER BY "));
+    const std::size_t before = seqs->size();
+    if (auto failed = db.run(rowsTable(*this, write)
+                                 + QStringLiteral(", changed AS (UPDATE items SET %1, version = items.version + 1 FROM d"
+                                                  " WHERE items.id = d.id AND items.version = d.version"
+                                                  " RETURNING items.id) %2 %3")
+                                       .arg(write.set, write.insert, select)
+                                 + QStringLiteral(" RETURNING seq"),
+                             values, nullptr, nullptr,
+                             [seqs](const QSqlQuery &row) { seqs->push_back(row.value(0).toLongLong()); }))
+        return failed;
+    if (seqs->size() == before)
+        return StoreError{StoreError::Kind::changedByOther, {}, {}};
+    return std::nullopt;
+}
+
 StoreDialect::Failure PostgresDialect::writeIfAtVersion(StoreConnection &db, const VersionedWrite &write,
                                                         std::vector<qint64> *seqs) const
 {

@@ -53,6 +53,8 @@ public:
                                           std::vector<qint64> *seqs) const override;
     [[nodiscard]] Failure writeIfAtVersion(StoreConnection &db, const VersionedWrite &write,
                                            std::vector<qint64> *seqs) const override;
+    [[nodiscard]] Failure writeRowsAtVersions(StoreConnection &db, const VersionedRows &write,
+                                              std::vector<qint64> *seqs) const override;
 
 private:
     ServerAddress m_address;

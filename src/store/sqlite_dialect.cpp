@@ -218,6 +218,42 @@ StoreDialect::Failure SqliteDialect::writeIfAtVersion(StoreConnection &db, const
     });
 }
 
+
+namespace {
+
+// "WITH d (columns) AS (VALUES (…), (…))", each value in its place as the dialect binds it.
+QString rowsTable(const StoreDialect &dialect, const VersionedRows &write)
+{
+    QString row;
+    for (const StoreDialect::Bound type : write.types)
+        row += (row.isEmpty() ? QString() : QStringLiteral(", ")) + dialect.bound(type);
+    QString rows;
+    for (int i = 0; i < write.rows; ++i)
+        rows += (i == 0 ? QStringLiteral("(") : QStringLiteral(", (")) + row + QLatin1Char(')');
+    return QStringLiteral("WITH d (%1) AS (VALUES %2)").arg(write.columns, rows);
+}
+
+} // namespace
+
+StoreDialect::Failure SqliteDialect::writeRowsAtVersions(StoreConnection &db, const VersionedRows &write,
+                                                         std::vector<qint64> *seqs) const
+{
+    // Two statements in the write's transaction: the rows at their versions (SQLite's UPDATE …
+    // FROM), then, only when every one was, the movements.
+    const QString table = rowsTable(*this, write);
+    int changed = 0;
+    if (auto failed = db.run(table + QStringLiteral(" UPDATE items SET %1, version = items.version + 1 FROM d"
+                                                    " WHERE items.id = d.id AND items.version = d.version")
+                                         .arg(write.set),
+                             write.values, nullptr, &changed))
+        return failed;
+    if (changed != write.rows)
+        return StoreError{StoreError::Kind::changedByOther, {}, {}};
+    QVariantList values = write.values;
+    values << write.selectValues;
+    return insertMovements(db, table + QLatin1Char(' ') + write.insert + QLatin1Char(' ') + write.select, values, seqs);
+}
+
 std::unique_ptr<StoreExecutor> SqliteDialect::executor() const
 {
     // A file's statements end (at worst with "locked" after the busy timeout): they run where

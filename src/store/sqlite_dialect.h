@@ -52,6 +52,8 @@ public:
                                           std::vector<qint64> *seqs) const override;
     [[nodiscard]] Failure writeIfAtVersion(StoreConnection &db, const VersionedWrite &write,
                                            std::vector<qint64> *seqs) const override;
+    [[nodiscard]] Failure writeRowsAtVersions(StoreConnection &db, const VersionedRows &write,
+                                              std::vector<qint64> *seqs) const override;
 
 private:
     // Before the file held is opened: what its write-ahead log would make of it, tried on a

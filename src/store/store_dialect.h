@@ -16,6 +16,7 @@ class QSqlError;
 class StoreConnection;
 class StoreExecutor;
 class StoreFile;
+struct VersionedRows;
 struct VersionedWrite;
 
 // Where a store is and what differs between the engines it can live on (an SQLite file, a base
@@ -123,6 +124,11 @@ public:
     // changedByOther otherwise), and the movements that go with it, as one write.
     [[nodiscard]] virtual Failure writeIfAtVersion(StoreConnection &db, const VersionedWrite &write,
                                                    std::vector<qint64> *seqs) const = 0;
+    // Within a write: changes of several rows, each made only while its row is at the version
+    // it was read at, and the movements made from the same rows (changedByOther, with nothing
+    // written, when any row was not).
+    [[nodiscard]] virtual Failure writeRowsAtVersions(StoreConnection &db, const VersionedRows &write,
+                                                      std::vector<qint64> *seqs) const = 0;
 };
 
 // A change to one row made only while the row is still at the version it was read at, and the
@@ -136,4 +142,23 @@ struct VersionedWrite
     QString insert;
     std::vector<StoreDialect::Bound> types;
     QVariantList insertValues;
+};
+
+// Changes of several items' rows, each only while its row is at the version it was read at, and
+// the movements made from them. The rows are a table `d` of the columns `columns` (among them
+// `id`, `version` and `pos`, the movements' order), its values bound row after row.
+struct VersionedRows
+{
+    // "pos, id, version, …", each column's type, and the values of every row in turn.
+    QString columns;
+    std::vector<StoreDialect::Bound> types;
+    QVariantList values;
+    int rows = 0;
+    // What the rows set ("entradas = d.entradas"), besides the version.
+    QString set;
+    // "INSERT INTO movements (…)", and the SELECT of the movements' values from `d` and
+    // `items` (as `i`), with its own values.
+    QString insert;
+    QString select;
+    QVariantList selectValues;
 };

@@ -439,57 +439,30 @@ std::optional<StoreError> StoreWriter::receiveGoods(const std::vector<StoreRecei
 {
     Q_ASSERT(!lines.empty() && movements.size() == lines.size());
     const StoreDialect &dialect = m_db.dialect();
+    // Every line's figures once, in one table for both the products' rows (each at its version)
+    // and the movements, which take the product's names, area, branch and unit from its row:
+    // binding values one by one is most of a delivery's cost.
+    VersionedRows rows;
+    rows.columns = QStringLiteral("pos, id, version, entradas, precio, amount, stock, motivo");
+    rows.types = {Bound::integer, Bound::integer, Bound::bigInteger, Bound::figure,
+                  Bound::figure,  Bound::figure,  Bound::figure,     Bound::text};
+    rows.rows = int(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const StoreReceiptLine &line = lines[i];
+        const InventoryMovement &m = *movements[i];
+        rows.values << int(i) << line.itemId << line.expectedVersion << line.entradas << optionalReal(line.precio)
+                    << m.entradas() << optionalReal(m.stockDespues()) << text(m.motivo());
+    }
+    rows.set = QStringLiteral("entradas = d.entradas, precio = COALESCE(d.precio, items.precio)");
+    rows.insert = kMovementColumns;
+    rows.select = QStringLiteral("SELECT i.id, i.nombre, i.categoria, i.area, i.sede, i.unidad, d.amount, 0.0,"
+                                 " d.motivo, %1, %2, %3, d.stock, NULL, NULL FROM d JOIN items i ON i.id = d.id"
+                                 " ORDER BY d.pos")
+                      .arg(dialect.bound(Bound::text), dialect.bound(Bound::bigInteger), dialect.bound(Bound::integer));
+    const InventoryMovement &first = *movements.front();
+    rows.selectValues << text(first.empleado()) << first.fecha().toMSecsSinceEpoch() << int(MovementKind::entradaProveedor);
     return m_db.write([&]() -> std::optional<StoreError> {
-        // One statement for every product and one for every movement. The rows are checked at
-        // their versions in the same statement: fewer rows changed than lines means another
-        // terminal got to one of them, and the transaction is given up whole.
-        const QString figure = dialect.bound(Bound::figure);
-        QString entradas;
-        QString precios;
-        QString versions;
-        QString ids;
-        QVariantList values;
-        for (const StoreReceiptLine &line : lines) {
-            entradas += QStringLiteral(" WHEN ? THEN ") + figure;
-            values << line.itemId << line.entradas;
-        }
-        for (const StoreReceiptLine &line : lines) {
-            if (!line.precio)
-                continue;
-            precios += QStringLiteral(" WHEN ? THEN ") + figure;
-            values << line.itemId << *line.precio;
-        }
-        for (const StoreReceiptLine &line : lines) {
-            ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            values << line.itemId;
-        }
-        for (const StoreReceiptLine &line : lines) {
-            versions += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::bigInteger);
-            values << line.itemId << line.expectedVersion;
-        }
-        const QString setPrecio = precios.isEmpty()
-            ? QString()
-            : QStringLiteral(", precio = CASE id%1 ELSE precio END").arg(precios);
-        int changed = 0;
-        if (auto failed = m_db.run(QStringLiteral("UPDATE items SET entradas = CASE id%1 END%2,"
-                                                  " version = version + 1 WHERE id IN (%3)"
-                                                  " AND version = CASE id%4 END")
-                                       .arg(entradas, setPrecio, ids, versions),
-                                   values, nullptr, &changed))
-            return failed;
-        if (changed != int(lines.size()))
-            return StoreError{StoreError::Kind::changedByOther, {}, {}};
-        QString row;
-        for (const Bound type : kMovementTypes)
-            row += (row.isEmpty() ? QString() : QStringLiteral(", ")) + dialect.bound(type);
-        QString rows;
-        values.clear();
-        for (const InventoryMovement *movement : movements) {
-            rows += (rows.isEmpty() ? QStringLiteral("VALUES (") : QStringLiteral(", (")) + row
-                + QLatin1Char(')');
-            values << movementValues(*movement);
-        }
-        return insertMovements({}, rows, values, written);
+        return dialect.writeRowsAtVersions(m_db, rows, &written->seqs);
     });
 }
 

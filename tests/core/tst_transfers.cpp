@@ -313,6 +313,51 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(FogarelTest::differenceBetween(server, FogarelTest::snapshotOf(mall)).isEmpty(), 2000);
     }
 
+    // The server gone: a delivery of goods, a transfer sent, received or undone are refused
+    // with nothing changed, and go through once it is back.
+    void serverGone_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delivery of goods") << u"receipt"_s;
+        QTest::newRow("sent") << u"send"_s;
+        QTest::newRow("received") << u"receive"_s;
+        QTest::newRow("undone") << u"undo"_s;
+    }
+
+    void serverGone()
+    {
+        QFETCH(QString, action);
+        const QString uri = m_server->newNumberedBase(u"traslado"_s);
+        InventoryRepository a(uri);
+        const std::optional<int> inTransit
+            = a.sendTransfer(kQuintalva, {send(kCabezas, 10)}, UserRole::admin, u"velmiro"_s);
+        QVERIFY(inTransit);
+        const auto act = [&] {
+            if (action == u"receipt"_s) {
+                InventoryRepository::Receipt receipt;
+                receipt.proveedor = u"Carnes del Sur"_s;
+                receipt.lineas = {{kCostilla, 5, QString(), std::nullopt, std::nullopt}};
+                return a.receiveGoods(receipt, kQuintalva, UserRole::admin, u"velmiro"_s);
+            }
+            if (action == u"send"_s)
+                return a.sendTransfer(kQuintalva, {send(kCostilla, 5)}, UserRole::admin, u"velmiro"_s).has_value();
+            if (action == u"receive"_s)
+                return a.receiveTransfer(*inTransit, {{10, std::nullopt, false}}, kMall, UserRole::admin, u"prueba2"_s);
+            return a.cancelTransfer(*inTransit, kQuintalva, UserRole::admin, u"velmiro"_s);
+        };
+        const FogarelTest::RepositorySnapshot before = FogarelTest::snapshotOf(a);
+        QVERIFY(m_server->stop());
+        QVERIFY(!act());
+        QVERIFY2(a.lastError().startsWith(u"No se pudo guardar: "_s), qPrintable(a.lastError()));
+        const QString difference = FogarelTest::differenceBetween(before, FogarelTest::snapshotOf(a));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY(m_server->start());
+        QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 5000);
+        QVERIFY2(act(), qPrintable(a.lastError()));
+        InventoryRepository reader(uri);
+        QVERIFY(FogarelTest::differenceBetween(FogarelTest::snapshotOf(reader), FogarelTest::snapshotOf(a)).isEmpty());
+    }
+
     // One transfer received on two terminals, or received on one and undone on the other,
     // before either hears of the other: one wins, the other is told and changes nothing.
     void closedOnTwoTerminals_data()

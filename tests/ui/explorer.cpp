@@ -315,7 +315,7 @@ QString Explorer::signIn()
 QString Explorer::openPage()
 {
     QStringList shown;
-    for (const QString &name : {u"dashboardReceipt"_s, u"areaReceipt"_s}) {
+    for (const QString &name : {u"dashboardReceipt"_s, u"areaReceipt"_s, u"dashboardTransfer"_s}) {
         for (QQuickItem *button : m_h.findAll(name)) {
             if (AppHarness::isShown(button) && AppHarness::visibleRect(button).height() >= 2) {
                 shown.append(name);
@@ -506,6 +506,19 @@ QString Explorer::check()
             const double want = expected.value(item->id(), 0);
             if (std::abs(added - want) > 1e-9 * std::max(1.0, std::abs(want)))
                 return u"a delivery deducted %1 instead of %2 from item %3"_s.arg(added).arg(want).arg(item->id());
+        }
+    }
+
+    // A transfer's stock is in one place: in transit nothing of it is received; received, each
+    // line at most what was sent, into a product of the receiving branch.
+    for (const StockTransfer *t : repo->transfersOf(InventorySede::quintalva)) {
+        for (const TransferLine &line : t->lineas) {
+            const InventoryItem *into = line.recibidoItem ? repo->itemById(*line.recibidoItem) : nullptr;
+            const bool held = t->estado == TransferState::recibido
+                ? line.recibido && *line.recibido <= line.cantidad && (*line.recibido == 0 || (into && into->sede() == t->hacia))
+                : !line.recibido && !line.recibidoItem;
+            if (!held)
+                return u"transfer %1 holds a line that is in two places or in none"_s.arg(t->id);
         }
     }
 

@@ -51,8 +51,8 @@ private:
     // Cancels any save dialog the last action opened; what to add to its log line.
     QString cancelFileDialogs();
     QString signIn();
-    // Opens one of the pages a person reaches from a button on a tab (a delivery of goods)
-    // when its button is shown; otherwise clicks something.
+    // Opens one of the pages a person reaches from a button on a tab (a delivery of goods, a
+    // transfer to the other branch) when its button is shown; otherwise clicks something.
     QString openPage();
     [[nodiscard]] QString check();
     // Reads the state the next check compares with; the movements only at the start (check()

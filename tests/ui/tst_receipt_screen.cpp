@@ -105,6 +105,13 @@ private Q_SLOTS:
         addByMouse(h, u"chuleton"_s, kChuleton, 2, u"seis"_s);
         addByMouse(h, u"costilla de cor"_s, kCostilla, 3, u"1"_s);
         h.screenshot(u"receipt-lines-%1"_s.arg(width));
+        // Every control of a line fits the page, side by side or one under the other.
+        const QRectF page = AppHarness::sceneRect(h.find(u"receiptScreen"_s));
+        for (const char *name : {"receiptProveedor", "receiptCantidad_1", "receiptUnidad_1", "receiptPrecio_1",
+                                 "receiptRemove_1", "receiptSearch", "receiptSave"}) {
+            const QRectF r = AppHarness::sceneRect(h.find(QString::fromLatin1(name)));
+            QVERIFY2(r.left() >= page.left() && r.right() <= page.right() && r.width() > 0, name);
+        }
 
         QVERIFY(h.clickInView(u"receiptSave"_s));
         QCOMPARE(h.text(u"receiptCantidad_2Message"_s), u"Escribe solo el número, por ejemplo 12,5"_s);
