@@ -26,6 +26,8 @@ Card {
     // Enter in a field.
     signal submitted()
 
+    // The ingredient's field, where a page opened for this line puts the focus.
+    readonly property alias nameField: nombreField
     // The quantity and unit beside each other where they fit.
     readonly property bool paired: width >= 300
 
