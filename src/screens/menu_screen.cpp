@@ -32,7 +32,9 @@ void MenuScreenModel::recompute()
         for (const Dish *dish : repository()->menu()) {
             if (!needle.isEmpty() && !dish->nombre().toLower().contains(needle))
                 continue;
-            QStringList detalle{QStringLiteral("%1 ingredientes").arg(dish->ingredientes().size())};
+            const std::size_t lines = dish->ingredientes().size();
+            QStringList detalle{QStringLiteral("%1 %2").arg(lines).arg(
+                lines == 1 ? QStringLiteral("ingrediente") : QStringLiteral("ingredientes"))};
             if (dish->precio())
                 detalle << TextFormat::currency(*dish->precio());
             if (!dish->ofrecido())
