@@ -129,6 +129,7 @@ Rectangle {
                 model: vm.lines
                 delegate: DishLineEditor {
                     width: content.width
+                    viewModel: vm
                     count: vm.lines.count
                     onEdited: (nombreText, cantidadText, unidadText) => vm.setLine(index, nombreText, cantidadText,
                                                                                  unidadText)
