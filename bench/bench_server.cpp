@@ -1,5 +1,6 @@
 #include "screens/area_screen.h"
 #include "bench_figures.h"
+#include "bench_receipt.h"
 #include "credentials/credential_table.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
@@ -105,8 +106,11 @@ private Q_SLOTS:
         const double count = medianMs(runs, [&] {
             repo.registerMovement(item, std::nullopt, (n++ % 2) * 3.0, QString(), u"velmiro"_s);
         });
+        const double receipt = receiptOfThirty(repo, runs / 3);
         report("server_bare_commit_ms", bare);
         report("server_count_commit_ms", count);
+        report("server_receipt30_commit_ms", receipt);
+        report("server_receipt30_over_bare", receipt / bare);
     }
 
     void notices()

@@ -1,12 +1,14 @@
 #include "screens/analytics_screen.h"
 #include "screens/area_screen.h"
 #include "bench_figures.h"
+#include "bench_receipt.h"
 #include "credentials/credential_table.h"
 #include "screens/dashboard_screen.h"
 #include "screens/item_detail_screen.h"
 #include "screens/movements_screen.h"
 #include "screens/orders_screen.h"
 #include "year_store.h"
+#include "store/sql_store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,9 +107,62 @@ private Q_SLOTS:
             matched += m.item ? 1 : 0;
         QCOMPARE(matched, 10);
 
+        const double receipt = receiptOfThirty(repo, runs / 3);
         report("bare_commit_ms", bare);
         report("count_commit_ms", count);
+        report("receipt30_commit_ms", receipt);
+        report("receipt30_over_bare", receipt / bare);
         report("delivery10_commit_ms", delivery);
+    }
+
+    // The history asked of the store, as the screens ask it, on a store of one year and of ten:
+    // each figure should not grow with the years.
+    void historyByWhatIsShown()
+    {
+        for (const int years : {1, 10}) {
+            const QString file = m_dir->filePath(u"history-%1.db"_s.arg(years));
+            QCOMPARE(makeYearStore(file, years), QString());
+            SqlStore::Opened opened = SqlStore::open(file, {});
+            QVERIFY(opened.store);
+            SqlStore &store = *opened.store;
+            HistoryQuery branch;
+            branch.sede = InventorySede::quintalva;
+            const auto page = [&](const HistoryQuery &query) {
+                return medianMs(9, [&] {
+                    HistoryPage read;
+                    QVERIFY(!store.readHistory(query, std::nullopt, 100, &read));
+                    QVERIFY(!read.movements.empty());
+                });
+            };
+            const auto count = [&](const HistoryQuery &query) {
+                return medianMs(9, [&] {
+                    qint64 n = 0;
+                    QVERIFY(!store.countHistory(query, &n));
+                });
+            };
+            const QByteArray prefix = "history_" + QByteArray::number(years) + "y_";
+            report(prefix + "page_ms", page(branch));
+            report(prefix + "count_ms", count(branch));
+            HistoryQuery searched = branch;
+            searched.search = u"co"_s;
+            report(prefix + "search_page_ms", page(searched));
+            report(prefix + "search_count_ms", count(searched));
+            HistoryQuery counts = branch;
+            counts.kinds = {MovementKind::conteo};
+            report(prefix + "kind_page_ms", page(counts));
+            HistoryQuery lastMonth = branch;
+            lastMonth.from = QDateTime::currentDateTime().addDays(-60);
+            lastMonth.until = QDateTime::currentDateTime().addDays(-30);
+            report(prefix + "month_page_ms", page(lastMonth));
+            report(prefix + "month_count_ms", count(lastMonth));
+            HistoryQuery person = branch;
+            person.employee = u"Tesa Ambriz"_s;
+            report(prefix + "employee_page_ms", page(person));
+            report(prefix + "employees_ms", medianMs(9, [&] {
+                QStringList employees;
+                QVERIFY(!store.historyEmployees(InventorySede::quintalva, &employees));
+            }));
+        }
     }
 
     void yearOfData()
@@ -145,6 +200,11 @@ private Q_SLOTS:
         report("year_tab_orders_ms", choose(orders));
         MovementsScreenModel movements;
         report("year_tab_movements_ms", choose(movements));
+        // With a chip of kinds that the year's counts and orders never match: every movement
+        // looked at, none shown.
+        MovementsScreenModel byKind;
+        byKind.setKindFilter(int(MovementGroup::usosYMermas));
+        report("year_tab_movements_by_kind_ms", choose(byKind));
         AnalyticsScreenModel analytics;
         report("year_tab_analytics_ms", choose(analytics));
 

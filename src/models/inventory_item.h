@@ -84,6 +84,7 @@ private:
     void setSalidas(double v) { m_salidas = v; }
     void setObservaciones(const QString &v) { m_observaciones = v; }
     void setVersion(qint64 v) { m_version = v; }
+    void setPrecioUnitario(std::optional<double> v) { m_precioUnitario = v; }
     void setRetirado(bool v) { m_retirado = v; }
     // Takes `other`'s description and figures (everything but the id, area and branch).
     void takeFrom(const InventoryItem &other);

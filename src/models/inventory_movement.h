@@ -35,7 +35,8 @@ struct MovementDetail
 };
 
 // A record of one change of stock figures. It copies the item's identity so that it reads
-// on its own; nothing in it changes after creation.
+// on its own; nothing in it changes after creation but its number, given once as it enters the
+// history.
 class InventoryMovement
 {
 public:
@@ -65,6 +66,10 @@ public:
     [[nodiscard]] std::optional<int> pedidoId() const { return m_detail.pedidoId; }
     [[nodiscard]] std::optional<qint64> anula() const { return m_detail.anula; }
     [[nodiscard]] const MovementDetail &detail() const { return m_detail; }
+    // Its number in the history (the store's sequence, or its place in a history held in
+    // memory), which an undo names; 0 until it is given.
+    [[nodiscard]] qint64 numero() const { return m_numero; }
+    void setNumero(qint64 numero) { m_numero = numero; }
 
 private:
     const int m_itemId;
@@ -79,4 +84,5 @@ private:
     const QString m_empleado;
     const QDateTime m_fecha;
     const MovementDetail m_detail;
+    qint64 m_numero = 0;
 };

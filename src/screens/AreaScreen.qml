@@ -27,6 +27,15 @@ Rectangle {
         title: vm.title
 
         IconButton {
+            objectName: "areaReceipt"
+            visible: AuthState.isAdmin
+            iconName: "local_shipping"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Entrada de proveedor"
+            onClicked: Navigator.push("ReceiptScreen")
+        }
+        IconButton {
             id: countSheetButton
             objectName: "areaCountSheet"
             iconName: "fact_check"

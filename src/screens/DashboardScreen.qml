@@ -20,7 +20,7 @@ Rectangle {
                 width: 32
                 height: 32
                 radius: 8
-                source: "qrc:/assets/images/logo_mark.jpg"
+                source: "qrc:/assets/images/logo_mark_256.jpg"
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             },
             Column {
@@ -161,7 +161,70 @@ Rectangle {
                     valueColor: AppTheme.statusColor(vm.thirdStatus)
                 }
             }
+            Item { width: 1; height: 16; visible: AuthState.isAdmin }
+
+            // An administrator's records of stock that comes in or goes out.
+            Flow {
+                objectName: "dashboardActions"
+                visible: AuthState.isAdmin
+                width: parent.width
+                spacing: 10
+                AppButton {
+                    objectName: "dashboardReceipt"
+                    light: true
+                    iconName: "local_shipping"
+                    text: "Entrada de proveedor"
+                    onClicked: Navigator.push("ReceiptScreen")
+                }
+            }
             Item { width: 1; height: 24 }
+
+            // The value of what was thrown away, for administrators: today and since the running
+            // totals began.
+            Column {
+                objectName: "dashboardWaste"
+                visible: vm.showWaste
+                width: parent.width
+                spacing: 10
+                AppText {
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    Accessible.ignored: !visible
+                    text: "Mermas"
+                    color: AppTheme.textStrong
+                    font.pixelSize: AppTheme.largeSize
+                    font.bold: true
+                }
+                Row {
+                    id: waste
+                    readonly property real figureSize: Math.min(wasteToday.fitSize, wastePeriod.fitSize)
+                    readonly property real boxHeight: Math.max(wasteToday.implicitHeight, wastePeriod.implicitHeight)
+                    width: parent.width
+                    spacing: 10
+                    StatBox {
+                        id: wasteToday
+                        objectName: "statWasteToday"
+                        width: (parent.width - 10) / 2
+                        height: waste.boxHeight
+                        figureSize: waste.figureSize
+                        label: vm.wasteTodayNote.length > 0 ? "Hoy · " + vm.wasteTodayNote : "Hoy"
+                        value: vm.wasteTodayText
+                        valueColor: AppTheme.pedir
+                    }
+                    StatBox {
+                        id: wastePeriod
+                        objectName: "statWastePeriod"
+                        width: (parent.width - 10) / 2
+                        height: waste.boxHeight
+                        figureSize: waste.figureSize
+                        label: vm.wastePeriodNote.length > 0 ? "Desde el inicio · " + vm.wastePeriodNote
+                                                             : "Desde el inicio"
+                        value: vm.wastePeriodText
+                        valueColor: AppTheme.pedir
+                    }
+                }
+                Item { width: 1; height: 14 }
+            }
 
             AppText {
                 Accessible.role: Accessible.Heading

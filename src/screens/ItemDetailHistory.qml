@@ -8,6 +8,10 @@ Column {
     id: root
 
     required property ItemDetailScreenModel model
+    // The number of the movement the undo question is about.
+    property string undoing
+    // An undo is about to be made: its button goes away with it, and the page places the focus.
+    signal undoConfirmed()
 
     spacing: 8
 
@@ -34,11 +38,14 @@ Column {
             required property string motivo
             required property string empleado
             required property string fecha
+            required property string tipo
+            required property string numero
+            required property bool canUndo
 
             objectName: "historyRow" + row.index
             // The movement in one line for screen readers.
             Accessible.role: Accessible.ListItem
-            Accessible.name: ScreenReader.phrase([row.fecha, row.entradasText, row.salidasText, row.motivo,
+            Accessible.name: ScreenReader.phrase([row.fecha, row.tipo, row.entradasText, row.salidasText, row.motivo,
                                                   row.empleado])
             width: root.width
             implicitHeight: Math.max(texts.implicitHeight, 20) + 20
@@ -56,10 +63,19 @@ Column {
                 id: texts
                 anchors.left: arrow.right
                 anchors.leftMargin: 12
-                anchors.right: date.left
+                anchors.right: undoButton.visible ? undoButton.left : date.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
+                AppText {
+                    objectName: "historyRowTipo" + row.index
+                    width: parent.width
+                    text: row.tipo
+                    color: AppTheme.ink
+                    font.pixelSize: AppTheme.captionSize
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
                 Flow {
                     width: parent.width
                     spacing: 8
@@ -107,6 +123,22 @@ Column {
                     elide: Text.ElideRight
                 }
             }
+            IconButton {
+                id: undoButton
+                objectName: "historyRowUndo" + row.index
+                visible: row.canUndo
+                anchors.right: date.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "undo"
+                iconSize: 20
+                tooltip: "Anular"
+                accessibleName: "Anular " + row.tipo + " " + row.fecha
+                onClicked: {
+                    root.undoing = row.numero
+                    undoDialog.ask(root.model.undoQuestion(row.numero))
+                }
+            }
             AppText {
                 id: date
                 objectName: "historyRowFecha" + row.index
@@ -117,6 +149,23 @@ Column {
                 color: AppTheme.textFaint
                 font.pixelSize: AppTheme.captionSize
             }
+        }
+    }
+
+    // The question before an undo, and the undo.
+    ConfirmDialog {
+        id: undoDialog
+        objectName: "detailUndoDialog"
+        asker: root
+        title: "Anular movimiento"
+        confirmText: "Anular"
+        onAnswered: confirmed => {
+            if (!confirmed)
+                return
+            root.undoConfirmed()
+            const message = root.model.undo(root.undoing)
+            if (message.length > 0)
+                Navigator.showMessage(message)
         }
     }
 

@@ -189,9 +189,39 @@ Rectangle {
                 onClicked: Navigator.push("ItemEditScreen", { itemId: root.itemId })
             }
 
+            // What was used or thrown away is added to the outputs on a page of its own.
+            Row {
+                objectName: "detailOutputs"
+                visible: vm.canRecordOutputs
+                width: parent.width
+                spacing: 12
+                AppButton {
+                    objectName: "detailRecordUse"
+                    width: (parent.width - 12) / 2
+                    light: true
+                    text: "Registrar uso"
+                    iconName: "remove_circle_outline"
+                    onClicked: Navigator.push("ItemOutputScreen", { itemId: root.itemId, waste: false })
+                }
+                AppButton {
+                    objectName: "detailRecordWaste"
+                    width: (parent.width - 12) / 2
+                    light: true
+                    text: "Registrar merma"
+                    iconName: "delete_outline"
+                    onClicked: Navigator.push("ItemOutputScreen", { itemId: root.itemId, waste: true })
+                }
+            }
+
             ItemDetailHistory {
                 width: parent.width
                 model: vm
+                // The focus rests in the sink, and the page holds the form where it is while
+                // the history grows, as after a save.
+                onUndoConfirmed: {
+                    root.formTopInView = root.formTop()
+                    focusSink.forceActiveFocus()
+                }
             }
 
             AppText {

@@ -68,6 +68,9 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        // The page's texts take four faces (12 regular and semi-bold, 16 regular, the button's
+        // 15 semi-bold) and its icons one size: each other size or weight is one more font
+        // engine to make before the first frame.
         Column {
             id: content
             width: Math.min(420, flick.width - 48)
@@ -83,7 +86,7 @@ Rectangle {
                 width: 132
                 height: 132
                 radius: 20
-                source: "qrc:/assets/images/logo_mark.jpg"
+                source: "qrc:/assets/images/logo_mark_256.jpg"
             }
             Item { width: 1; height: 18 }
             AppText {
@@ -92,7 +95,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "INVENTARIO"
                 color: AppTheme.white
-                font.pixelSize: AppTheme.smallSize
+                font.pixelSize: AppTheme.captionSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 4
             }
@@ -104,7 +107,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sede " + AuthState.sedeLabels[root.sede]
                 color: AppTheme.tint(AppTheme.white, 0.55)
-                font.pixelSize: AppTheme.smallSize
+                font.pixelSize: AppTheme.captionSize
             }
             Item { width: 1; height: 28 }
 
@@ -131,7 +134,7 @@ Rectangle {
                     y: 14
                     name: "error_outline"
                     outlined: true
-                    size: 20
+                    size: 22
                     color: AppTheme.errorOnDark
                 }
                 Column {
@@ -180,7 +183,7 @@ Rectangle {
                     AppText {
                         text: "SEDE"
                         color: AppTheme.tint(AppTheme.white, 0.5)
-                        font.pixelSize: AppTheme.overlineSize
+                        font.pixelSize: AppTheme.captionSize
                         font.weight: Font.DemiBold
                         font.letterSpacing: 1.5
                     }
@@ -270,11 +273,13 @@ Rectangle {
         id: picker
 
         property var labels: []
+        // Whether the options have been asked for once (their list is made then).
+        property bool optionsWanted: false
         signal picked(int index)
 
         model: picker.labels
         implicitHeight: 52
-        font.pixelSize: AppTheme.subtitleSize
+        font.pixelSize: AppTheme.largeSize
         onActivated: index => picker.picked(index)
         Accessible.name: "Sede: " + picker.displayText
         Keys.onReturnPressed: picker.popup.open()
@@ -297,7 +302,7 @@ Rectangle {
             Icon {
                 name: "storefront"
                 outlined: true
-                size: 18
+                size: 22
                 color: AppTheme.tint(AppTheme.white, 0.54)
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -314,7 +319,7 @@ Rectangle {
             y: (picker.height - height) / 2
             name: "arrow_drop_down"
             outlined: true
-            size: 24
+            size: 22
             color: AppTheme.tint(AppTheme.white, 0.7)
         }
         // The options are made by the popup's list, in a context of their own: they take their
@@ -332,14 +337,14 @@ Rectangle {
                     Icon {
                         name: "storefront"
                         outlined: true
-                        size: 18
+                        size: 22
                         color: AppTheme.tint(AppTheme.white, 0.54)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
                         text: entry.modelData
                         color: AppTheme.white
-                        font.pixelSize: AppTheme.subtitleSize
+                        font.pixelSize: AppTheme.largeSize
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -348,11 +353,37 @@ Rectangle {
                 }
             }
         }
-        popup.background: Rectangle {
-            radius: 12
-            color: AppTheme.popupDark
-            border.width: 1
-            border.color: AppTheme.tint(AppTheme.white, 0.12)
+        // The popup's list is made the first time it opens: the sign-in page's first frame
+        // does not wait for options nobody has asked for.
+        popup: Popup {
+            y: picker.height
+            width: picker.width
+            height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
+                             picker.Window.height - topMargin - bottomMargin)
+            topMargin: 12
+            bottomMargin: 12
+            verticalPadding: 8
+            onAboutToShow: picker.optionsWanted = true
+            contentItem: Loader {
+                active: picker.optionsWanted
+                sourceComponent: ListView {
+                    objectName: "loginSedeOptions"
+                    clip: true
+                    implicitHeight: contentHeight
+                    highlightMoveDuration: 0
+                }
+                onLoaded: {
+                    const list = item as ListView
+                    list.model = picker.delegateModel
+                    list.currentIndex = Qt.binding(() => picker.highlightedIndex)
+                }
+            }
+            background: Rectangle {
+                radius: 12
+                color: AppTheme.popupDark
+                border.width: 1
+                border.color: AppTheme.tint(AppTheme.white, 0.12)
+            }
         }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import Fogarel
 
 // "Movimientos": the signed-in branch's stock movements, newest first, grouped by day and
-// narrowed by a product-name search, an area chip and an employee chip.
+// narrowed by a product-name search, an area chip, a chip of kinds and an employee chip; each
+// card says what kind of movement it was.
 Rectangle {
     id: root
     objectName: "movementsScreen"
@@ -99,6 +100,34 @@ Rectangle {
             }
             // qmllint enable unqualified
             Rectangle {
+                objectName: "movementsKindDivider"
+                width: 1
+                height: 24
+                anchors.verticalCenter: parent.verticalCenter
+                color: AppTheme.fieldOutline
+            }
+            FilterChip {
+                objectName: "movementsKindAll"
+                label: "Todos los tipos"
+                chipColor: AppTheme.ink
+                selected: vm.kindFilter < 0
+                onTapped: vm.kindFilter = -1
+            }
+            // qmllint disable unqualified
+            Repeater {
+                model: vm.kindLabels
+                delegate: FilterChip {
+                    required property int index
+                    required property string modelData
+                    objectName: "movementsKind" + index
+                    label: modelData
+                    chipColor: AppTheme.ink
+                    selected: vm.kindFilter === index
+                    onTapped: vm.kindFilter = index
+                }
+            }
+            // qmllint enable unqualified
+            Rectangle {
                 objectName: "movementsDivider"
                 visible: vm.employees.length > 0
                 width: 1
@@ -141,6 +170,7 @@ Rectangle {
         target: vm
         function onSearchTextChanged() { Later.call(list, list.positionViewAtBeginning) }
         function onAreaFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
+        function onKindFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
         function onEmployeeFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
     }
 
@@ -189,6 +219,7 @@ Rectangle {
         required property string motivo
         required property string empleado
         required property string icon
+        required property string tipo
 
         height: row.heading ? dayHeading.implicitHeight + 22 : card.height + 8
 
@@ -213,7 +244,7 @@ Rectangle {
         Card {
             // The movement in one line for screen readers.
             Accessible.role: Accessible.ListItem
-            Accessible.name: ScreenReader.phrase([row.nombre, row.time, row.areaCategoria, row.entradasText,
+            Accessible.name: ScreenReader.phrase([row.nombre, row.tipo, row.time, row.areaCategoria, row.entradasText,
                                                   row.salidasText, row.motivo, row.empleado])
             Accessible.ignored: !card.visible
             id: card
@@ -279,6 +310,26 @@ Rectangle {
                         text: row.time
                         color: AppTheme.textFaint
                         font.pixelSize: AppTheme.captionSize
+                    }
+                }
+                Rectangle {
+                    id: kindPill
+                    objectName: "movementKindPill"
+                    width: Math.min(kindText.implicitWidth + 12, parent.width)
+                    height: kindText.implicitHeight + 4
+                    radius: height / 2
+                    color: AppTheme.tint(AppTheme.ink, 0.08)
+                    AppText {
+                        id: kindText
+                        objectName: "movementKind"
+                        x: 6
+                        width: kindPill.width - 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.tipo
+                        color: AppTheme.ink
+                        font.pixelSize: AppTheme.captionSize
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
                     }
                 }
                 AppText {

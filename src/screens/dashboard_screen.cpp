@@ -1,5 +1,6 @@
 #include "screens/dashboard_screen.h"
 
+#include "base/clock.h"
 #include "base/text_format.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,11 @@ DashboardScreenModel::DashboardScreenModel(QObject *parent)
     , m_areas(new KeyedRowsModel(kAreaRoles, {}, this))
     , m_toOrder(new KeyedRowsModel(kToOrderRoles, {}, this))
 {
+}
+
+QString DashboardScreenModel::unpricedText(int count)
+{
+    return count > 0 ? QStringLiteral("%1 sin precio").arg(TextFormat::count(count)) : QString();
 }
 
 QString DashboardScreenModel::greeting() const
@@ -46,6 +52,17 @@ void DashboardScreenModel::recompute()
         m_thirdValue = TextFormat::count(
             repository()->countByStatus(sede, std::nullopt, StockStatus::revisar));
         m_thirdStatus = Stock::Revisar;
+    }
+
+    m_showWaste = auth()->isAdmin();
+    if (m_showWaste) {
+        const QDateTime midnight(Clock::now().toLocalTime().date(), QTime(0, 0));
+        const InventoryRepository::WasteValue today = repository()->wasteValue(sede, midnight);
+        const InventoryRepository::WasteValue period = repository()->wasteValue(sede, std::nullopt);
+        m_wasteToday = TextFormat::currency(today.valor);
+        m_wasteTodayNote = unpricedText(today.sinPrecio);
+        m_wastePeriod = TextFormat::currency(period.valor);
+        m_wastePeriodNote = unpricedText(period.sinPrecio);
     }
 
     for (InventoryArea area : kAllAreas) {

@@ -31,6 +31,13 @@ class DashboardScreenModel : public ScreenModel {
     Q_PROPERTY(QString toOrderCountText READ toOrderCountText NOTIFY recomputed)
     Q_PROPERTY(QString toOrderMoreText READ toOrderMoreText NOTIFY recomputed)
     Q_PROPERTY(bool toOrderEmpty READ toOrderEmpty NOTIFY recomputed)
+    // The value of the branch's waste, for administrators: today's and since the running totals
+    // began, each with the products without a price that it leaves out ("3 sin precio").
+    Q_PROPERTY(bool showWaste READ showWaste NOTIFY recomputed)
+    Q_PROPERTY(QString wasteTodayText READ wasteTodayText NOTIFY recomputed)
+    Q_PROPERTY(QString wasteTodayNote READ wasteTodayNote NOTIFY recomputed)
+    Q_PROPERTY(QString wastePeriodText READ wastePeriodText NOTIFY recomputed)
+    Q_PROPERTY(QString wastePeriodNote READ wastePeriodNote NOTIFY recomputed)
 
 public:
     static constexpr int kToOrderRows = 15;
@@ -52,6 +59,14 @@ public:
     [[nodiscard]] QString toOrderMoreText() const { return m_toOrderMore; }
     [[nodiscard]] bool toOrderEmpty() const { return m_toOrder->count() == 0; }
 
+    [[nodiscard]] bool showWaste() const { return m_showWaste; }
+    [[nodiscard]] QString wasteTodayText() const { return m_wasteToday; }
+    [[nodiscard]] QString wasteTodayNote() const { return m_wasteTodayNote; }
+    [[nodiscard]] QString wastePeriodText() const { return m_wastePeriod; }
+    [[nodiscard]] QString wastePeriodNote() const { return m_wastePeriodNote; }
+    // "3 sin precio", "1 sin precio"; empty for none.
+    [[nodiscard]] static QString unpricedText(int count);
+
     void recompute() override;
 
 Q_SIGNALS:
@@ -67,4 +82,9 @@ private:
     Stock::Status m_thirdStatus = Stock::Pedir;
     QString m_toOrderCount;
     QString m_toOrderMore;
+    bool m_showWaste = false;
+    QString m_wasteToday;
+    QString m_wasteTodayNote;
+    QString m_wastePeriod;
+    QString m_wastePeriodNote;
 };

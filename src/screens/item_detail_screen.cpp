@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QList<QByteArray> kHistoryRoles { "icon", "entradasText", "salidasText", "motivo", "empleado",
-    "fecha" };
+    "fecha", "tipo", "numero", "canUndo" };
 
 QString movementKey(const InventoryMovement *movement)
 {
@@ -133,6 +133,12 @@ QString ItemDetailScreenModel::precioText() const
 QString ItemDetailScreenModel::valorText() const
 {
     return showPrice() ? TextFormat::currency(item()->valorTotal().value_or(0.0)) : QString();
+}
+
+bool ItemDetailScreenModel::canRecordOutputs() const
+{
+    const InventoryItem *it = item();
+    return it && !it->retirado() && auth() && auth()->userName() && auth()->sede() == it->sede();
 }
 
 QString ItemDetailScreenModel::historyTitle() const
@@ -324,6 +330,33 @@ QString ItemDetailScreenModel::save(
     return admin ? QStringLiteral("Movimiento guardado") : QStringLiteral("Salida registrada");
 }
 
+QString ItemDetailScreenModel::undo(const QString &numero)
+{
+    InventoryItem *it = item();
+    bool ok = false;
+    const qint64 n = numero.toLongLong(&ok);
+    if (!it || !ok || !auth() || !auth()->userName() || !auth()->sede())
+        return {};
+    SoundService::playClick();
+    if (!repository()->reverseMovement(n, *auth()->sede(), isAdmin() ? UserRole::admin : UserRole::user,
+                                       auth()->userNameText()))
+        return repository()->lastError();
+    // The undo changed the figures the count form was filled from, as this page's own save.
+    formFrom(*it);
+    return QStringLiteral("Movimiento anulado");
+}
+
+QString ItemDetailScreenModel::undoQuestion(const QString &numero)
+{
+    bool ok = false;
+    const InventoryMovement *m = repository() ? repository()->movementByNumber(numero.toLongLong(&ok)) : nullptr;
+    if (!ok || !m)
+        return {};
+    return QStringLiteral("Se registrará un movimiento que lo devuelve: %1. El movimiento original queda en el "
+                          "historial como anulado.")
+        .arg(InventoryRepository::reversalText(*m));
+}
+
 void ItemDetailScreenModel::formFrom(const InventoryItem &item)
 {
     m_formVersion = repository()->itemVersion(item.id());
@@ -354,6 +387,8 @@ void ItemDetailScreenModel::recompute()
         const bool admin = isAdmin();
         const QString user = auth() ? auth()->userNameText() : QString();
         const bool signedIn = auth() && auth()->userName().has_value();
+        // An administrator at the product's branch undoes a receipt, a use or a waste.
+        const bool undoable = admin && canRecordOutputs();
         for (const InventoryMovement *m : repository()->movementsForItem(m_itemId)) {
             // A user sees only what they recorded (exact, case-sensitive name).
             if (!admin && (!signedIn || m->empleado() != user))
@@ -361,13 +396,18 @@ void ItemDetailScreenModel::recompute()
             ++total;
             if (rows.size() >= kHistoryRows)
                 continue;
+            const bool reversed = repository()->isReversed(*m);
             rows.append({ { u"key"_s, movementKey(m) },
                 { u"icon"_s, ItemTileText::directionIcon(*m) },
                 { u"entradasText"_s, ItemTileText::entradasText(*m) },
                 { u"salidasText"_s, ItemTileText::salidasText(*m) },
                 { u"motivo"_s, m->motivo() },
                 { u"empleado"_s, admin ? m->empleado() : QString() },
-                { u"fecha"_s, fechaText(m->fecha()) } });
+                { u"fecha"_s, fechaText(m->fecha()) },
+                { u"tipo"_s, reversed ? label(m->kind()) + QStringLiteral(" · anulado") : label(m->kind()) },
+                // The number as text: QML's numbers hold it exactly only up to 2^53.
+                { u"numero"_s, QString::number(m->numero()) },
+                { u"canUndo"_s, undoable && InventoryRepository::isReversible(m->kind()) && !reversed } });
         }
     }
     m_history->sync(rows);

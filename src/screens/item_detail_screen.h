@@ -62,11 +62,16 @@ class ItemDetailScreenModel : public ScreenModel {
     Q_PROPERTY(QString currentFiguresText READ currentFiguresText NOTIFY recomputed)
     // Whether an administrator retired the product (it is out of the lists until brought back).
     Q_PROPERTY(bool retirado READ retirado NOTIFY recomputed)
+    // Whether the person signed in may record a use or a waste of the product (anyone signed in
+    // at its branch, while it is not retired).
+    Q_PROPERTY(bool canRecordOutputs READ canRecordOutputs NOTIFY recomputed)
 
 public:
     static constexpr int kHistoryRows = 8;
 
-    // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha.
+    // Roles of `history`: icon, entradasText, salidasText, motivo, empleado, fecha, tipo (the
+    // movement's kind, "· anulado" once undone), numero (its number in the history, as text) and
+    // canUndo (whether the person may undo it here).
     explicit ItemDetailScreenModel(QObject *parent = nullptr);
 
     [[nodiscard]] int itemId() const { return m_itemId; }
@@ -127,8 +132,14 @@ public:
     // nothing was tried: no item, or a figure refused under its field).
     [[nodiscard]] QString currentFiguresText() const { return m_currentFigures; }
     [[nodiscard]] bool retirado() const { return item() && item()->retirado(); }
+    [[nodiscard]] bool canRecordOutputs() const;
     Q_INVOKABLE QString save(
         const QString &entradasText, const QString &salidasText, const QString &observaciones);
+
+    // Undoes the history's movement of that number (an administrator's); the message bar's text.
+    Q_INVOKABLE QString undo(const QString &numero);
+    // What the question before an undo says of that movement.
+    Q_INVOKABLE QString undoQuestion(const QString &numero);
 
     void recompute() override;
 

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QList<QByteArray> kRoles{"dayText", "nombre", "time", "areaCategoria",
-                               "entradasText", "salidasText", "motivo", "empleado", "icon"};
+                               "entradasText", "salidasText", "motivo", "empleado", "icon", "tipo"};
 // A day's heading row leaves the movement roles empty.
 const QVariantMap kDefaults{{QStringLiteral("nombre"), QString()},
                             {QStringLiteral("time"), QString()},
@@ -26,7 +26,8 @@ const QVariantMap kDefaults{{QStringLiteral("nombre"), QString()},
                             {QStringLiteral("salidasText"), QString()},
                             {QStringLiteral("motivo"), QString()},
                             {QStringLiteral("empleado"), QString()},
-                            {QStringLiteral("icon"), QString()}};
+                            {QStringLiteral("icon"), QString()},
+                            {QStringLiteral("tipo"), QString()}};
 
 const std::array<const char *, 12> kMonths{"enero", "febrero", "marzo", "abril", "mayo", "junio",
                                            "julio", "agosto", "septiembre", "octubre",
@@ -38,7 +39,7 @@ QVariantMap headingRow(const QString &day)
     return {{u"key"_s, QStringLiteral("day:") + day}, {u"heading"_s, true}, {u"dayText"_s, day}};
 }
 
-QVariantMap movementRow(const InventoryMovement &m, const QString &day)
+QVariantMap movementRow(const InventoryMovement &m, const QString &day, bool reversed)
 {
     const QDateTime local = m.fecha().toLocalTime();
     const QString time = TextFormat::two(local.time().hour()) + QLatin1Char(':')
@@ -53,7 +54,8 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day)
             {u"salidasText"_s, ItemTileText::salidasText(m)},
             {u"motivo"_s, m.motivo()},
             {u"empleado"_s, m.empleado()},
-            {u"icon"_s, ItemTileText::directionIcon(m)}};
+            {u"icon"_s, ItemTileText::directionIcon(m)},
+            {u"tipo"_s, reversed ? label(m.kind()) + QStringLiteral(" · anulado") : label(m.kind())}};
 }
 
 } // namespace
@@ -88,6 +90,25 @@ void MovementsScreenModel::setAreaFilter(int area)
     m_areaFilter = Area::Value(area);
     Q_EMIT areaFilterChanged();
     recompute();
+}
+
+void MovementsScreenModel::setKindFilter(int group)
+{
+    if (group < 0 || group >= int(kAllMovementGroups.size()))
+        group = -1;
+    if (m_kindFilter == group)
+        return;
+    m_kindFilter = group;
+    Q_EMIT kindFilterChanged();
+    recompute();
+}
+
+QStringList MovementsScreenModel::kindLabels()
+{
+    QStringList out;
+    for (const MovementGroup group : kAllMovementGroups)
+        out.append(label(group));
+    return out;
 }
 
 void MovementsScreenModel::selectEmployee(const QString &name)
@@ -141,6 +162,8 @@ MovementFilter MovementsScreenModel::currentFilter() const
     if (m_hasEmployeeFilter)
         filter.employee = m_employeeFilter;
     filter.search = m_searchText;
+    if (m_kindFilter >= 0)
+        filter.group = kAllMovementGroups.at(std::size_t(m_kindFilter));
     return filter;
 }
 
@@ -216,7 +239,7 @@ void MovementsScreenModel::recompute()
             days.append(day);
             group = groups.insert(day, {});
         }
-        group->append(movementRow(*m, day));
+        group->append(movementRow(*m, day, repository()->isReversed(*m)));
     }
 
     QList<QVariantMap> rows;

@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QResource>
 
-QString IconFonts::family(bool outlined) const
+namespace {
+
+void ensureRegistered(bool outlined)
 {
     // Registered once per process; the font database is the GUI thread's. The fonts are plain
     // TrueType/OpenType files: a WOFF would be inflated table by table on the way to the first frame.
@@ -18,5 +20,18 @@ QString IconFonts::family(bool outlined) const
                                       : QStringLiteral(":/assets/fonts/material-icons.ttf"));
         QFontDatabase::addApplicationFontFromData(font.uncompressedData());
     }
+}
+
+} // namespace
+
+void IconFonts::registerAll()
+{
+    ensureRegistered(true);
+    ensureRegistered(false);
+}
+
+QString IconFonts::family(bool outlined) const
+{
+    ensureRegistered(outlined);
     return outlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons");
 }

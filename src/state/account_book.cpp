@@ -125,6 +125,16 @@ bool AccountBook::refresh()
     return true;
 }
 
+bool AccountBook::answers()
+{
+    if (!m_store->isShared())
+        return true;
+    if (m_connected && m_store->ping())
+        return true;
+    m_connected = false;
+    return false;
+}
+
 void AccountBook::follow()
 {
     // Every commit on the server is heard; only one that changed an account is read whole.

@@ -45,6 +45,9 @@ public:
     void take(const StaffAccount &fresh);
     // Reads the accounts again; false when the store could not be read.
     bool refresh();
+    // Whether the store answers now (on a server, asked within a short bound; a connection that
+    // does not answer is cut, and made again by the heartbeat).
+    [[nodiscard]] bool answers();
 
     // Why a name or a password cannot be used; absent when it can.
     [[nodiscard]] static std::optional<QString> nameProblem(const QString &name);

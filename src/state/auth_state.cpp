@@ -119,6 +119,9 @@ struct StoreAttempt {
     // What this terminal read last, for when the store cannot be reached.
     std::optional<StaffAccount> known;
     QList<QDateTime> localFailures;
+    // Whether the store answered just before: when it did not, the attempt checks what was read
+    // at once instead of waiting for a connection that will not come.
+    bool reachable = true;
 };
 
 struct StoreOutcome {
@@ -162,6 +165,8 @@ StoreOutcome attemptOffline(const StoreAttempt &attempt)
 // account as it is now, its password, and the record of the outcome.
 StoreOutcome attemptInStore(const StoreAttempt &attempt)
 {
+    if (!attempt.reachable)
+        return attemptOffline(attempt);
     StoreError why;
     std::unique_ptr<AccountStore> store
         = AccountStore::open(attempt.location, AccountStore::Holding::beside, &why);
@@ -275,7 +280,7 @@ bool AuthState::login(const QString &user, const QString &password, InventorySed
         if (const QString problem = ensureBook(); !problem.isEmpty())
             return applyOutcome(name, sede, std::nullopt, problem);
         const StoreAttempt attempt { m_storeLocation, name, sede, password, Clock::now(),
-            m_book->account(name), m_localFailures.value(name) };
+            m_book->account(name), m_localFailures.value(name), m_book->answers() };
         StoreOutcome outcome = attemptInStore(attempt);
         if (outcome.fresh)
             m_book->take(*outcome.fresh);
@@ -324,7 +329,7 @@ void AuthState::loginAsync(const QString &user, const QString &password, Invento
             return;
         }
         StoreAttempt attempt { m_storeLocation, name, sede, password, Clock::now(),
-            m_book->account(name), m_localFailures.value(name) };
+            m_book->account(name), m_localFailures.value(name), m_book->answers() };
         const QDateTime at = attempt.now;
         auto *watcher = new QFutureWatcher<StoreOutcome>(this);
         connect(watcher, &QFutureWatcherBase::finished, this,

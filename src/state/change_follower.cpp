@@ -55,8 +55,19 @@ void ChangeFollower::checkConnection()
 
 void ChangeFollower::keepOwn(const StoreWritten &written)
 {
-    for (qint64 seq : written.seqs)
+    for (qint64 seq : written.seqs) {
         m_ownSeqs.insert(seq);
+        m_ownNumbers.push_back(seq);
+    }
+}
+
+qint64 ChangeFollower::takeOwnNumber()
+{
+    if (m_ownNumbers.empty())
+        return 0;
+    const qint64 number = m_ownNumbers.front();
+    m_ownNumbers.pop_front();
+    return number;
 }
 
 std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const QList<int> &openOrders)
@@ -69,6 +80,7 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
 
     ChangeSet changes;
     changes.items = std::move(read.items);
+    changes.storedAfterAll = read.storedAfterAll > 0;
     // The history in the server's order: this terminal's own movements not yet read back are
     // the newest held; the others' are merged in among them by their number.
     std::vector<qint64> own(m_ownSeqs.cbegin(), m_ownSeqs.cend());
@@ -100,5 +112,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.deductions = std::move(read.deductions);
     changes.equivalences = std::move(read.equivalences);
     changes.links = std::move(read.links);
+    changes.transfers = std::move(read.transfers);
     return changes;
 }

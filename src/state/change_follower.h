@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,9 @@ struct ChangeSet
     std::vector<Entry> tail;
     // Whether any entry of the tail is another terminal's.
     bool othersMovements = false;
+    // Whether a save of this terminal's that was reported not saved (no answer in time) is
+    // among what was read: committed after all.
+    bool storedAfterAll = false;
     // Orders others took, and those of this terminal's that others closed.
     std::vector<std::unique_ptr<RestaurantOrder>> orders;
     // What the deliveries of the orders above took, by order id.
@@ -44,6 +48,8 @@ struct ChangeSet
     QHash<int, QList<UnitEquivalence>> equivalences;
     // Every chosen link of an ingredient to a product, as the store holds them.
     std::vector<IngredientLink> links;
+    // Every transfer of stock between the branches, as the store holds them (by id).
+    std::vector<StockTransfer> transfers;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };
@@ -72,6 +78,9 @@ public:
     void checkConnection();
     // Remembers the history's numbers of this terminal's own writes, not to read them again.
     void keepOwn(const StoreWritten &written);
+    // The next of those numbers not yet given to a movement held, in the order they were
+    // written; 0 when there is none (a file gives none: its history has no other writer).
+    [[nodiscard]] qint64 takeOwnNumber();
     // What changed after the last reading; `heldMovements` is how many movements the repository
     // holds and `openOrders` its orders in preparation. Nothing when the store could not be
     // read (it is tried again at the next notice or reconnection).
@@ -90,5 +99,6 @@ private:
     bool m_readingQueued = false;
     qint64 m_lastSeq = 0;   // the newest movement read from the store
     QSet<qint64> m_ownSeqs; // this terminal's movements past m_lastSeq
+    std::deque<qint64> m_ownNumbers; // numbers of own writes not yet given to their movements
     int m_lastOrderSeen = 0; // the newest order read from the store
 };

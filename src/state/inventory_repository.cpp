@@ -48,28 +48,75 @@ InventoryRepository::~InventoryRepository()
         m_reader->wait();
 }
 
+namespace {
+
+// A new store starts as an in-memory start would, history included, in one write.
+StoreContents seedContents()
+{
+    StoreContents contents;
+    contents.items = buildSeedInventory();
+    contents.menu = buildSeedMenu();
+    QList<InventoryItem *> items;
+    for (const auto &item : contents.items)
+        items.append(item.get());
+    contents.movements = buildSeedMovements(items);
+    return contents;
+}
+
+} // namespace
+
 void InventoryRepository::openStore(const QString &location, Opening opening)
 {
     // Whatever happens, the history is what the store holds: never generated afterwards.
     m_movementsBuilt = true;
-    // A new store starts as an in-memory start would, history included, in one write.
-    SqlStore::Opened store = SqlStore::open(location, [] {
-        StoreContents contents;
-        contents.items = buildSeedInventory();
-        contents.menu = buildSeedMenu();
-        QList<InventoryItem *> items;
-        for (const auto &item : contents.items)
-            items.append(item.get());
-        contents.movements = buildSeedMovements(items);
-        return contents;
-    });
+    if (opening == Opening::inBackground) {
+        // Setting a store up (a new one filled, an older one's schema brought up to date, which
+        // on years of history builds indexes for seconds) is done off this thread first, on a
+        // store of its own closed when it is done; the store is then opened here ready.
+        struct Prepared
+        {
+            std::optional<StoreError> problem;
+            std::optional<StoreError> notice;
+        };
+        auto prepared = std::make_shared<Prepared>();
+        m_opening = true;
+        m_reader.reset(QThread::create([location, prepared] {
+            SqlStore::Opened store = SqlStore::open(location, seedContents);
+            if (!store.store)
+                prepared->problem = store.problem;
+            prepared->notice = store.notice;
+        }));
+        connect(m_reader.get(), &QThread::finished, this, [this, location, prepared] {
+            if (prepared->problem) {
+                m_opening = false;
+                m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + prepared->problem->message();
+                Q_EMIT opened();
+                return;
+            }
+            openPrepared(location, prepared->notice);
+        }, Qt::SingleShotConnection);
+        m_reader->start();
+        return;
+    }
+    openPrepared(location, std::nullopt, Opening::now);
+}
+
+void InventoryRepository::openPrepared(const QString &location, const std::optional<StoreError> &notice,
+                                       Opening opening)
+{
+    SqlStore::Opened store = SqlStore::open(location, seedContents);
     if (!store.store) {
         m_openProblem = QStringLiteral("No se pudo abrir los datos: ") + store.problem.message();
+        if (m_opening) {
+            m_opening = false;
+            Q_EMIT opened();
+        }
         return;
     }
     m_store = std::move(store.store);
-    if (store.notice)
-        m_openNotice = store.notice->message();
+    // What the preparation found (a log SQLite had to cut) was found only there.
+    if (const std::optional<StoreError> &found = notice ? notice : store.notice)
+        m_openNotice = found->message();
     StoreContents contents;
     if (store.seeded) {
         finishOpening(std::move(*store.seeded), std::nullopt);
@@ -80,6 +127,9 @@ void InventoryRepository::openStore(const QString &location, Opening opening)
         // A year of history takes a while to read: off this thread, so the window keeps drawing.
         auto reading = std::make_shared<std::pair<StoreContents, std::optional<StoreError>>>();
         m_opening = true;
+        // The preparation's thread has ended: it is let go before the reader takes its place.
+        if (m_reader)
+            m_reader->wait();
         m_reader.reset(QThread::create([read = m_store->backgroundReader(), reading] {
             reading->second = read(&reading->first);
         }));
@@ -101,10 +151,14 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
         return;
     }
     m_items = std::move(contents.items);
+    // A store just filled gave its movements no numbers: they are the newest numbers it holds.
+    if (!contents.movements.empty() && contents.movements.front()->numero() == 0)
+        m_lastNumber = std::max<qint64>(0, contents.lastSeq - qint64(contents.movements.size()));
     setHistory(std::move(contents.movements));
     m_menu = std::move(contents.menu);
     m_equivalences = std::move(contents.equivalences);
     takeLinks(contents.links);
+    takeTransfers(std::move(contents.transfers));
     m_orders = std::move(contents.orders);
     m_deductions = std::move(contents.deductions);
     for (const auto &item : m_items)
@@ -182,6 +236,8 @@ bool InventoryRepository::refreshFromStore()
         return false;
     if (apply(*changes))
         Q_EMIT changed();
+    if (changes->storedAfterAll)
+        Q_EMIT storedAfterAll();
     return true;
 }
 
@@ -236,6 +292,10 @@ bool InventoryRepository::apply(ChangeSet &changes)
     const auto linksHeld = m_links;
     takeLinks(changes.links);
     any = any || m_links != linksHeld;
+    if (changes.transfers != m_transfers) {
+        takeTransfers(std::move(changes.transfers));
+        any = true;
+    }
 
     std::array<std::array<qint64, 3>, 2> left = changes.ordersInStore;
     for (const auto &order : m_orders)
@@ -259,6 +319,10 @@ std::vector<std::unique_ptr<InventoryMovement>> InventoryRepository::takeNewest(
         std::vector<const InventoryMovement *> &ofItem = m_movementsByItem[(*it)->itemId()];
         if (!ofItem.empty() && ofItem.back() == it->get())
             ofItem.pop_back();
+        // Put back by pushMovement, with the number it has.
+        m_movementsByNumber.remove((*it)->numero());
+        if ((*it)->anula())
+            m_reversed.remove(*(*it)->anula());
     }
     return out;
 }
@@ -408,6 +472,9 @@ bool InventoryRepository::registerMovement(InventoryItem *item, std::optional<do
                                            std::optional<qint64> readAtVersion)
 {
     Q_ASSERT(item);
+    // A retired product is out of every list of stock: nothing is counted into it.
+    if (item->retirado())
+        return saveFailed({StoreError::Kind::retiredProduct, {}, {}});
     ensureMovements();
     const double stockAfter
         = InventoryItem::stockOf(item->inventarioInicial(), entradas.value_or(item->entradas()), salidas);
@@ -522,8 +589,27 @@ void InventoryRepository::setHistory(std::vector<std::unique_ptr<InventoryMoveme
     m_movements = std::move(newestFirst);
     std::reverse(m_movements.begin(), m_movements.end());
     m_movementsByItem.clear();
-    for (const auto &m : m_movements)
+    m_movementsByNumber.clear();
+    m_reversed.clear();
+    for (const auto &m : m_movements) {
         m_movementsByItem[m->itemId()].push_back(m.get());
+        numberMovement(*m);
+    }
+}
+
+void InventoryRepository::numberMovement(InventoryMovement &movement)
+{
+    // A movement read from a store has its number; one of this terminal's written to a server
+    // takes the number the server gave it; any other (in memory, on a file: no other writer)
+    // the next after the newest held.
+    if (movement.numero() == 0) {
+        const qint64 own = m_follower ? m_follower->takeOwnNumber() : 0;
+        movement.setNumero(own != 0 ? own : m_lastNumber + 1);
+    }
+    m_lastNumber = std::max(m_lastNumber, movement.numero());
+    m_movementsByNumber.insert(movement.numero(), &movement);
+    if (movement.anula())
+        m_reversed.insert(*movement.anula());
 }
 
 void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)
@@ -537,6 +623,7 @@ void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)
 
 void InventoryRepository::pushMovement(std::unique_ptr<InventoryMovement> movement)
 {
+    numberMovement(*movement);
     m_movementsByItem[movement->itemId()].push_back(movement.get());
     m_movements.push_back(std::move(movement));
 }

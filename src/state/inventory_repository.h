@@ -6,6 +6,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/unit_conversion.h"
 #include "models/user_role.h"
 #include "state/ingredient_matcher.h"
 #include "store/store_contents.h"
@@ -90,7 +91,8 @@ public:
     // the count as a movement at the front of the history. False when it could not be saved.
     // With a store, the count is refused (lastError() "Otro usuario cambió este producto; revisa
     // las cifras") when the item is no longer at `readAtVersion` (by default the version held
-    // here): another terminal changed it after the figures were read.
+    // here): another terminal changed it after the figures were read. A retired product is not
+    // counted (retiredProduct).
     bool registerMovement(InventoryItem *item, std::optional<double> entradas, double salidas,
                           const QString &observaciones, const QString &empleado,
                           std::optional<qint64> readAtVersion = std::nullopt);
@@ -161,6 +163,161 @@ public:
                      std::optional<qint64> readAtVersion = std::nullopt);
     // The branch's retired products, in catalogue order.
     [[nodiscard]] QList<InventoryItem *> retiredItems(InventorySede sede) const;
+
+    // --- uses, waste and undoing ---
+    // What a waste can be put down to; the last ("Otro") takes the person's own words.
+    [[nodiscard]] static QStringList wasteReasons();
+    // Adds what was used (`cantidad`, in the product's unit: what happened, never a total) to
+    // the product's outputs, with a movement of kind uso and the stock it left; anyone signed
+    // in at `sede` may. A waste is the same with kind merma and its reason: one of
+    // wasteReasons() but the last ("Merma: Vencido"), or else the person's own words. Refused,
+    // with nothing changed: a quantity not above 0, not finite or past
+    // TextFormat::kMaxFieldMagnitude, or outputs that would pass it (invalidQuantity); a waste
+    // without a reason (missingReason); a product of the other branch (otherBranch) or retired
+    // (retiredProduct); with a store, a product no longer at `readAtVersion` (changedByOther,
+    // as a count).
+    bool recordUse(InventoryItem *item, InventorySede sede, double cantidad, const QString &empleado,
+                   std::optional<qint64> readAtVersion = std::nullopt);
+    bool recordWaste(InventoryItem *item, InventorySede sede, double cantidad, const QString &reason,
+                     const QString &empleado, std::optional<qint64> readAtVersion = std::nullopt);
+    // The movement with this number in the history, or nullptr.
+    [[nodiscard]] const InventoryMovement *movementByNumber(qint64 numero);
+    // Whether an undo has taken the movement back.
+    [[nodiscard]] bool isReversed(const InventoryMovement &movement);
+    // Whether a movement of this kind can be undone by a reversing movement (a receipt from a
+    // supplier, a use, a waste); a count, a delivered order, a new product's entry, a
+    // correction and an undo cannot.
+    [[nodiscard]] static bool isReversible(MovementKind kind);
+    // Undoes the movement by a new one (kind anulacion, naming it: "Anulación de Merma 12/03
+    // 14:05 · 2 KG") that takes its figures back from the product; the movement itself stays as
+    // it was. An administrator's, at the product's branch. Refused, with nothing changed: for
+    // a user (notPermitted), a movement of a kind that is not undone so (notReversible), one
+    // undone already (alreadyReversed), a product of the other branch or retired, figures that
+    // would go past TextFormat::kMaxFieldMagnitude (invalidQuantity) and, with a store, a product
+    // changed by another terminal meanwhile (changedByOther; an undo from two terminals at once
+    // leaves one of them).
+    bool reverseMovement(qint64 numero, InventorySede sede, UserRole role, const QString &empleado);
+    // The words of an undo's movement for `movement`.
+    [[nodiscard]] static QString reversalText(const InventoryMovement &movement);
+    // What the branch's waste since `since` (or in the whole history) is worth: each waste not
+    // undone at its product's price now; the products without a price are counted apart.
+    struct WasteValue
+    {
+        double valor = 0;
+        int sinPrecio = 0; // products with waste and no price
+        int mermas = 0;    // wastes counted
+    };
+    [[nodiscard]] WasteValue wasteValue(InventorySede sede, const std::optional<QDateTime> &since);
+    // --- deliveries of goods (administrators) ---
+    // One line of a delivery: a product, the quantity received in `unidad` (the product's own or
+    // one that converts to it, through fixed factors or the product's equivalences), and the
+    // price paid for one `unidad`, when it is known. `readAtVersion` is the version the line was
+    // made at (by default the one held here).
+    struct ReceiptLine
+    {
+        int itemId = 0;
+        double cantidad = 0;
+        QString unidad;
+        std::optional<double> precio;
+        std::optional<qint64> readAtVersion;
+    };
+    // One delivery of goods: who brought it, the delivery note or invoice (may be empty), its
+    // lines, and whether each priced line's price becomes its product's.
+    struct Receipt
+    {
+        QString proveedor;
+        QString documento;
+        QList<ReceiptLine> lineas;
+        bool actualizarPrecio = true;
+    };
+    // Why a line of a delivery cannot be received.
+    enum class ReceiptProblem {
+        unknownProduct, // no such product
+        otherBranch,    // a product of the other branch
+        retired,        // a retired product
+        badQuantity,    // not above 0, not finite, or beyond TextFormat::kMaxFieldMagnitude
+        noConversion,   // the unit does not convert to the product's
+        badPrice,       // a negative price, not finite, or beyond TextFormat::kMaxFieldMagnitude
+        repeated,       // a product that an earlier line of the delivery already takes
+    };
+    // What is wrong with line `index` of `receipt` received at `sede`, or nothing.
+    [[nodiscard]] std::optional<ReceiptProblem> receiptLineProblem(const Receipt &receipt, qsizetype index,
+                                                                   InventorySede sede) const;
+    // The way from the line's unit to its product's, or nothing when there is none.
+    [[nodiscard]] std::optional<UnitConversion> receiptConversion(const ReceiptLine &line) const;
+    // The suppliers known at the branch, each once and sorted: its products' usual suppliers and
+    // those of its earlier deliveries.
+    [[nodiscard]] QStringList suppliers(InventorySede sede);
+    // The supplier a delivery's movement names (the first part of its reason).
+    [[nodiscard]] static QString supplierOf(const InventoryMovement &movement);
+    // Records a delivery of goods as one write: each line's product's entries grow by its
+    // quantity in the product's unit, its price becomes the one paid (converted to its unit)
+    // when `actualizarPrecio`, and each line is one movement of kind entradaProveedor with the
+    // supplier, the document, the conversion and the price in its reason. Refused with nothing
+    // changed for a role other than admin (notPermitted), for a delivery without lines or
+    // supplier or with a line that has a problem (invalidChange) and, with a store, when any
+    // product is no longer at its line's version (changedByOther).
+    bool receiveGoods(const Receipt &receipt, InventorySede sede, UserRole role, const QString &empleado);
+
+    // --- transfers of stock between the branches (administrators) ---
+    // One product to send: a product of the sending branch and the quantity, in its unit;
+    // `readAtVersion` as for a delivery's line.
+    struct TransferSend
+    {
+        int itemId = 0;
+        double cantidad = 0;
+        std::optional<qint64> readAtVersion;
+    };
+    // Why a line of a transfer cannot be sent.
+    enum class TransferProblem {
+        unknownProduct, // no such product
+        otherBranch,    // not a product of the sending branch
+        retired,        // a retired product
+        badQuantity,    // not above 0, not finite, or beyond TextFormat::kMaxFieldMagnitude
+        aboveStock,     // more than the product's stock
+        repeated,       // a product that an earlier line already sends
+    };
+    [[nodiscard]] std::optional<TransferProblem> transferLineProblem(const QList<TransferSend> &lines,
+                                                                     qsizetype index, InventorySede desde) const;
+    // Sends the lines from `desde` to the other branch as one write: each product's outputs grow
+    // by its quantity (a movement of kind trasladoEnviado, "Traslado enviado a Mall Torrenza
+    // Plaza", each) and a transfer in transit holds them. Its id, or nothing when it was
+    // refused, with nothing changed: a role other than admin (notPermitted), no lines or a
+    // line with a problem (invalidChange), a product changed meanwhile (changedByOther).
+    std::optional<int> sendTransfer(InventorySede desde, const QList<TransferSend> &lines, UserRole role,
+                                    const QString &empleado);
+    // The transfers a branch sent or is sent, newest first; those it has to receive.
+    [[nodiscard]] QList<const StockTransfer *> transfersOf(InventorySede sede) const;
+    [[nodiscard]] QList<const StockTransfer *> transfersToReceive(InventorySede sede) const;
+    [[nodiscard]] const StockTransfer *transferById(int id) const;
+    // The receiving branch's product a sent line goes into unless another is chosen: the one of
+    // the same name, area and category (as matching reads names), or nullptr.
+    [[nodiscard]] InventoryItem *matchingProduct(InventorySede at, const TransferLine &line) const;
+    // How one line of a transfer arrives: the quantity received (0 up to the quantity sent), and
+    // the product it goes into — the matching one when none is chosen, or a new one made from the
+    // sent product's description when `nuevo`.
+    struct TransferArrival
+    {
+        double recibido = 0;
+        std::optional<int> itemId;
+        bool nuevo = false;
+    };
+    // Receives a transfer in transit at its receiving branch as one write: each line's received
+    // quantity goes into its product's entries (a movement of kind trasladoRecibido, "Traslado
+    // recibido de Quintalva", with "faltaron 200 GR" when short); what is short stays on the
+    // transfer. Refused with nothing changed: a role other than admin or another branch
+    // (notPermitted), an arrival that cannot be (invalidChange: a quantity below 0 or above
+    // the one sent, a product that is not the branch's or is retired, no product to go into),
+    // a transfer no longer in transit (transferClosed: one terminal wins), a product changed
+    // meanwhile (changedByOther).
+    bool receiveTransfer(int transferId, const QList<TransferArrival> &arrivals, InventorySede at, UserRole role,
+                         const QString &empleado);
+    // Undoes a transfer in transit from its sending branch: each product's outputs taken back
+    // (a movement of kind anulacion naming the transfer), the transfer marked undone. Refused
+    // as receiveTransfer is.
+    bool cancelTransfer(int transferId, InventorySede at, UserRole role, const QString &empleado);
+    // "faltaron 200 GR" for a line received short; empty otherwise.
+    [[nodiscard]] static QString shortText(const TransferLine &line);
 
     // --- menu and orders ---
     // Every dish, offered or not, in menu order.
@@ -293,11 +450,17 @@ Q_SIGNALS:
     void opened();
     // The server was lost or is back (isConnected()).
     void connectionChanged();
+    // A save that was reported not saved (the server gave no answer in time) was found
+    // committed when the server answered again (once, by the reading that found it).
+    void storedAfterAll();
 
 private:
     enum class Opening { now, inBackground };
     InventoryRepository(const QString &storeLocation, Opening opening, QObject *parent);
     void openStore(const QString &location, Opening opening);
+    // Opens the store once it has been set up; reads it now or off this thread (`opening`).
+    void openPrepared(const QString &location, const std::optional<StoreError> &notice,
+                      Opening opening = Opening::inBackground);
     // Takes what the store held, or its reason for failing.
     void finishOpening(StoreContents contents, const std::optional<StoreError> &failed);
     // Records a failed write's reason; always false.
@@ -319,6 +482,9 @@ private:
     // Each branch's chosen links by key: a product's id, or nothing for no product.
     std::array<QHash<QString, std::optional<int>>, 2> m_links;
     void takeLinks(const std::vector<IngredientLink> &links);
+    std::vector<StockTransfer> m_transfers; // by id
+    int m_nextTransferId = 1;
+    void takeTransfers(std::vector<StockTransfer> transfers);
 
     DishList m_menu;
     // What the delivery of each delivered order held took, by order id (see OrderDeduction).
@@ -359,6 +525,19 @@ private:
     std::vector<std::unique_ptr<InventoryMovement>> takeNewest(std::size_t count);
     // Where a new order goes among those held (newest first).
     void insertOrder(std::unique_ptr<RestaurantOrder> order);
+
+    // Adds to the product's running totals with `movement` (one of the kinds that say what
+    // happened), through commit().
+    bool writeStockChange(InventoryItem *item, double entradas, double salidas,
+                          std::unique_ptr<InventoryMovement> movement, std::optional<qint64> readAtVersion);
+    // Why a use, a waste or an undo may not touch the product, or nothing.
+    [[nodiscard]] std::optional<StoreError> stockRefusal(const InventoryItem &item, InventorySede sede) const;
+    // Each movement held by its number, and the numbers undone.
+    QHash<qint64, const InventoryMovement *> m_movementsByNumber;
+    QSet<qint64> m_reversed;
+    qint64 m_lastNumber = 0;
+    // Gives the movement its number (when it has none) and files it by it.
+    void numberMovement(InventoryMovement &movement);
 
     std::unique_ptr<SqlStore> m_store;
     ChangeFollower *m_follower = nullptr;

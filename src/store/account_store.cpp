@@ -2,6 +2,7 @@
 
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
+#include "store/store_executor.h"
 #include "store/store_follower.h"
 #include "store/store_schema.h"
 
@@ -119,41 +120,73 @@ std::optional<StoreError> readChangeRows(QSqlQuery &q, std::vector<AccountChange
 
 } // namespace
 
-AccountStore::AccountStore(std::unique_ptr<StoreConnection> connection)
-    : m_db(std::move(connection))
+// As a store's own reconnection (see SqlStore): longer than a connection's own timeout.
+constexpr std::chrono::milliseconds kLongestReconnection{10000};
+
+AccountStore::AccountStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection)
+    : m_executor(std::move(executor))
+    , m_db(std::move(connection))
     , m_follower(std::make_unique<StoreFollower>(*m_db))
 {
 }
 
-AccountStore::~AccountStore() = default;
+AccountStore::~AccountStore()
+{
+    if (m_executor->busy())
+        m_executor->cut();
+    (void)m_executor->run([this] {
+        m_follower.reset();
+        m_db.reset();
+    }, StoreExecutor::Wait::whole);
+}
 
 std::unique_ptr<AccountStore> AccountStore::open(const QString &location, Holding holding, StoreError *problem)
 {
     std::shared_ptr<const StoreDialect> dialect = StoreDialect::forLocation(location, problem);
     if (!dialect)
         return nullptr;
-    auto connection = std::make_unique<StoreConnection>(dialect);
-    const auto access = holding == Holding::own ? StoreConnection::Access::write : StoreConnection::Access::beside;
-    if (auto failed = connection->open(access)) {
-        *problem = *failed;
+    // The recovery tool has no window to keep answering (and no event loop for a thread of
+    // the store's): its statements run in place.
+    std::unique_ptr<StoreExecutor> executor = holding == Holding::own ? StoreExecutor::here() : dialect->executor();
+    std::unique_ptr<StoreConnection> connection;
+    // The connection is made, and the schema set up, where its statements will run.
+    (void)executor->run([&] {
+        connection = std::make_unique<StoreConnection>(dialect);
+        const auto refuse = [&](const StoreError &why) {
+            *problem = why;
+            connection.reset();
+        };
+        const auto access = holding == Holding::own ? StoreConnection::Access::write : StoreConnection::Access::beside;
+        if (auto failed = connection->open(access))
+            return refuse(*failed);
+        if (holding == Holding::own) {
+            if (auto failed = dialect->takeSetupTurn(*connection))
+                return refuse(*failed);
+            bool empty = false;
+            std::optional<StoreError> failed = StoreSchema::prepare(*connection, &empty);
+            if (!failed)
+                connection->keepFile();
+            dialect->endSetupTurn(*connection);
+            if (failed)
+                return refuse(*failed);
+        }
+        executor->setSocket(connection->socket());
+    }, StoreExecutor::Wait::whole);
+    if (!connection)
         return nullptr;
-    }
-    if (holding == Holding::own) {
-        if (auto failed = dialect->takeSetupTurn(*connection)) {
-            *problem = *failed;
-            return nullptr;
-        }
-        bool empty = false;
-        std::optional<StoreError> failed = StoreSchema::prepare(*connection, &empty);
-        if (!failed)
-            connection->keepFile();
-        dialect->endSetupTurn(*connection);
-        if (failed) {
-            *problem = *failed;
-            return nullptr;
-        }
-    }
-    return std::unique_ptr<AccountStore>(new AccountStore(std::move(connection)));
+    return std::unique_ptr<AccountStore>(new AccountStore(std::move(executor), std::move(connection)));
+}
+
+AccountStore::Failure AccountStore::answered(const std::function<Failure()> &body)
+{
+    Failure failed;
+    if (!m_executor->run([&] {
+            failed = body();
+            m_follower->afterStatements();
+            m_executor->setSocket(m_db->socket());
+        }, StoreExecutor::Wait::bounded))
+        return StoreError{m_executor->busy() ? StoreError::Kind::notConnected : StoreError::Kind::notAnswering, {}, {}};
+    return failed;
 }
 
 bool AccountStore::isShared() const
@@ -163,50 +196,85 @@ bool AccountStore::isShared() const
 
 bool AccountStore::ping()
 {
-    return m_follower->ping();
+    bool answers = false;
+    return !answered([&]() -> Failure {
+        answers = m_follower->ping();
+        return std::nullopt;
+    }) && answers;
 }
 
 AccountStore::Failure AccountStore::reconnect()
 {
-    return m_follower->reconnect();
+    if (m_executor->busy()) {
+        if (m_executor->busyFor() > kLongestReconnection)
+            m_executor->cut();
+        return StoreError{StoreError::Kind::notConnected, {}, {}};
+    }
+    if (m_reconnected) {
+        const Failure result = *m_reconnected;
+        m_reconnected.reset();
+        return result;
+    }
+    m_executor->start([this] {
+        m_executor->setSocket(-1);
+        const Failure result = m_follower->reconnect([this] { m_executor->setSocket(m_db->socket()); });
+        m_follower->afterStatements();
+        m_executor->setSocket(m_db->socket());
+        m_reconnected = result;
+    });
+    // Where it ran in place (a file), it has ended.
+    if (!m_executor->busy() && m_reconnected) {
+        const Failure result = *m_reconnected;
+        m_reconnected.reset();
+        return result;
+    }
+    return StoreError{StoreError::Kind::notConnected, {}, {}};
 }
 
 void AccountStore::whenOthersChange(QObject *context, std::function<void()> onChange)
 {
-    m_follower->whenOthersChange(context, std::move(onChange));
+    (void)m_executor->run([&] { m_follower->whenOthersChange(context, std::move(onChange)); },
+                          StoreExecutor::Wait::whole);
 }
 
 AccountStore::Failure AccountStore::readAccounts(std::vector<StaffAccount> *out, qint64 *lastChange)
 {
-    std::vector<StaffAccount> read;
-    qint64 last = 0;
-    auto failed = m_db->dialect().readInOneSnapshot(*m_db, [&]() -> Failure {
-        QSqlQuery q;
-        if (auto failed = m_db->run(kSelectAll + QStringLiteral(" ORDER BY name"), {}, &q))
+    return answered([&]() -> Failure {
+        std::vector<StaffAccount> read;
+        qint64 last = 0;
+        auto failed = m_db->dialect().readInOneSnapshot(*m_db, [&]() -> Failure {
+            QSqlQuery q;
+            if (auto failed = m_db->run(kSelectAll + QStringLiteral(" ORDER BY name"), {}, &q))
+                return failed;
+            while (q.next()) {
+                auto account = accountOf(q);
+                if (!account)
+                    return badAccounts();
+                read.push_back(std::move(*account));
+            }
+            q.finish();
+            QSqlQuery newest;
+            if (auto failed = m_db->run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM account_changes"), {}, &newest))
+                return failed;
+            last = newest.next() ? newest.value(0).toLongLong() : 0;
+            newest.finish();
+            return std::nullopt;
+        });
+        if (failed)
             return failed;
-        while (q.next()) {
-            auto account = accountOf(q);
-            if (!account)
-                return badAccounts();
-            read.push_back(std::move(*account));
-        }
-        q.finish();
-        QSqlQuery newest;
-        if (auto failed = m_db->run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM account_changes"), {}, &newest))
-            return failed;
-        last = newest.next() ? newest.value(0).toLongLong() : 0;
-        newest.finish();
+        *out = std::move(read);
+        if (lastChange)
+            *lastChange = last;
         return std::nullopt;
     });
-    if (failed)
-        return failed;
-    *out = std::move(read);
-    if (lastChange)
-        *lastChange = last;
-    return std::nullopt;
 }
 
 AccountStore::Failure AccountStore::readAccount(const QString &name, std::optional<StaffAccount> *out)
+{
+    return answered([&] { return findAccount(name, out); });
+}
+
+AccountStore::Failure AccountStore::findAccount(const QString &name, std::optional<StaffAccount> *out)
 {
     QSqlQuery q;
     if (auto failed = m_db->run(kSelectAll + QStringLiteral(" WHERE name = ?"), {text(name)}, &q))
@@ -223,25 +291,34 @@ AccountStore::Failure AccountStore::readAccount(const QString &name, std::option
 
 AccountStore::Failure AccountStore::readChanges(qint64 afterId, std::vector<AccountChange> *out)
 {
-    QSqlQuery q;
-    if (auto failed = m_db->run(QStringLiteral("SELECT id, account, kind, detail, author, at FROM account_changes"
-                                               " WHERE id > ? ORDER BY id"),
-                                {afterId}, &q))
-        return failed;
-    return readChangeRows(q, out);
+    return answered([&]() -> Failure {
+        QSqlQuery q;
+        if (auto failed = m_db->run(QStringLiteral("SELECT id, account, kind, detail, author, at FROM account_changes"
+                                                   " WHERE id > ? ORDER BY id"),
+                                    {afterId}, &q))
+            return failed;
+        return readChangeRows(q, out);
+    });
 }
 
 AccountStore::Failure AccountStore::readHistory(const QString &name, int limit, std::vector<AccountChange> *out)
 {
-    QSqlQuery q;
-    if (auto failed = m_db->run(QStringLiteral("SELECT id, account, kind, detail, author, at FROM account_changes"
-                                               " WHERE account = ? ORDER BY id DESC LIMIT ?"),
-                                {text(name), limit}, &q))
-        return failed;
-    return readChangeRows(q, out);
+    return answered([&]() -> Failure {
+        QSqlQuery q;
+        if (auto failed = m_db->run(QStringLiteral("SELECT id, account, kind, detail, author, at FROM account_changes"
+                                                   " WHERE account = ? ORDER BY id DESC LIMIT ?"),
+                                    {text(name), limit}, &q))
+            return failed;
+        return readChangeRows(q, out);
+    });
 }
 
 AccountStore::Failure AccountStore::isSeeded(bool *seeded)
+{
+    return answered([&] { return seededHere(seeded); });
+}
+
+AccountStore::Failure AccountStore::seededHere(bool *seeded)
 {
     QSqlQuery q;
     if (auto failed = m_db->run(QStringLiteral("SELECT COUNT(*) FROM fogarel_meta WHERE key = 'accounts_seeded'"),
@@ -272,52 +349,56 @@ AccountStore::Failure AccountStore::record(const QString &account, AccountChange
 AccountStore::Failure AccountStore::seed(const std::vector<StaffAccount> &accounts, const QString &author,
                                          const QDateTime &when, bool *seeded)
 {
-    *seeded = false;
-    return m_db->write([&]() -> Failure {
-        // Terminals starting together on a new base: one gives the accounts, the others find them.
-        if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
-            return failed;
-        bool done = false;
-        if (auto failed = isSeeded(&done))
-            return failed;
-        if (done)
+    return answered([&]() -> Failure {
+        *seeded = false;
+        return m_db->write([&]() -> Failure {
+            // Terminals starting together on a new base: one gives the accounts, the others find them.
+            if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
+                return failed;
+            bool done = false;
+            if (auto failed = seededHere(&done))
+                return failed;
+            if (done)
+                return std::nullopt;
+            for (StaffAccount account : accounts) {
+                std::optional<StaffAccount> there;
+                if (auto failed = findAccount(account.name, &there))
+                    return failed;
+                // An account the recovery tool put in first stays as it is.
+                if (there)
+                    continue;
+                account.createdBy = account.changedBy = author;
+                account.createdAt = account.changedAt = when;
+                if (auto failed = writeAccount(account))
+                    return failed;
+                if (auto failed = record(account.name, AccountChange::Kind::created, roleKey(account.role), author, when))
+                    return failed;
+            }
+            if (auto failed = m_db->run(QStringLiteral("INSERT INTO fogarel_meta (key, value) VALUES ('accounts_seeded', ?)"),
+                                        {QString::number(when.toMSecsSinceEpoch())}))
+                return failed;
+            *seeded = true;
             return std::nullopt;
-        for (StaffAccount account : accounts) {
-            std::optional<StaffAccount> there;
-            if (auto failed = readAccount(account.name, &there))
-                return failed;
-            // An account the recovery tool put in first stays as it is.
-            if (there)
-                continue;
-            account.createdBy = account.changedBy = author;
-            account.createdAt = account.changedAt = when;
-            if (auto failed = writeAccount(account))
-                return failed;
-            if (auto failed = record(account.name, AccountChange::Kind::created, roleKey(account.role), author, when))
-                return failed;
-        }
-        if (auto failed = m_db->run(QStringLiteral("INSERT INTO fogarel_meta (key, value) VALUES ('accounts_seeded', ?)"),
-                                    {QString::number(when.toMSecsSinceEpoch())}))
-            return failed;
-        *seeded = true;
-        return std::nullopt;
+        });
     });
 }
 
 AccountStore::Failure AccountStore::add(const StaffAccount &account)
 {
-    return m_db->write([&]() -> Failure {
-        if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
-            return failed;
-        std::optional<StaffAccount> there;
-        if (auto failed = readAccount(account.name, &there))
-            return failed;
-        if (there)
-            return StoreError{StoreError::Kind::accountExists, {}, {}};
-        if (auto failed = writeAccount(account))
-            return failed;
-        return record(account.name, AccountChange::Kind::created, roleKey(account.role), account.createdBy,
-                      account.createdAt);
+    return answered([&]() -> Failure {
+        return m_db->write([&]() -> Failure {
+            if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
+                return failed;
+            std::optional<StaffAccount> there;
+            if (auto failed = findAccount(account.name, &there))
+                return failed;
+            if (there)
+                return StoreError{StoreError::Kind::accountExists, {}, {}};
+            if (auto failed = writeAccount(account))
+                return failed;
+            return record(account.name, AccountChange::Kind::created, roleKey(account.role), account.createdBy,
+                          account.createdAt);
+        });
     });
 }
 
@@ -360,79 +441,85 @@ AccountStore::Failure AccountStore::guard(const std::vector<StaffAccount> &all, 
 AccountStore::Failure AccountStore::setAccess(const QString &name, UserRole role, const QList<InventorySede> &sedes,
                                               const QString &author, const QDateTime &when)
 {
-    return m_db->write([&]() -> Failure {
-        // Two administrators changing accounts at once take turns, so that the guards see
-        // each other's changes.
-        if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
-            return failed;
-        std::vector<StaffAccount> all;
-        if (auto failed = readAllForGuard(&all))
-            return failed;
-        const auto it = std::find_if(all.begin(), all.end(), [&](const StaffAccount &a) { return a.name == name; });
-        if (it == all.end())
-            return StoreError{StoreError::Kind::accountMissing, {}, {}};
-        StaffAccount after = *it;
-        after.role = role;
-        after.sedes = sedes;
-        if (auto failed = guard(all, *it, after, author))
-            return failed;
-        const bool roleChanged = it->role != role;
-        const bool sedesChanged = sedesText(it->sedes) != sedesText(sedes);
-        if (!roleChanged && !sedesChanged)
-            return std::nullopt;
-        if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET role = ?, sedes = ?, changed_by = ?,"
-                                                   " changed_at = ? WHERE name = ?"),
-                                    {int(role), sedesText(sedes), text(author), timeValue(when), text(name)}))
-            return failed;
-        if (roleChanged) {
-            if (auto failed = record(name, AccountChange::Kind::role, roleKey(role), author, when))
+    return answered([&]() -> Failure {
+        return m_db->write([&]() -> Failure {
+            // Two administrators changing accounts at once take turns, so that the guards see
+            // each other's changes.
+            if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
                 return failed;
-        }
-        if (sedesChanged)
-            return record(name, AccountChange::Kind::sedes, sedesText(sedes), author, when);
-        return std::nullopt;
+            std::vector<StaffAccount> all;
+            if (auto failed = readAllForGuard(&all))
+                return failed;
+            const auto it = std::find_if(all.begin(), all.end(), [&](const StaffAccount &a) { return a.name == name; });
+            if (it == all.end())
+                return StoreError{StoreError::Kind::accountMissing, {}, {}};
+            StaffAccount after = *it;
+            after.role = role;
+            after.sedes = sedes;
+            if (auto failed = guard(all, *it, after, author))
+                return failed;
+            const bool roleChanged = it->role != role;
+            const bool sedesChanged = sedesText(it->sedes) != sedesText(sedes);
+            if (!roleChanged && !sedesChanged)
+                return std::nullopt;
+            if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET role = ?, sedes = ?, changed_by = ?,"
+                                                       " changed_at = ? WHERE name = ?"),
+                                        {int(role), sedesText(sedes), text(author), timeValue(when), text(name)}))
+                return failed;
+            if (roleChanged) {
+                if (auto failed = record(name, AccountChange::Kind::role, roleKey(role), author, when))
+                    return failed;
+            }
+            if (sedesChanged)
+                return record(name, AccountChange::Kind::sedes, sedesText(sedes), author, when);
+            return std::nullopt;
+        });
     });
 }
 
 AccountStore::Failure AccountStore::setActive(const QString &name, bool active, const QString &author,
                                               const QDateTime &when)
 {
-    return m_db->write([&]() -> Failure {
-        if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
-            return failed;
-        std::vector<StaffAccount> all;
-        if (auto failed = readAllForGuard(&all))
-            return failed;
-        const auto it = std::find_if(all.begin(), all.end(), [&](const StaffAccount &a) { return a.name == name; });
-        if (it == all.end())
-            return StoreError{StoreError::Kind::accountMissing, {}, {}};
-        if (it->active == active)
-            return std::nullopt;
-        StaffAccount after = *it;
-        after.active = active;
-        if (auto failed = guard(all, *it, after, author))
-            return failed;
-        if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET active = ?, changed_by = ?, changed_at = ?"
-                                                   " WHERE name = ?"),
-                                    {active ? 1 : 0, text(author), timeValue(when), text(name)}))
-            return failed;
-        return record(name, active ? AccountChange::Kind::reactivated : AccountChange::Kind::deactivated, {},
-                      author, when);
+    return answered([&]() -> Failure {
+        return m_db->write([&]() -> Failure {
+            if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
+                return failed;
+            std::vector<StaffAccount> all;
+            if (auto failed = readAllForGuard(&all))
+                return failed;
+            const auto it = std::find_if(all.begin(), all.end(), [&](const StaffAccount &a) { return a.name == name; });
+            if (it == all.end())
+                return StoreError{StoreError::Kind::accountMissing, {}, {}};
+            if (it->active == active)
+                return std::nullopt;
+            StaffAccount after = *it;
+            after.active = active;
+            if (auto failed = guard(all, *it, after, author))
+                return failed;
+            if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET active = ?, changed_by = ?, changed_at = ?"
+                                                       " WHERE name = ?"),
+                                        {active ? 1 : 0, text(author), timeValue(when), text(name)}))
+                return failed;
+            return record(name, active ? AccountChange::Kind::reactivated : AccountChange::Kind::deactivated, {},
+                          author, when);
+        });
     });
 }
 
 AccountStore::Failure AccountStore::setPassword(const QString &name, const QString &hash, AccountChange::Kind kind,
                                                 const QString &author, const QDateTime &when)
 {
-    return m_db->write([&]() -> Failure {
-        int changed = 0;
-        if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET hash = ?, changed_by = ?, changed_at = ?"
-                                                   " WHERE name = ?"),
-                                    {text(hash), text(author), timeValue(when), text(name)}, nullptr, &changed))
-            return failed;
-        if (changed != 1)
-            return StoreError{StoreError::Kind::accountMissing, {}, {}};
-        return record(name, kind, {}, author, when);
+    return answered([&]() -> Failure {
+        return m_db->write([&]() -> Failure {
+            int changed = 0;
+            if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET hash = ?, changed_by = ?, changed_at = ?"
+                                                       " WHERE name = ?"),
+                                        {text(hash), text(author), timeValue(when), text(name)}, nullptr, &changed))
+                return failed;
+            if (changed != 1)
+                return StoreError{StoreError::Kind::accountMissing, {}, {}};
+            return record(name, kind, {}, author, when);
+        });
     });
 }
 
@@ -440,84 +527,92 @@ AccountStore::Failure AccountStore::putAccount(const QString &name, const QStrin
                                                const std::optional<QList<InventorySede>> &sedes,
                                                const QString &author, const QDateTime &when, bool *created)
 {
-    *created = false;
-    return m_db->write([&]() -> Failure {
-        if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
-            return failed;
-        std::optional<StaffAccount> there;
-        if (auto failed = readAccount(name, &there))
-            return failed;
-        if (!there) {
-            StaffAccount account;
-            account.name = name;
-            account.hash = hash;
-            account.role = role.value_or(UserRole::user);
-            account.sedes = sedes.value_or(QList<InventorySede>(kAllSedes.begin(), kAllSedes.end()));
-            account.createdBy = account.changedBy = author;
-            account.createdAt = account.changedAt = when;
-            if (auto failed = writeAccount(account))
+    return answered([&]() -> Failure {
+        *created = false;
+        return m_db->write([&]() -> Failure {
+            if (auto failed = m_db->dialect().lockForNextId(*m_db, kAccounts))
                 return failed;
-            *created = true;
-            return record(name, AccountChange::Kind::created, roleKey(account.role), author, when);
-        }
-        StaffAccount after = *there;
-        after.hash = hash;
-        after.role = role.value_or(there->role);
-        after.sedes = sedes.value_or(there->sedes);
-        after.active = true;
-        if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET hash = ?, role = ?, sedes = ?, active = 1,"
-                                                   " changed_by = ?, changed_at = ? WHERE name = ?"),
-                                    {text(hash), int(after.role), sedesText(after.sedes), text(author),
-                                     timeValue(when), text(name)}))
-            return failed;
-        if (auto failed = record(name, AccountChange::Kind::passwordReset, {}, author, when))
-            return failed;
-        if (after.role != there->role) {
-            if (auto failed = record(name, AccountChange::Kind::role, roleKey(after.role), author, when))
+            std::optional<StaffAccount> there;
+            if (auto failed = findAccount(name, &there))
                 return failed;
-        }
-        if (sedesText(after.sedes) != sedesText(there->sedes)) {
-            if (auto failed = record(name, AccountChange::Kind::sedes, sedesText(after.sedes), author, when))
+            if (!there) {
+                StaffAccount account;
+                account.name = name;
+                account.hash = hash;
+                account.role = role.value_or(UserRole::user);
+                account.sedes = sedes.value_or(QList<InventorySede>(kAllSedes.begin(), kAllSedes.end()));
+                account.createdBy = account.changedBy = author;
+                account.createdAt = account.changedAt = when;
+                if (auto failed = writeAccount(account))
+                    return failed;
+                *created = true;
+                return record(name, AccountChange::Kind::created, roleKey(account.role), author, when);
+            }
+            StaffAccount after = *there;
+            after.hash = hash;
+            after.role = role.value_or(there->role);
+            after.sedes = sedes.value_or(there->sedes);
+            after.active = true;
+            if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET hash = ?, role = ?, sedes = ?, active = 1,"
+                                                       " changed_by = ?, changed_at = ? WHERE name = ?"),
+                                        {text(hash), int(after.role), sedesText(after.sedes), text(author),
+                                         timeValue(when), text(name)}))
                 return failed;
-        }
-        if (!there->active)
-            return record(name, AccountChange::Kind::reactivated, {}, author, when);
-        return std::nullopt;
+            if (auto failed = record(name, AccountChange::Kind::passwordReset, {}, author, when))
+                return failed;
+            if (after.role != there->role) {
+                if (auto failed = record(name, AccountChange::Kind::role, roleKey(after.role), author, when))
+                    return failed;
+            }
+            if (sedesText(after.sedes) != sedesText(there->sedes)) {
+                if (auto failed = record(name, AccountChange::Kind::sedes, sedesText(after.sedes), author, when))
+                    return failed;
+            }
+            if (!there->active)
+                return record(name, AccountChange::Kind::reactivated, {}, author, when);
+            return std::nullopt;
+        });
     });
 }
 
 AccountStore::Failure AccountStore::readFailures(const QString &name, const QDateTime &since, QList<QDateTime> *out)
 {
-    QSqlQuery q;
-    if (auto failed = m_db->run(QStringLiteral("SELECT at FROM sign_in_failures WHERE name = ? AND at > ?"
-                                               " ORDER BY at DESC"),
-                                {text(failureKey(name)), timeValue(since)}, &q))
-        return failed;
-    out->clear();
-    while (q.next())
-        out->append(timeOf(q.value(0)));
-    q.finish();
-    return std::nullopt;
+    return answered([&]() -> Failure {
+        QSqlQuery q;
+        if (auto failed = m_db->run(QStringLiteral("SELECT at FROM sign_in_failures WHERE name = ? AND at > ?"
+                                                   " ORDER BY at DESC"),
+                                    {text(failureKey(name)), timeValue(since)}, &q))
+            return failed;
+        out->clear();
+        while (q.next())
+            out->append(timeOf(q.value(0)));
+        q.finish();
+        return std::nullopt;
+    });
 }
 
 AccountStore::Failure AccountStore::recordFailure(const QString &name, const QDateTime &when,
                                                   const QDateTime &forgetBefore)
 {
-    return m_db->write([&]() -> Failure {
-        if (auto failed = m_db->run(QStringLiteral("DELETE FROM sign_in_failures WHERE at < ?"),
-                                    {timeValue(forgetBefore)}))
-            return failed;
-        return m_db->run(QStringLiteral("INSERT INTO sign_in_failures (name, at) VALUES (?, ?)"),
-                         {text(failureKey(name)), timeValue(when)});
+    return answered([&]() -> Failure {
+        return m_db->write([&]() -> Failure {
+            if (auto failed = m_db->run(QStringLiteral("DELETE FROM sign_in_failures WHERE at < ?"),
+                                        {timeValue(forgetBefore)}))
+                return failed;
+            return m_db->run(QStringLiteral("INSERT INTO sign_in_failures (name, at) VALUES (?, ?)"),
+                             {text(failureKey(name)), timeValue(when)});
+        });
     });
 }
 
 AccountStore::Failure AccountStore::recordSignIn(const QString &name, const QDateTime &when)
 {
-    return m_db->write([&]() -> Failure {
-        if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET last_sign_in = ? WHERE name = ?"),
-                                    {timeValue(when), text(name)}))
-            return failed;
-        return m_db->run(QStringLiteral("DELETE FROM sign_in_failures WHERE name = ?"), {text(failureKey(name))});
+    return answered([&]() -> Failure {
+        return m_db->write([&]() -> Failure {
+            if (auto failed = m_db->run(QStringLiteral("UPDATE accounts SET last_sign_in = ? WHERE name = ?"),
+                                        {timeValue(when), text(name)}))
+                return failed;
+            return m_db->run(QStringLiteral("DELETE FROM sign_in_failures WHERE name = ?"), {text(failureKey(name))});
+        });
     });
 }

@@ -14,13 +14,16 @@
 
 class QObject;
 class StoreConnection;
+class StoreExecutor;
 class StoreFollower;
 
 // The staff's accounts in a store, on a connection of their own: the sign-in reads them before
 // anyone has opened the inventory, beside the repository's connection (which holds an SQLite
 // file), and on worker threads while a password is checked. Every change is one transaction
 // that also records who changed what and when; on a server its commit tells the other
-// terminals. Hashes are stored and read back, never put into any message.
+// terminals. Hashes are stored and read back, never put into any message. Its statements run
+// where the store's executor says (on a server, on a thread of their own, the caller waiting a
+// short while at most: a server that stops answering is notAnswering, never a frozen window).
 class AccountStore
 {
 public:
@@ -45,8 +48,11 @@ public:
     AccountStore &operator=(const AccountStore &) = delete;
 
     [[nodiscard]] bool isShared() const;
-    // Whether the connection still answers; connects again (and listens again) when it did not.
+    // Whether the connection still answers (on a server: within a short bound, after which the
+    // connection is cut).
     [[nodiscard]] bool ping();
+    // Connects again and listens again, off the caller's thread on a server: the first call
+    // starts it and answers notConnected; a later one, once it has ended, answers how it went.
     [[nodiscard]] Failure reconnect();
     // On a server: `onChange` runs on this thread whenever another connection has committed.
     void whenOthersChange(QObject *context, std::function<void()> onChange);
@@ -101,7 +107,14 @@ public:
     static constexpr int kFailureNameLength = 256;
 
 private:
-    explicit AccountStore(std::unique_ptr<StoreConnection> connection);
+    AccountStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<StoreConnection> connection);
+
+    // Runs `body` where the connection lives, waiting at most the executor's bound (see
+    // SqlStore: notAnswering when the server gave no answer in time, the connection cut).
+    [[nodiscard]] Failure answered(const std::function<Failure()> &body);
+    // Where the connection lives, inside a statement or a write.
+    Failure findAccount(const QString &name, std::optional<StaffAccount> *out);
+    Failure seededHere(bool *seeded);
 
     // Within a write: every account, as the guards need them.
     Failure readAllForGuard(std::vector<StaffAccount> *out);
@@ -112,6 +125,9 @@ private:
     Failure record(const QString &account, AccountChange::Kind kind, const QString &detail,
                    const QString &author, const QDateTime &when);
 
+    // First: it outlives the connection, which is closed on its thread.
+    std::unique_ptr<StoreExecutor> m_executor;
+    std::optional<Failure> m_reconnected; // how the last reconnection went, once it ended
     std::unique_ptr<StoreConnection> m_db;
     std::unique_ptr<StoreFollower> m_follower;
 };

@@ -27,6 +27,18 @@ std::optional<StoreError> setUp(StoreConnection &db, const SqlStore::SeedBuilder
     return std::nullopt;
 }
 
+// What tells a movement or an order apart from any other: its time to the millisecond, who
+// made it and where.
+QString keyOf(const InventoryMovement &m)
+{
+    return QStringLiteral("m|%1|%2|%3|%4").arg(m.itemId()).arg(m.fecha().toMSecsSinceEpoch()).arg(m.empleado(), m.motivo());
+}
+
+QString keyOf(const RestaurantOrder &o)
+{
+    return QStringLiteral("o|%1|%2|%3|%4").arg(int(o.sede())).arg(o.creadoEn().toMSecsSinceEpoch()).arg(o.tomadoPor(), o.mesa());
+}
+
 // Longer than a connection's own timeout (see PostgresDialect::configure) and its first
 // statements on a server that answers.
 constexpr std::chrono::milliseconds kLongestReconnection{10000};
@@ -100,6 +112,28 @@ SqlStore::Failure SqlStore::answered(const std::function<Failure()> &body)
     return failed;
 }
 
+SqlStore::Failure SqlStore::rememberUnanswered(Failure failed, const std::vector<const InventoryMovement *> &movements,
+                                              const RestaurantOrder *order)
+{
+    if (!failed || failed->kind != StoreError::Kind::notAnswering)
+        return failed;
+    for (const InventoryMovement *m : movements)
+        m_unanswered.insert(keyOf(*m));
+    if (order)
+        m_unanswered.insert(keyOf(*order));
+    return failed;
+}
+
+void SqlStore::findUnanswered(StoreContents *read)
+{
+    if (m_unanswered.isEmpty())
+        return;
+    for (const auto &m : read->movements)
+        read->storedAfterAll += m_unanswered.remove(keyOf(*m)) ? 1 : 0;
+    for (const auto &o : read->orders)
+        read->storedAfterAll += m_unanswered.remove(keyOf(*o)) ? 1 : 0;
+}
+
 void SqlStore::afterRun()
 {
     m_follower->afterStatements();
@@ -168,8 +202,38 @@ SqlStore::Failure SqlStore::readChanges(qint64 afterSeq, int afterOrderId, const
 {
     StoreContents read;
     Failure failed = answered([&] { return m_follower->readChanges(afterSeq, afterOrderId, openOrders, &read); });
-    if (!failed)
+    if (!failed) {
+        findUnanswered(&read);
         *out = std::move(read);
+    }
+    return failed;
+}
+
+SqlStore::Failure SqlStore::readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,
+                                        HistoryPage *out)
+{
+    HistoryPage page;
+    Failure failed = answered([&] { return StoreReader(*m_db).readHistory(query, beforeSeq, limit, &page); });
+    if (!failed)
+        *out = std::move(page);
+    return failed;
+}
+
+SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out)
+{
+    qint64 count = 0;
+    Failure failed = answered([&] { return StoreReader(*m_db).countHistory(query, &count); });
+    if (!failed)
+        *out = count;
+    return failed;
+}
+
+SqlStore::Failure SqlStore::historyEmployees(InventorySede sede, QStringList *out)
+{
+    QStringList employees;
+    Failure failed = answered([&] { return StoreReader(*m_db).readHistoryEmployees(sede, &employees); });
+    if (!failed)
+        *out = std::move(employees);
     return failed;
 }
 
@@ -193,24 +257,36 @@ SqlStore::Failure SqlStore::saveCount(const InventoryItem &item, double entradas
                                       const QString &observaciones, const InventoryMovement &movement,
                                       qint64 expectedVersion, Written *written)
 {
-    return answered([&] { return m_writer->saveCount(item, entradas, salidas, observaciones, movement, expectedVersion, written); });
+    return rememberUnanswered(
+        answered([&] { return m_writer->saveCount(item, entradas, salidas, observaciones, movement, expectedVersion, written); }),
+        {&movement});
+}
+
+SqlStore::Failure SqlStore::saveStockChange(int itemId, double entradas, double salidas,
+                                            const InventoryMovement &movement, qint64 expectedVersion,
+                                            Written *written)
+{
+    return rememberUnanswered(answered([&] {
+        return m_writer->saveStockChange(itemId, entradas, salidas, movement, expectedVersion, written);
+    }), {&movement});
 }
 
 SqlStore::Failure SqlStore::updateItem(const InventoryItem &changed, const InventoryMovement &movement,
                                        qint64 expectedVersion, Written *written)
 {
-    return answered([&] { return m_writer->updateItem(changed, movement, expectedVersion, written); });
+    return rememberUnanswered(answered([&] { return m_writer->updateItem(changed, movement, expectedVersion, written); }),
+                              {&movement});
 }
 
 SqlStore::Failure SqlStore::addItem(const InventoryItem &item, const InventoryMovement &entry,
                                     Written *written)
 {
-    return answered([&] { return m_writer->addItem(item, entry, written); });
+    return rememberUnanswered(answered([&] { return m_writer->addItem(item, entry, written); }), {&entry});
 }
 
 SqlStore::Failure SqlStore::addOrder(const RestaurantOrder &order, Written *written)
 {
-    return answered([&] { return m_writer->addOrder(order, written); });
+    return rememberUnanswered(answered([&] { return m_writer->addOrder(order, written); }), {}, &order);
 }
 
 SqlStore::Failure SqlStore::cancelOrder(int orderId, const QDateTime &when)
@@ -238,5 +314,39 @@ SqlStore::Failure SqlStore::deliverOrder(int orderId, const QDateTime &when,
                                          const std::vector<const InventoryMovement *> &movements,
                                          Written *written, const std::vector<OrderDeduction> &record)
 {
-    return answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written, record); });
+    return rememberUnanswered(
+        answered([&] { return m_writer->deliverOrder(orderId, when, deductions, movements, written, record); }),
+        movements);
+}
+
+SqlStore::Failure SqlStore::receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                         const std::vector<const InventoryMovement *> &movements,
+                                         Written *written)
+{
+    return rememberUnanswered(answered([&] { return m_writer->receiveGoods(lines, movements, written); }),
+                              movements);
+}
+
+SqlStore::Failure SqlStore::sendTransfer(const StockTransfer &transfer, const std::vector<StoreFigureChange> &salidas,
+                                         const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return rememberUnanswered(
+        answered([&] { return m_writer->sendTransfer(transfer, salidas, movements, written); }), movements);
+}
+
+SqlStore::Failure SqlStore::receiveTransfer(const StockTransfer &received,
+                                            const std::vector<const InventoryItem *> &newItems,
+                                            const std::vector<StoreFigureChange> &entradas,
+                                            const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return rememberUnanswered(
+        answered([&] { return m_writer->receiveTransfer(received, newItems, entradas, movements, written); }),
+        movements);
+}
+
+SqlStore::Failure SqlStore::cancelTransfer(const StockTransfer &cancelled, const std::vector<StoreFigureChange> &salidas,
+                                           const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return rememberUnanswered(
+        answered([&] { return m_writer->cancelTransfer(cancelled, salidas, movements, written); }), movements);
 }

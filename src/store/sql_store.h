@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -82,6 +83,12 @@ public:
     // `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of orders.
     [[nodiscard]] Failure readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
                                       StoreContents *out);
+    // A page of the history the query names, newest first (see StoreReader::readHistory);
+    // how many movements it names; the branch's distinct employees in its history.
+    [[nodiscard]] Failure readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,
+                                      HistoryPage *out);
+    [[nodiscard]] Failure countHistory(const HistoryQuery &query, qint64 *out);
+    [[nodiscard]] Failure historyEmployees(InventorySede sede, QStringList *out);
     // On a server: `onChange` runs (on this thread) whenever another terminal has committed a
     // change. Nothing happens with a file.
     void whenOthersChange(QObject *context, std::function<void()> onChange);
@@ -99,6 +106,12 @@ public:
     // what changed; refused (changedByOther) unless the item is still at `expectedVersion`.
     [[nodiscard]] Failure updateItem(const InventoryItem &changed, const InventoryMovement &movement,
                                      qint64 expectedVersion, Written *written);
+    // What happened to a product's stock (a use, a waste, an undo): its running totals as they
+    // now are and the movement that says what happened; refused (changedByOther) unless the item
+    // is still at `expectedVersion`.
+    [[nodiscard]] Failure saveStockChange(int itemId, double entradas, double salidas,
+                                          const InventoryMovement &movement, qint64 expectedVersion,
+                                          Written *written);
     // A new product and its entry movement, under the next free id from the item's (written->id).
     [[nodiscard]] Failure addItem(const InventoryItem &item, const InventoryMovement &entry,
                                   Written *written);
@@ -114,6 +127,22 @@ public:
                                        const std::vector<Deduction> &deductions,
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written, const std::vector<OrderDeduction> &record = {});
+
+    // A delivery of goods: each line's product takes its new entries (and price) only while it
+    // is still at the version read (changedByOther otherwise, and nothing is written), with one
+    // movement per line.
+    [[nodiscard]] Failure receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                       const std::vector<const InventoryMovement *> &movements,
+                                       Written *written);
+
+    // Transfers of stock between the branches (see StoreWriter): sent, received, undone.
+    [[nodiscard]] Failure sendTransfer(const StockTransfer &transfer, const std::vector<StoreFigureChange> &salidas,
+                                       const std::vector<const InventoryMovement *> &movements, Written *written);
+    [[nodiscard]] Failure receiveTransfer(const StockTransfer &received, const std::vector<const InventoryItem *> &newItems,
+                                          const std::vector<StoreFigureChange> &entradas,
+                                          const std::vector<const InventoryMovement *> &movements, Written *written);
+    [[nodiscard]] Failure cancelTransfer(const StockTransfer &cancelled, const std::vector<StoreFigureChange> &salidas,
+                                         const std::vector<const InventoryMovement *> &movements, Written *written);
 
     // A product's equivalences between units, replacing those it had.
     [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
@@ -138,6 +167,12 @@ private:
     // After each statement run for the window: the socket to cut, and a lost connection's
     // watch stopped.
     void afterRun();
+    // Gives `failed` back; when the write had no answer in time, remembers what it would have
+    // added (its movements, its order), to know them if a reading finds them committed.
+    [[nodiscard]] Failure rememberUnanswered(Failure failed, const std::vector<const InventoryMovement *> &movements,
+                                             const RestaurantOrder *order = nullptr);
+    // Counts, and forgets, the writes remembered above that `read` holds.
+    void findUnanswered(StoreContents *read);
 
     // First: it outlives the connection, which is closed on its thread.
     std::unique_ptr<StoreExecutor> m_executor;
@@ -145,4 +180,5 @@ private:
     std::unique_ptr<StoreConnection> m_db;
     std::unique_ptr<StoreWriter> m_writer;
     std::unique_ptr<StoreFollower> m_follower;
+    QSet<QString> m_unanswered; // what the writes with no answer would have added, by key
 };

@@ -36,6 +36,16 @@ StoreDialect::Failure SqliteDialect::hold(std::unique_ptr<StoreFile> *file) cons
     return std::nullopt;
 }
 
+StoreDialect::Failure SqliteDialect::look(std::unique_ptr<StoreFile> *file) const
+{
+    StoreError problem;
+    std::unique_ptr<StoreFile> seen = StoreFile::look(m_path, &problem);
+    if (!seen)
+        return problem;
+    *file = std::move(seen);
+    return std::nullopt;
+}
+
 StoreDialect::Failure SqliteDialect::checkLog(StoreFile *file) const
 {
     // A log beside the file is applied to it by the first connection, and kept in it: a log of
@@ -127,6 +137,19 @@ QString SqliteDialect::figureType() const
 QString SqliteDialect::sequenceType() const
 {
     return QStringLiteral("INTEGER PRIMARY KEY");
+}
+
+QStringList SqliteDialect::orderCountTriggers() const
+{
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_counted_insert AFTER INSERT ON orders BEGIN"
+                       " UPDATE order_counts SET n = n + 1 WHERE sede = NEW.sede AND status = NEW.status; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_counted_update AFTER UPDATE OF sede, status ON orders"
+                       " BEGIN UPDATE order_counts SET n = n - 1 WHERE sede = OLD.sede AND status = OLD.status;"
+                       " UPDATE order_counts SET n = n + 1 WHERE sede = NEW.sede AND status = NEW.status; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_counted_delete AFTER DELETE ON orders BEGIN"
+                       " UPDATE order_counts SET n = n - 1 WHERE sede = OLD.sede AND status = OLD.status; END"),
+    };
 }
 
 QString SqliteDialect::tablesQuery() const

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] bool isShared() const override { return false; }
 
     [[nodiscard]] Failure hold(std::unique_ptr<StoreFile> *file) const override;
+    [[nodiscard]] Failure look(std::unique_ptr<StoreFile> *file) const override;
     [[nodiscard]] QString driverName() const override;
     [[nodiscard]] StoreError missingDriver() const override;
     void configure(QSqlDatabase &db, bool readOnly) const override;
@@ -37,6 +38,7 @@ public:
 
     [[nodiscard]] QString figureType() const override;
     [[nodiscard]] QString sequenceType() const override;
+    [[nodiscard]] QStringList orderCountTriggers() const override;
     [[nodiscard]] QString tablesQuery() const override;
     [[nodiscard]] QString columnsQuery() const override;
     [[nodiscard]] Failure prepareForWriting(StoreConnection &db) const override;

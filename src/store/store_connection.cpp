@@ -49,6 +49,10 @@ std::optional<StoreError> StoreConnection::open(Access access)
         if (auto failed = m_dialect->hold(&m_file))
             return failed;
     }
+    if (access == Access::beside && !m_file) {
+        if (auto failed = m_dialect->look(&m_file))
+            return failed;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
     if (!db.isValid())
         return m_dialect->missingDriver();
@@ -98,6 +102,10 @@ std::optional<StoreError> StoreConnection::run(const QString &statement, const Q
                                                QSqlQuery *result, int *affected,
                                                const std::function<void(const QSqlQuery &)> &eachRow)
 {
+    // A connection that could not be made again (the server away) has nothing to run on; Qt
+    // would say so on stderr.
+    if (!database().isOpen())
+        return StoreError{StoreError::Kind::notConnected, {}, {}};
     QSqlQuery fresh;
     QSqlQuery *query = nullptr;
     if (result) {

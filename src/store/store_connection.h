@@ -92,7 +92,7 @@ private:
     void close();
 
     std::shared_ptr<const StoreDialect> m_dialect;
-    std::unique_ptr<StoreFile> m_file; // the store's own connection to a file only
+    std::unique_ptr<StoreFile> m_file; // a file's: held by the store's own connection, looked at by one beside it
     Access m_access = Access::write;
     QString m_name;
     std::map<QString, QSqlQuery> m_prepared;

@@ -6,6 +6,7 @@
 #include "models/inventory_movement.h"
 #include "models/order.h"
 #include "models/order_deduction.h"
+#include "models/stock_transfer.h"
 #include "models/unit_conversion.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Everything the repository holds, as read from a store or as given to a new one. Each item
@@ -33,6 +35,8 @@ struct StoreContents
     // What the delivery of each delivered order read took, by order id, in the order shown
     // (orders delivered before this was kept have none).
     QHash<int, std::vector<OrderDeduction>> deductions;
+    // Every transfer of stock between the branches, by id.
+    std::vector<StockTransfer> transfers;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};
@@ -40,6 +44,9 @@ struct StoreContents
     // The history's numbers, as `movements`, and the highest.
     std::vector<qint64> movementSeqs;
     qint64 lastSeq = 0;
+    // Read by readChanges: how many movements and orders of this terminal's writes that had no
+    // answer in time (reported not saved) are among what was read, committed after all.
+    int storedAfterAll = 0;
 };
 
 // What a write was given by the store: the id of what it added and, on a server, the
@@ -55,4 +62,23 @@ struct StoreDeduction
 {
     int itemId = 0;
     double cantidad = 0;
+};
+
+// A product's line of a delivery of goods: its running entries as they become, its price when
+// the delivery sets it, and the version its row must still be at.
+struct StoreReceiptLine
+{
+    int itemId = 0;
+    double entradas = 0;
+    std::optional<double> precio;
+    qint64 expectedVersion = 0;
+};
+
+// A product's running figure as a write makes it (its entries or its outputs), and the version
+// its row must still be at.
+struct StoreFigureChange
+{
+    int itemId = 0;
+    double value = 0;
+    qint64 expectedVersion = 0;
 };

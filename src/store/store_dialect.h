@@ -49,6 +49,10 @@ public:
     // Takes hold of what the store lives in before it is opened for writing: the file (kept in
     // *file until the store closes), or nothing on a server.
     [[nodiscard]] virtual Failure hold(std::unique_ptr<StoreFile> *file) const = 0;
+    // Looks at what the store lives in for a connection beside the one that holds it, which
+    // writes all the same (the accounts'): the file as it is now, without holding it, so that
+    // its writes are checked as the holder's are (nothing for a server).
+    [[nodiscard]] virtual Failure look(std::unique_ptr<StoreFile> *file) const = 0;
     // Qt's driver, and what to say when it is not installed.
     [[nodiscard]] virtual QString driverName() const = 0;
     [[nodiscard]] virtual StoreError missingDriver() const = 0;
@@ -91,6 +95,9 @@ public:
     // the history's own numbering.
     [[nodiscard]] virtual QString figureType() const = 0;
     [[nodiscard]] virtual QString sequenceType() const = 0;
+    // The statements that keep order_counts (orders by branch and state) right on every write
+    // to the orders, whoever writes them: triggers, as the engine writes them.
+    [[nodiscard]] virtual QStringList orderCountTriggers() const = 0;
     // The names of the tables the store holds, one a row.
     [[nodiscard]] virtual QString tablesQuery() const = 0;
     // The names of a table's columns, one a row (the table's name is bound).

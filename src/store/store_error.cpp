@@ -77,12 +77,26 @@ QString StoreError::message() const
         return QStringLiteral("Este pedido ya fue cancelado");
     case Kind::orderMissing:
         return QStringLiteral("el pedido no existe");
+    case Kind::transferClosed:
+        return QStringLiteral("el traslado ya fue recibido o anulado");
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:
         if (subject == QLatin1String("dishes"))
             return QStringLiteral("los datos del platillo no son válidos");
         return QStringLiteral("los datos del producto no son válidos");
+    case Kind::invalidQuantity:
+        return QStringLiteral("la cantidad no es válida");
+    case Kind::missingReason:
+        return QStringLiteral("falta el motivo de la merma");
+    case Kind::otherBranch:
+        return QStringLiteral("el producto es de la otra sede");
+    case Kind::retiredProduct:
+        return QStringLiteral("el producto está retirado");
+    case Kind::notReversible:
+        return QStringLiteral("ese movimiento no se puede anular");
+    case Kind::alreadyReversed:
+        return QStringLiteral("ese movimiento ya fue anulado");
     case Kind::accountExists:
         return QStringLiteral("Ya existe una cuenta con ese nombre");
     case Kind::accountMissing:

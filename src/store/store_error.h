@@ -16,12 +16,20 @@ struct StoreError
         orderDelivered, // the order was delivered meanwhile
         orderCancelled, // the order was cancelled meanwhile
         orderMissing,   // there is no such order (or it is in no known state)
+        transferClosed, // the transfer was received or undone meanwhile (or there is none)
 
         // Refused before anything was written.
         notPermitted,  // the change is an administrator's, and the caller is not one
         invalidChange, // what a product was to become cannot be (an empty name, a minimum
                        // above the maximum, a unit changed over stock without a conversion…;
                        // subject "dishes": what a dish was to become)
+        invalidQuantity, // a quantity used, wasted or taken back that is not above 0, not a
+                         // finite figure, or that would take a running total past the largest
+        missingReason,   // a waste without its reason
+        otherBranch,     // the product is of the other branch than the one signed in at
+        retiredProduct,  // the product was retired
+        notReversible,   // the movement is of a kind that is not undone (a count, a delivery…)
+        alreadyReversed, // the movement was undone already
         // Staff accounts.
         accountExists,  // an account of that name is there already
         accountMissing, // there is no account of that name

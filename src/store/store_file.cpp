@@ -69,6 +69,25 @@ std::unique_ptr<StoreFile> StoreFile::hold(const QString &path, StoreError *prob
     return std::unique_ptr<StoreFile>(new StoreFile(path, fd, made));
 }
 
+std::unique_ptr<StoreFile> StoreFile::look(const QString &path, StoreError *problem)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        *problem = errno == ELOOP ? StoreError{StoreError::Kind::linkLoop, path, {}} : StoreError::fromErrno(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *problem = {StoreError::Kind::notARegularFile, path, {}};
+        return nullptr;
+    }
+    std::unique_ptr<StoreFile> seen(new StoreFile(path, -1, false));
+    seen->m_device = info.st_dev;
+    seen->m_inode = info.st_ino;
+    return seen;
+}
+
 StoreFile::StoreFile(QString path, int fd, bool made)
     : m_path(std::move(path))
     , m_fd(fd)
@@ -77,7 +96,7 @@ StoreFile::StoreFile(QString path, int fd, bool made)
     struct stat info
     {
     };
-    if (::fstat(m_fd, &info) == 0) {
+    if (m_fd >= 0 && ::fstat(m_fd, &info) == 0) {
         m_device = info.st_dev;
         m_inode = info.st_ino;
     }
@@ -85,7 +104,8 @@ StoreFile::StoreFile(QString path, int fd, bool made)
 
 StoreFile::~StoreFile()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     if (m_made)
         ::unlink(QFile::encodeName(m_path).constData());
 }

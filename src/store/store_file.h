@@ -20,6 +20,10 @@ public:
     // What is not a regular file, cannot be opened or is held by another is refused: nullptr,
     // with the reason in *problem, and the file is left as it was.
     [[nodiscard]] static std::unique_ptr<StoreFile> hold(const QString &path, StoreError *problem);
+    // The file at `path` as it is now, for a connection beside the one that holds it: neither
+    // opened nor locked here, only looked at, so that checkStillThere() and checkWritable()
+    // answer for it. What is not an existing regular file is refused as hold() refuses it.
+    [[nodiscard]] static std::unique_ptr<StoreFile> look(const QString &path, StoreError *problem);
 
     // Whether the write-ahead log at `logPath` (none, or empty, counts as whole) holds every
     // frame it was written with: false when it is cut short or a frame of its current round

@@ -78,6 +78,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out)
         return failed;
     if (auto failed = readLinks(read))
         return failed;
+    if (auto failed = readTransfers(read))
+        return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
     std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
@@ -110,6 +112,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readEquivalences(read))
         return failed;
     if (auto failed = readLinks(read))
+        return failed;
+    if (auto failed = readTransfers(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -165,15 +169,16 @@ std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optio
     return std::nullopt;
 }
 
-std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreContents &read)
+namespace {
+
+const QString kMovementSelect
+    = QStringLiteral("SELECT item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
+                     " motivo, empleado, fecha, seq, tipo, stock_despues, pedido_id, anula FROM movements ");
+
+// Reads the rows of a statement that selects kMovementSelect's columns, in their order.
+std::optional<StoreError> takeMovements(QSqlQuery &q, std::vector<std::unique_ptr<InventoryMovement>> &movements,
+                                        std::vector<qint64> &seqs)
 {
-    QSqlQuery q;
-    if (auto failed = m_db.run(
-            QStringLiteral("SELECT item_id, nombre, categoria, area, sede, unidad, entradas, salidas,"
-                           " motivo, empleado, fecha, seq, tipo, stock_despues, pedido_id, anula"
-                           " FROM movements WHERE seq > ? ORDER BY seq DESC"),
-            {afterSeq}, &q))
-        return failed;
     TextPool pool;
     while (q.next()) {
         InventoryArea area{};
@@ -195,13 +200,173 @@ std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreConte
             detail.pedidoId = order.toInt();
         if (const QVariant reversed = q.value(15); !reversed.isNull())
             detail.anula = reversed.toLongLong();
-        read.movements.push_back(std::make_unique<InventoryMovement>(
+        movements.push_back(std::make_unique<InventoryMovement>(
             q.value(0).toInt(), pool(q.value(1)), pool(q.value(2)), area, sede, pool(q.value(5)),
             entradas, salidas, std::move(motivo), pool(q.value(9)), movementTimeOf(q.value(10)), detail));
-        read.movementSeqs.push_back(q.value(11).toLongLong());
+        seqs.push_back(q.value(11).toLongLong());
+        movements.back()->setNumero(seqs.back());
     }
     q.finish();
+    return std::nullopt;
+}
+
+// The WHERE of a history query and its values; `names` are the product names the search
+// matches (absent without a search).
+std::pair<QString, QVariantList> historyWhere(const HistoryQuery &query, const std::optional<QStringList> &names)
+{
+    QString where = QStringLiteral("WHERE sede = ?");
+    QVariantList values{int(query.sede)};
+    if (query.itemId) {
+        where += QStringLiteral(" AND item_id = ?");
+        values << *query.itemId;
+    }
+    if (query.area) {
+        where += QStringLiteral(" AND area = ?");
+        values << int(*query.area);
+    }
+    if (query.employee) {
+        where += QStringLiteral(" AND empleado = ?");
+        values << (query.employee->isNull() ? QStringLiteral("") : *query.employee);
+    }
+    if (!query.kinds.empty()) {
+        QString marks;
+        for (const MovementKind kind : query.kinds) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << int(kind);
+        }
+        where += QStringLiteral(" AND tipo IN (%1)").arg(marks);
+    }
+    if (query.from) {
+        where += QStringLiteral(" AND fecha >= ?");
+        values << query.from->toMSecsSinceEpoch();
+    }
+    if (query.until) {
+        where += QStringLiteral(" AND fecha < ?");
+        values << query.until->toMSecsSinceEpoch();
+    }
+    if (names) {
+        QString marks;
+        for (const QString &name : *names) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << name;
+        }
+        where += QStringLiteral(" AND nombre IN (%1)").arg(marks);
+    }
+    return {where, values};
+}
+
+} // namespace
+
+std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(kMovementSelect + QStringLiteral("WHERE seq > ? ORDER BY seq DESC"), {afterSeq}, &q))
+        return failed;
+    if (auto failed = takeMovements(q, read.movements, read.movementSeqs))
+        return failed;
     read.lastSeq = read.movementSeqs.empty() ? afterSeq : read.movementSeqs.front();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readDistinct(const QString &column, InventorySede sede, QStringList *out)
+{
+    // Each step asks the index for the next value after the one before: as many steps as there
+    // are values (a few hundred names), whatever the history's length.
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("WITH RECURSIVE v (x) AS ("
+                                              "SELECT MIN(%1) FROM movements WHERE sede = ? UNION ALL"
+                                              " SELECT (SELECT MIN(m.%1) FROM movements m WHERE m.sede = ?"
+                                              " AND m.%1 > v.x) FROM v WHERE v.x IS NOT NULL)"
+                                              " SELECT x FROM v WHERE x IS NOT NULL")
+                                   .arg(column),
+                               {int(sede), int(sede)}, &q))
+        return failed;
+    QStringList values;
+    while (q.next())
+        values.append(q.value(0).toString());
+    q.finish();
+    *out = std::move(values);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readHistoryNames(InventorySede sede, QStringList *out)
+{
+    return readDistinct(QStringLiteral("nombre"), sede, out);
+}
+
+std::optional<StoreError> StoreReader::readHistoryEmployees(InventorySede sede, QStringList *out)
+{
+    if (auto failed = readDistinct(QStringLiteral("empleado"), sede, out))
+        return failed;
+    // By UTF-16 code units, as the repository lists them: the engines' own orders differ.
+    std::sort(out->begin(), out->end());
+    return std::nullopt;
+}
+
+namespace {
+
+// The names of the branch's history the search matches, or nothing without a search.
+std::optional<StoreError> searchedNames(StoreReader &reader, const HistoryQuery &query,
+                                        std::optional<QStringList> *names)
+{
+    const QString wanted = query.search.trimmed().toLower();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    QStringList all;
+    if (auto failed = reader.readHistoryNames(query.sede, &all))
+        return failed;
+    QStringList matching;
+    for (const QString &name : all) {
+        if (name.toLower().contains(wanted))
+            matching.append(name);
+    }
+    *names = std::move(matching);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<StoreError> StoreReader::readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq,
+                                                   int limit, HistoryPage *out)
+{
+    std::optional<QStringList> names;
+    if (auto failed = searchedNames(*this, query, &names))
+        return failed;
+    HistoryPage page;
+    if (names && names->isEmpty()) {
+        *out = std::move(page);
+        return std::nullopt;
+    }
+    auto [where, values] = historyWhere(query, names);
+    if (beforeSeq) {
+        where += QStringLiteral(" AND seq < ?");
+        values << *beforeSeq;
+    }
+    values << std::max(0, limit);
+    QSqlQuery q;
+    if (auto failed = m_db.run(kMovementSelect + where + QStringLiteral(" ORDER BY seq DESC LIMIT ?"), values, &q))
+        return failed;
+    if (auto failed = takeMovements(q, page.movements, page.seqs))
+        return failed;
+    *out = std::move(page);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::countHistory(const HistoryQuery &query, qint64 *out)
+{
+    std::optional<QStringList> names;
+    if (auto failed = searchedNames(*this, query, &names))
+        return failed;
+    if (names && names->isEmpty()) {
+        *out = 0;
+        return std::nullopt;
+    }
+    const auto [where, values] = historyWhere(query, names);
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT COUNT(*) FROM movements ") + where, values, &q))
+        return failed;
+    *out = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
     return std::nullopt;
 }
 
@@ -264,14 +429,67 @@ std::optional<StoreError> StoreReader::readLinks(StoreContents &read)
     return std::nullopt;
 }
 
+std::optional<StoreError> StoreReader::readTransfers(StoreContents &read)
+{
+    static constexpr std::array<TransferState, 3> kStates{TransferState::enTransito, TransferState::recibido,
+                                                          TransferState::anulado};
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT id, desde, hacia, estado, enviado_por, enviado_en,"
+                                              " cerrado_por, cerrado_en FROM transfers ORDER BY id"),
+                               {}, &q))
+        return failed;
+    QHash<int, std::size_t> byId;
+    while (q.next()) {
+        StockTransfer transfer;
+        transfer.id = q.value(0).toInt();
+        if (!enumOf(q.value(1), kAllSedes, &transfer.desde) || !enumOf(q.value(2), kAllSedes, &transfer.hacia)
+            || !enumOf(q.value(3), kStates, &transfer.estado))
+            return badRow("transfers");
+        transfer.enviadoPor = q.value(4).toString();
+        transfer.enviadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        transfer.cerradoPor = q.value(6).toString();
+        if (!q.value(7).isNull())
+            transfer.cerradoEn = QDateTime::fromMSecsSinceEpoch(q.value(7).toLongLong());
+        byId.insert(transfer.id, read.transfers.size());
+        read.transfers.push_back(std::move(transfer));
+    }
+    q.finish();
+    if (auto failed = m_db.run(QStringLiteral("SELECT transfer_id, item_id, nombre, categoria, area, unidad,"
+                                              " minimo, maximo, precio, cantidad, recibido, recibido_item"
+                                              " FROM transfer_lines ORDER BY transfer_id, pos"),
+                               {}, &q))
+        return failed;
+    while (q.next()) {
+        const auto found = byId.constFind(q.value(0).toInt());
+        TransferLine line;
+        if (found == byId.cend() || !enumOf(q.value(4), kAllAreas, &line.area))
+            return badRow("transfer_lines");
+        line.itemId = q.value(1).toInt();
+        line.nombre = q.value(2).toString();
+        line.categoria = q.value(3).toString();
+        line.unidad = q.value(5).toString();
+        line.minimo = q.value(6).toDouble();
+        line.maximo = q.value(7).toDouble();
+        if (!q.value(8).isNull())
+            line.precio = q.value(8).toDouble();
+        line.cantidad = q.value(9).toDouble();
+        if (!q.value(10).isNull())
+            line.recibido = q.value(10).toDouble();
+        if (!q.value(11).isNull())
+            line.recibidoItem = q.value(11).toInt();
+        read.transfers[*found].lineas.append(line);
+    }
+    q.finish();
+    return std::nullopt;
+}
+
 std::optional<StoreError> StoreReader::readOrders(
     const std::vector<std::pair<QString, QVariantList>> &selections, StoreContents &read)
 {
     QSqlQuery q;
-    // How many of each branch and state the store holds; those read are taken off.
-    if (auto failed = m_db.run(QStringLiteral("SELECT sede, status, COUNT(*) FROM orders"
-                                              " GROUP BY sede, status"),
-                               {}, &q))
+    // How many of each branch and state the store holds (kept by the engine); those read are
+    // taken off.
+    if (auto failed = m_db.run(QStringLiteral("SELECT sede, status, n FROM order_counts"), {}, &q))
         return failed;
     read.ordersInFile = {};
     while (q.next()) {

@@ -2,6 +2,7 @@
 
 #include "store/store_contents.h"
 #include "store/store_error.h"
+#include "store/store_history.h"
 
 #include <QList>
 #include <QString>
@@ -33,15 +34,32 @@ public:
     [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
                                                         const QList<int> &openOrders, StoreContents *out);
 
+    // The history the query names, newest first: at most `limit` movements, those before
+    // `beforeSeq` when it is given. Each filter is answered by an index, so that a page costs
+    // the same on a young store and on one of ten years.
+    [[nodiscard]] std::optional<StoreError> readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq,
+                                                        int limit, HistoryPage *out);
+    // How many movements the query names.
+    [[nodiscard]] std::optional<StoreError> countHistory(const HistoryQuery &query, qint64 *out);
+    // The distinct product names (in no particular order), and the distinct employees (in
+    // UTF-16 order), of a branch's history: one index step each, not a walk through it.
+    [[nodiscard]] std::optional<StoreError> readHistoryNames(InventorySede sede, QStringList *out);
+    [[nodiscard]] std::optional<StoreError> readHistoryEmployees(InventorySede sede, QStringList *out);
+
 private:
     // Every item, or only those changed after a point of the history.
     std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq);
     std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read);
+    // The distinct values of a column of a branch's history (nombre or empleado), walked
+    // through its index.
+    std::optional<StoreError> readDistinct(const QString &column, InventorySede sede, QStringList *out);
     std::optional<StoreError> readMenu(StoreContents &read);
     std::optional<StoreError> readEquivalences(StoreContents &read);
     std::optional<StoreError> readLinks(StoreContents &read);
     // What the deliveries of the delivered orders read took (see OrderDeduction).
     std::optional<StoreError> readDeductions(StoreContents &read);
+    // Every transfer of stock and its lines (they are few, and carry no place in the history).
+    std::optional<StoreError> readTransfers(StoreContents &read);
     // The orders each selection (a WHERE … and its values) names, newest first, and how many of
     // each branch and state the store holds.
     std::optional<StoreError> readOrders(const std::vector<std::pair<QString, QVariantList>> &selections,

@@ -29,6 +29,10 @@ struct SchemaStep
         const char *definition;
     };
     std::vector<Column> columns = {};
+    // Statements that fill what the columns added, after them.
+    std::vector<const char *> filling = {};
+    // Whether the step sets up the engine's triggers that keep order_counts (before its filling).
+    bool orderCountTriggers = false;
 };
 
 const SchemaStep kSteps[] = {
@@ -98,9 +102,10 @@ const SchemaStep kSteps[] = {
          "CREATE TABLE IF NOT EXISTS ingredient_links (sede INTEGER NOT NULL, clave TEXT NOT NULL,"
          " item_id INTEGER, PRIMARY KEY (sede, clave))",
      }},
-    // What each movement was (NULL on those written before: read from what they hold), the
-    // stock it left (NULL when that was not recorded), the order it served and the movement it
-    // reverses.
+    // What each movement was, the stock it left (NULL when that was not recorded), the order it
+    // served and the movement it reverses. The movements written before take their kind from
+    // what they hold, as legacyMovementKind() reads it (so that a kind can be asked of the
+    // store): a new product's entry, an order's deduction, a correction, else a count.
     {6,
      {},
      {
@@ -108,6 +113,14 @@ const SchemaStep kSteps[] = {
          {"movements", "stock_despues", "%REAL%"},
          {"movements", "pedido_id", "INTEGER"},
          {"movements", "anula", "BIGINT"},
+     },
+     {
+         "UPDATE movements SET tipo = 1 WHERE tipo IS NULL AND motivo = 'Alta de producto' AND salidas = 0",
+         "UPDATE movements SET tipo = 2 WHERE tipo IS NULL AND substr(motivo, 1, 12) = 'Pedido mesa '"
+         " AND entradas = 0 AND salidas > 0",
+         "UPDATE movements SET tipo = 3 WHERE tipo IS NULL AND entradas = 0 AND salidas = 0"
+         " AND (motivo = 'Producto retirado' OR motivo = 'Producto reactivado' OR motivo LIKE '% → %')",
+         "UPDATE movements SET tipo = 0 WHERE tipo IS NULL",
      }},
     // Dishes edited in the program: an optional sale price, whether the dish is offered in new
     // orders, and the version of its row (two administrators saving one dish). And what each
@@ -125,12 +138,52 @@ const SchemaStep kSteps[] = {
          {"dishes", "ofrecido", "INTEGER NOT NULL DEFAULT 1"},
          {"dishes", "version", "INTEGER NOT NULL DEFAULT 0"},
      }},
+    // The transfers of stock between the branches (state 0 in transit, 1 received, 2 undone)
+    // and their lines: the sent product with its description as sent, the quantity sent, and
+    // once received the quantity that arrived and the product it went into.
+    {StoreSchema::kTransfersStep,
+     {
+         "CREATE TABLE IF NOT EXISTS transfers (id INTEGER PRIMARY KEY, desde INTEGER NOT NULL,"
+         " hacia INTEGER NOT NULL, estado INTEGER NOT NULL, enviado_por TEXT NOT NULL,"
+         " enviado_en BIGINT NOT NULL, cerrado_por TEXT NOT NULL, cerrado_en BIGINT)",
+         "CREATE TABLE IF NOT EXISTS transfer_lines (transfer_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " item_id INTEGER NOT NULL, nombre TEXT NOT NULL, categoria TEXT NOT NULL, area INTEGER NOT NULL,"
+         " unidad TEXT NOT NULL, minimo %REAL% NOT NULL, maximo %REAL% NOT NULL, precio %REAL%,"
+         " cantidad %REAL% NOT NULL, recibido %REAL%, recibido_item INTEGER,"
+         " PRIMARY KEY (transfer_id, pos))",
+     }},
+    // The history is asked of the store by what a screen shows: by branch, product, name,
+    // employee and time, newest first, each through an index of its own.
+    {9,
+     {
+         "CREATE INDEX IF NOT EXISTS history_by_sede ON movements (sede, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_item ON movements (item_id, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_name ON movements (sede, nombre, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_employee ON movements (sede, empleado, seq)",
+         "CREATE INDEX IF NOT EXISTS history_by_time ON movements (sede, fecha)",
+     }},
+    // How many orders each branch holds in each state, kept by the engine on every write to the
+    // orders: another terminal's notice reads six rows, not every order there ever was.
+    {10,
+     {
+         "CREATE TABLE IF NOT EXISTS order_counts (sede INTEGER NOT NULL, status INTEGER NOT NULL,"
+         " n BIGINT NOT NULL, PRIMARY KEY (sede, status))",
+     },
+     {},
+     {
+         "DELETE FROM order_counts",
+         "INSERT INTO order_counts (sede, status, n) SELECT b.sede, t.status,"
+         " (SELECT COUNT(*) FROM orders o WHERE o.sede = b.sede AND o.status = t.status)"
+         " FROM (SELECT 0 AS sede UNION ALL SELECT 1) AS b"
+         " CROSS JOIN (SELECT 0 AS status UNION ALL SELECT 1 UNION ALL SELECT 2) AS t",
+     },
+     true},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 
 QString statementFor(const StoreDialect &dialect, const char *text)
 {
-    return QString::fromLatin1(text)
+    return QString::fromUtf8(text)
         .replace(QStringLiteral("%REAL%"), dialect.figureType())
         .replace(QStringLiteral("%SEQ%"), dialect.sequenceType());
 }
@@ -289,6 +342,16 @@ std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
             }
             for (const SchemaStep::Column &column : step.columns) {
                 if (auto failed = addColumn(db, column))
+                    return failed;
+            }
+            if (step.orderCountTriggers) {
+                for (const QString &statement : db.dialect().orderCountTriggers()) {
+                    if (auto failed = db.run(statement))
+                        return failed;
+                }
+            }
+            for (const char *statement : step.filling) {
+                if (auto failed = db.run(statementFor(db.dialect(), statement)))
                     return failed;
             }
             return markVersion(db, step.version);

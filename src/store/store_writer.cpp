@@ -192,6 +192,21 @@ std::optional<StoreError> StoreWriter::saveCount(const InventoryItem &item, doub
     return m_db.dialect().writeIfAtVersion(m_db, count, &written->seqs);
 }
 
+std::optional<StoreError> StoreWriter::saveStockChange(int itemId, double entradas, double salidas,
+                                                       const InventoryMovement &movement,
+                                                       qint64 expectedVersion, StoreWritten *written)
+{
+    const VersionedWrite change{
+        QStringLiteral("UPDATE items SET entradas = ?, salidas = ?, version = version + 1"
+                       " WHERE id = ? AND version = ?"),
+        {entradas, salidas, itemId, expectedVersion},
+        kMovementColumns,
+        kMovementTypes,
+        movementValues(movement),
+    };
+    return m_db.dialect().writeIfAtVersion(m_db, change, &written->seqs);
+}
+
 std::optional<StoreError> StoreWriter::updateItem(const InventoryItem &changed,
                                                   const InventoryMovement &movement,
                                                   qint64 expectedVersion, StoreWritten *written)
@@ -415,5 +430,231 @@ std::optional<StoreError> StoreWriter::deliverOrder(int orderId, const QDateTime
                        dialect.bound(Bound::integer));
         return insertMovements(QStringLiteral("WITH d (pos, id, amount, later) AS (VALUES %1)").arg(deducted),
                                select, values, written);
+    });
+}
+
+std::optional<StoreError> StoreWriter::receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                                    const std::vector<const InventoryMovement *> &movements,
+                                                    StoreWritten *written)
+{
+    Q_ASSERT(!lines.empty() && movements.size() == lines.size());
+    const StoreDialect &dialect = m_db.dialect();
+    return m_db.write([&]() -> std::optional<StoreError> {
+        // One statement for every product and one for every movement. The rows are checked at
+        // their versions in the same statement: fewer rows changed than lines means another
+        // terminal got to one of them, and the transaction is given up whole.
+        const QString figure = dialect.bound(Bound::figure);
+        QString entradas;
+        QString precios;
+        QString versions;
+        QString ids;
+        QVariantList values;
+        for (const StoreReceiptLine &line : lines) {
+            entradas += QStringLiteral(" WHEN ? THEN ") + figure;
+            values << line.itemId << line.entradas;
+        }
+        for (const StoreReceiptLine &line : lines) {
+            if (!line.precio)
+                continue;
+            precios += QStringLiteral(" WHEN ? THEN ") + figure;
+            values << line.itemId << *line.precio;
+        }
+        for (const StoreReceiptLine &line : lines) {
+            ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << line.itemId;
+        }
+        for (const StoreReceiptLine &line : lines) {
+            versions += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::bigInteger);
+            values << line.itemId << line.expectedVersion;
+        }
+        const QString setPrecio = precios.isEmpty()
+            ? QString()
+            : QStringLiteral(", precio = CASE id%1 ELSE precio END").arg(precios);
+        int changed = 0;
+        if (auto failed = m_db.run(QStringLiteral("UPDATE items SET entradas = CASE id%1 END%2,"
+                                                  " version = version + 1 WHERE id IN (%3)"
+                                                  " AND version = CASE id%4 END")
+                                       .arg(entradas, setPrecio, ids, versions),
+                                   values, nullptr, &changed))
+            return failed;
+        if (changed != int(lines.size()))
+            return StoreError{StoreError::Kind::changedByOther, {}, {}};
+        QString row;
+        for (const Bound type : kMovementTypes)
+            row += (row.isEmpty() ? QString() : QStringLiteral(", ")) + dialect.bound(type);
+        QString rows;
+        values.clear();
+        for (const InventoryMovement *movement : movements) {
+            rows += (rows.isEmpty() ? QStringLiteral("VALUES (") : QStringLiteral(", (")) + row
+                + QLatin1Char(')');
+            values << movementValues(*movement);
+        }
+        return insertMovements({}, rows, values, written);
+    });
+}
+
+std::optional<StoreError> StoreWriter::setFigures(const QString &column, const std::vector<StoreFigureChange> &changes)
+{
+    if (changes.empty())
+        return std::nullopt;
+    const StoreDialect &dialect = m_db.dialect();
+    QString values;
+    QString versions;
+    QString ids;
+    QVariantList bound;
+    for (const StoreFigureChange &change : changes) {
+        values += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::figure);
+        bound << change.itemId << change.value;
+    }
+    for (const StoreFigureChange &change : changes) {
+        ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        bound << change.itemId;
+    }
+    for (const StoreFigureChange &change : changes) {
+        versions += QStringLiteral(" WHEN ? THEN ") + dialect.bound(Bound::bigInteger);
+        bound << change.itemId << change.expectedVersion;
+    }
+    int changed = 0;
+    if (auto failed = m_db.run(QStringLiteral("UPDATE items SET %1 = CASE id%2 END, version = version + 1"
+                                              " WHERE id IN (%3) AND version = CASE id%4 END")
+                                   .arg(column, values, ids, versions),
+                               bound, nullptr, &changed))
+        return failed;
+    if (changed != int(changes.size()))
+        return StoreError{StoreError::Kind::changedByOther, {}, {}};
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreWriter::insertMovementRows(const std::vector<const InventoryMovement *> &movements,
+                                                          int shiftFrom, int shift, StoreWritten *written)
+{
+    if (movements.empty())
+        return std::nullopt;
+    const StoreDialect &dialect = m_db.dialect();
+    QString row;
+    for (const Bound type : kMovementTypes)
+        row += (row.isEmpty() ? QString() : QStringLiteral(", ")) + dialect.bound(type);
+    QString rows;
+    QVariantList values;
+    for (const InventoryMovement *movement : movements) {
+        rows += (rows.isEmpty() ? QStringLiteral("VALUES (") : QStringLiteral(", (")) + row + QLatin1Char(')');
+        QVariantList one = movementValues(*movement);
+        if (shift != 0 && movement->itemId() >= shiftFrom)
+            one[0] = movement->itemId() + shift;
+        values << one;
+    }
+    return insertMovements({}, rows, values, written);
+}
+
+std::optional<StoreError> StoreWriter::sendTransfer(const StockTransfer &transfer,
+                                                    const std::vector<StoreFigureChange> &salidas,
+                                                    const std::vector<const InventoryMovement *> &movements,
+                                                    StoreWritten *written)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.dialect().lockForNextId(m_db, QStringLiteral("transfers")))
+            return failed;
+        QSqlQuery q;
+        if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM transfers"), {}, &q))
+            return failed;
+        const int id = std::max(transfer.id, q.next() ? q.value(0).toInt() : 0);
+        q.finish();
+        if (auto failed = m_db.run(QStringLiteral("INSERT INTO transfers (id, desde, hacia, estado, enviado_por,"
+                                                  " enviado_en, cerrado_por, cerrado_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                   {id, int(transfer.desde), int(transfer.hacia), int(transfer.estado),
+                                    text(transfer.enviadoPor), transfer.enviadoEn.toMSecsSinceEpoch(),
+                                    text(transfer.cerradoPor), optionalTime(transfer.cerradoEn)}))
+            return failed;
+        int pos = 0;
+        for (const TransferLine &line : transfer.lineas) {
+            if (auto failed = m_db.run(
+                    QStringLiteral("INSERT INTO transfer_lines (transfer_id, pos, item_id, nombre, categoria, area,"
+                                   " unidad, minimo, maximo, precio, cantidad, recibido, recibido_item)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, pos++, line.itemId, text(line.nombre), text(line.categoria), int(line.area),
+                     text(line.unidad), line.minimo, line.maximo, optionalReal(line.precio), line.cantidad,
+                     optionalReal(line.recibido), optionalInteger(line.recibidoItem)}))
+                return failed;
+        }
+        written->id = id;
+        if (auto failed = setFigures(QStringLiteral("salidas"), salidas))
+            return failed;
+        return insertMovementRows(movements, 0, 0, written);
+    });
+}
+
+std::optional<StoreError> StoreWriter::closeTransfer(const StockTransfer &closed)
+{
+    int changed = 0;
+    if (auto failed = m_db.run(QStringLiteral("UPDATE transfers SET estado = ?, cerrado_por = ?, cerrado_en = ?"
+                                              " WHERE id = ? AND estado = 0"),
+                               {int(closed.estado), text(closed.cerradoPor), optionalTime(closed.cerradoEn), closed.id},
+                               nullptr, &changed))
+        return failed;
+    if (changed != 1)
+        return StoreError{StoreError::Kind::transferClosed, {}, {}};
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreWriter::receiveTransfer(const StockTransfer &received,
+                                                       const std::vector<const InventoryItem *> &newItems,
+                                                       const std::vector<StoreFigureChange> &entradas,
+                                                       const std::vector<const InventoryMovement *> &movements,
+                                                       StoreWritten *written)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = closeTransfer(received))
+            return failed;
+        int shiftFrom = 0;
+        int shift = 0;
+        if (!newItems.empty()) {
+            // Another terminal may have taken the ids meanwhile: the new products take the next
+            // free ones, and what names them moves along.
+            if (auto failed = m_db.dialect().lockForNextId(m_db, QStringLiteral("items")))
+                return failed;
+            QSqlQuery q;
+            if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(pos), -1) + 1,"
+                                                      " COALESCE(MAX(id), 0) + 1 FROM items"),
+                                       {}, &q))
+                return failed;
+            int pos = q.next() ? q.value(0).toInt() : 0;
+            shiftFrom = newItems.front()->id();
+            shift = std::max(shiftFrom, q.value(1).toInt()) - shiftFrom;
+            q.finish();
+            for (const InventoryItem *item : newItems) {
+                QVariantList values = itemValues(*item, pos++);
+                values[0] = item->id() + shift;
+                if (auto failed = m_db.run(kInsertItem, values))
+                    return failed;
+            }
+            written->id = shiftFrom + shift;
+        }
+        int pos = 0;
+        for (const TransferLine &line : received.lineas) {
+            std::optional<int> into = line.recibidoItem;
+            if (into && shift != 0 && *into >= shiftFrom)
+                into = *into + shift;
+            if (auto failed = m_db.run(QStringLiteral("UPDATE transfer_lines SET recibido = ?, recibido_item = ?"
+                                                      " WHERE transfer_id = ? AND pos = ?"),
+                                       {optionalReal(line.recibido), optionalInteger(into), received.id, pos++}))
+                return failed;
+        }
+        if (auto failed = setFigures(QStringLiteral("entradas"), entradas))
+            return failed;
+        return insertMovementRows(movements, shiftFrom, shift, written);
+    });
+}
+
+std::optional<StoreError> StoreWriter::cancelTransfer(const StockTransfer &cancelled,
+                                                      const std::vector<StoreFigureChange> &salidas,
+                                                      const std::vector<const InventoryMovement *> &movements,
+                                                      StoreWritten *written)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = closeTransfer(cancelled))
+            return failed;
+        if (auto failed = setFigures(QStringLiteral("salidas"), salidas))
+            return failed;
+        return insertMovementRows(movements, 0, 0, written);
     });
 }

@@ -35,6 +35,12 @@ public:
     [[nodiscard]] std::optional<StoreError> updateItem(const InventoryItem &changed,
                                                        const InventoryMovement &movement,
                                                        qint64 expectedVersion, StoreWritten *written);
+    // What happened to a product's stock (a use, a waste, an undo): its running totals as they
+    // now are and the movement that says what happened; refused with changedByOther unless the
+    // item is still at `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> saveStockChange(int itemId, double entradas, double salidas,
+                                                            const InventoryMovement &movement,
+                                                            qint64 expectedVersion, StoreWritten *written);
     // A new product and its entry movement, under the next free id from the item's (written->id).
     [[nodiscard]] std::optional<StoreError> addItem(const InventoryItem &item, const InventoryMovement &entry,
                                                     StoreWritten *written);
@@ -67,11 +73,51 @@ public:
     // `expectedVersion`.
     [[nodiscard]] std::optional<StoreError> saveDish(const Dish &dish, qint64 expectedVersion);
 
+    // A delivery of goods: each line's product takes its new entries (and price), each only while
+    // it is still at the version read (changedByOther for any that is not, and then nothing is
+    // written), with one movement per line in the lines' order.
+    [[nodiscard]] std::optional<StoreError> receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                                         const std::vector<const InventoryMovement *> &movements,
+                                                         StoreWritten *written);
+
+    // A transfer of stock sent: the transfer and its lines under the next free id from the
+    // transfer's (written->id), each sending product's new outputs at the version read
+    // (changedByOther otherwise, and nothing is written), and their movements.
+    [[nodiscard]] std::optional<StoreError> sendTransfer(const StockTransfer &transfer,
+                                                         const std::vector<StoreFigureChange> &salidas,
+                                                         const std::vector<const InventoryMovement *> &movements,
+                                                         StoreWritten *written);
+    // A transfer in transit received as `received` holds it (each line's quantity received and
+    // product): refused with transferClosed when it is no longer in transit. The products made
+    // for it (`newItems`, numbered from the first free id: written->id is the first, and the
+    // ids the lines and movements name from `newItems`'s first are moved along with it), the
+    // receiving products' new entries at the versions read, and the movements.
+    [[nodiscard]] std::optional<StoreError> receiveTransfer(const StockTransfer &received,
+                                                            const std::vector<const InventoryItem *> &newItems,
+                                                            const std::vector<StoreFigureChange> &entradas,
+                                                            const std::vector<const InventoryMovement *> &movements,
+                                                            StoreWritten *written);
+    // A transfer in transit undone (transferClosed when it is no longer in transit): the
+    // sending products' outputs taken back at the versions read, and their movements.
+    [[nodiscard]] std::optional<StoreError> cancelTransfer(const StockTransfer &cancelled,
+                                                           const std::vector<StoreFigureChange> &salidas,
+                                                           const std::vector<const InventoryMovement *> &movements,
+                                                           StoreWritten *written);
+
 private:
     // What a delivery took of each ingredient, in order, kept with the order.
     std::optional<StoreError> writeDeductions(int orderId, const std::vector<OrderDeduction> &record);
     // A dish's recipe lines written in order (its old ones removed first).
     std::optional<StoreError> writeRecipe(const Dish &dish);
+    // Sets one running figure (`column`: entradas or salidas) of each product, each only at the
+    // version read; changedByOther when any row was not.
+    std::optional<StoreError> setFigures(const QString &column, const std::vector<StoreFigureChange> &changes);
+    // Writes the movements in one statement.
+    std::optional<StoreError> insertMovementRows(const std::vector<const InventoryMovement *> &movements,
+                                                 int shiftFrom, int shift, StoreWritten *written);
+    // Closes a transfer in transit as `closed` says; transferClosed when it is not in transit.
+    std::optional<StoreError> closeTransfer(const StockTransfer &closed);
+
     // Writes the movements `source` gives ("VALUES (…)" or a SELECT of the same eleven columns,
     // after `with`, its common tables).
     std::optional<StoreError> insertMovements(const QString &with, const QString &source,

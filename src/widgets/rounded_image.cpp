@@ -19,7 +19,8 @@ void RoundedImage::setSource(const QUrl &source)
     const QString path = source.scheme() == QLatin1String("qrc")
         ? QLatin1Char(':') + source.path()
         : source.toLocalFile();
-    // Decoded at most at 256 px: the picture is shown at 132 px at most.
+    // Decoded at most at 256 px: the picture is shown at 132 px at most (twice that on a
+    // high-density screen); the mark is stored at that size.
     m_image = AssetImages::read(path, 256);
     Q_EMIT sourceChanged();
     update();

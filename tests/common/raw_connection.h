@@ -29,6 +29,9 @@ public:
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
 
+    // The connection's name, for a statement of one's own (QSqlDatabase::database(name)).
+    [[nodiscard]] const QString &name() const { return m_name; }
+
     bool exec(const QString &statement)
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));

@@ -28,8 +28,26 @@ using RepositorySnapshot = QList<QStringList>;
 void mutateEverything(InventoryRepository &repository);
 
 // What a store of schema 2 held, made from a store of today: the later steps' tables and columns
-// taken away (and the marks they left), the version set back.
+// taken away (and the marks they left), the version set back; before them, on each engine, what
+// keeps the counts of orders.
+inline const char *const kBackToSchemaTwoOnFile[] = {
+    "DROP TRIGGER orders_counted_insert",
+    "DROP TRIGGER orders_counted_update",
+    "DROP TRIGGER orders_counted_delete",
+};
+inline const char *const kBackToSchemaTwoOnServer[] = {
+    "DROP TRIGGER orders_counted ON orders",
+    "DROP FUNCTION fogarel_count_orders",
+};
 inline const char *const kBackToSchemaTwo[] = {
+    "DROP TABLE transfers",
+    "DROP TABLE transfer_lines",
+    "DROP TABLE order_counts",
+    "DROP INDEX history_by_sede",
+    "DROP INDEX history_by_item",
+    "DROP INDEX history_by_name",
+    "DROP INDEX history_by_employee",
+    "DROP INDEX history_by_time",
     "DROP TABLE product_equivalences",
     "DROP TABLE ingredient_links",
     "DROP TABLE accounts",

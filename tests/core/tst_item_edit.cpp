@@ -472,6 +472,14 @@ private Q_SLOTS:
         // Retiring again changes nothing.
         QVERIFY(repo.retireItem(item, UserRole::admin, u"velmiro"_s));
         QCOMPARE(changed.count(), 1);
+        // Nor is it counted while retired.
+        const double salidas = item->salidas();
+        QVERIFY(!repo.registerMovement(item, std::nullopt, salidas + 1, QString(), u"velmiro"_s));
+        QCOMPARE(repo.lastErrorKind(), std::optional(StoreError::Kind::retiredProduct));
+        QCOMPARE(repo.lastError(), u"No se pudo guardar: el producto está retirado"_s);
+        QCOMPARE(item->salidas(), salidas);
+        QCOMPARE(repo.movementsForItem(6).size(), history + 1);
+        QCOMPARE(changed.count(), 1);
 
         // Found among the retired, and brought back from there.
         RetiredItemsModel retired;

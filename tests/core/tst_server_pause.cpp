@@ -1,13 +1,18 @@
 #include "test_main.h"
 #include "state/inventory_repository.h"
+#include "store/store_connection.h"
+#include "store/store_dialect.h"
+#include "pause_guard.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -64,6 +69,7 @@ class TestServerPause : public QObject
 
     std::unique_ptr<PgTestServer> m_server;
     bool m_paused = false;
+    bool m_stopped = false;
 
     QString freshBase()
     {
@@ -85,6 +91,9 @@ private Q_SLOTS:
         if (m_paused)
             QVERIFY(m_server->resume());
         m_paused = false;
+        if (m_stopped)
+            QVERIFY(m_server->start());
+        m_stopped = false;
     }
 
     // A save sent to a paused server is refused as not answered, and so is every save after it
@@ -146,6 +155,70 @@ private Q_SLOTS:
         QVERIFY2(lines.isEmpty(), qPrintable(lines));
     }
 
+    // A save reported not saved because the server gave no answer in time, found committed
+    // once it answers again: the terminal says so once (storedAfterAll), and only then. Whether
+    // the server committed it is the server's to say: both ways are checked against it.
+    void storedAfterAllIsToldOnce_data() { saveDuringAPauseIsNeverGuessed_data(); }
+
+    void storedAfterAllIsToldOnce()
+    {
+        QFETCH(int, mutation);
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        QVERIFY2(a.openProblem().isEmpty(), qPrintable(a.openProblem()));
+        QString why = u"antes %1"_s.arg(mutation);
+        const auto save = [&] {
+            switch (mutation) {
+            case 0:
+                return a.registerMovement(a.itemById(14), 1, 2, why, u"velmiro"_s);
+            case 1:
+                return a.addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s, why, u"KG"_s, 1, 5, 3,
+                                 std::nullopt, u"velmiro"_s)
+                       != nullptr;
+            default:
+                return a.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, why, InventorySede::quintalva)
+                       != nullptr;
+            }
+        };
+        // What the server holds of that save, seen from a terminal that starts now.
+        const auto committed = [&] {
+            InventoryRepository fresh(uri);
+            const auto &movements = fresh.movementsForSede(InventorySede::quintalva);
+            const bool movement = std::any_of(movements.cbegin(), movements.cend(), [&](const InventoryMovement *m) {
+                return m->motivo() == why || m->nombre() == why;
+            });
+            const auto orders = fresh.ordersForSede(InventorySede::quintalva);
+            return movement || std::any_of(orders.cbegin(), orders.cend(), [&](const RestaurantOrder *o) {
+                return o->mesa() == why;
+            });
+        };
+        QSignalSpy told(&a, &InventoryRepository::storedAfterAll);
+        // The same save once before: its statements are prepared, so that the one during the
+        // pause reaches the server whole (and may be committed when it goes on).
+        QVERIFY(save());
+        why = u"sin respuesta %1"_s.arg(mutation);
+
+        QVERIFY(m_server->pause());
+        m_paused = true;
+        QVERIFY(!save());
+        QCOMPARE(a.lastErrorKind(), StoreError::Kind::notAnswering);
+        QVERIFY(m_server->resume());
+        m_paused = false;
+        QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 15000);
+        const auto matchesTheServer = [&] {
+            InventoryRepository fresh(uri);
+            return FogarelTest::differenceBetween(FogarelTest::snapshotOf(fresh), FogarelTest::snapshotOf(a));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(matchesTheServer().isEmpty(), 5000);
+        QCOMPARE(told.count(), committed() ? 1 : 0);
+        // Read again (another terminal's save after it): not told again.
+        InventoryRepository b(uri);
+        QVERIFY(b.registerMovement(b.itemById(15), 1, 0, u"después"_s, u"velmiro"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(matchesTheServer().isEmpty(), 5000);
+        QVERIFY(a.refreshFromStore());
+        QCOMPARE(told.count(), committed() ? 1 : 0);
+    }
+
     // Nothing asked: the heartbeat finds the server paused (the message bar's "Sin conexión"),
     // without waiting on it, and connects again when it answers.
     void idleTerminalSeesThePause()
@@ -165,6 +238,34 @@ private Q_SLOTS:
         QVERIFY(a.registerMovement(a.itemById(14), 1, 2, u"de vuelta"_s, u"velmiro"_s));
         const QString lines = stderrLines.take();
         QVERIFY2(lines.isEmpty(), qPrintable(lines));
+    }
+
+    // A reading of what another terminal saved, asked while the server does not answer, comes
+    // back without it and leaves the window's thread free; it is read once the server answers.
+    void catchUpDuringAPause()
+    {
+        const QString uri = freshBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY2(a.openProblem().isEmpty() && b.openProblem().isEmpty(), qPrintable(a.openProblem()));
+        const auto held = a.movementsForItem(14).size();
+        QVERIFY(b.registerMovement(b.itemById(14), 1, 2, u"del otro"_s, u"velmiro"_s));
+        QVERIFY(m_server->pause());
+        m_paused = true;
+        bool read = true;
+        {
+            PauseGuard guard(*m_server);
+            read = a.refreshFromStore();
+            guard.release();
+            QVERIFY2(!guard.fired(), "the window's thread waited on the paused server");
+        }
+        QVERIFY(!read);
+        QCOMPARE(a.movementsForItem(14).size(), held);
+        QVERIFY(m_server->resume());
+        m_paused = false;
+        QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.movementsForItem(14).size(), held + 1, 5000);
+        QCOMPARE(a.movementsForItem(14).first()->motivo(), u"del otro"_s);
     }
 
     // The server stopped at once (its connections ended with "terminating connection") and
@@ -216,6 +317,57 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!a.isConnected(), 3000);
         QVERIFY(m_server->start());
         QTRY_VERIFY_WITH_TIMEOUT(a.isConnected(), 15000);
+        const QString lines = stderrLines.take();
+        QVERIFY2(lines.isEmpty(), qPrintable(lines));
+    }
+
+    // A connection that could not be made again while the server was away: each kind of
+    // statement (one read, one unbound, one with values) is refused as not connected, with
+    // nothing said on stderr, and runs again once the connection is back.
+    void statementOnAConnectionNotMadeAgainIsQuiet_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("read") << u"SELECT COUNT(*) FROM items"_s << QVariantList{} << true;
+        QTest::newRow("unbound") << u"SELECT 1"_s << QVariantList{} << false;
+        QTest::newRow("with values") << u"UPDATE items SET observaciones = observaciones WHERE id = ?"_s
+                                     << QVariantList{14} << false;
+    }
+
+    void statementOnAConnectionNotMadeAgainIsQuiet()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, read);
+        const QString uri = freshBase();
+        {
+            // The base gets its tables.
+            InventoryRepository a(uri);
+            QVERIFY2(a.openProblem().isEmpty(), qPrintable(a.openProblem()));
+        }
+        StoreError problem;
+        const std::shared_ptr<const StoreDialect> dialect = StoreDialect::forLocation(uri, &problem);
+        QVERIFY(dialect);
+        StoreConnection db(dialect);
+        QVERIFY(!db.open(StoreConnection::Access::write));
+        QSqlQuery rows;
+        QVERIFY(!db.run(statement, values, read ? &rows : nullptr));
+        rows.finish();
+
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        StderrCapture stderrLines;
+        QVERIFY(m_server->stop());
+        m_stopped = true;
+        QVERIFY(db.reopen());
+        const std::optional<StoreError> failed = db.run(statement, values, read ? &rows : nullptr);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, StoreError::Kind::notConnected);
+        QVERIFY(m_server->start());
+        m_stopped = false;
+        QVERIFY(!db.reopen());
+        QVERIFY(!db.run(statement, values, read ? &rows : nullptr));
+        rows.finish();
         const QString lines = stderrLines.take();
         QVERIFY2(lines.isEmpty(), qPrintable(lines));
     }

@@ -66,6 +66,8 @@ private Q_SLOTS:
             written = FogarelTest::snapshotOf(first);
         }
         const QString base = m_server->lastNumberedBase();
+        for (const char *statement : FogarelTest::kBackToSchemaTwoOnServer)
+            QVERIFY2(m_server->admin(base, QString::fromLatin1(statement)), statement);
         for (const char *statement : FogarelTest::kBackToSchemaTwo)
             QVERIFY2(m_server->admin(base, QString::fromLatin1(statement)), statement);
         InventoryRepository upgraded(uri);
@@ -370,12 +372,14 @@ private Q_SLOTS:
         const QString base = m_server->lastNumberedBase();
         { InventoryRepository owner(uri); QVERIFY(owner.hasStore()); }
         QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_terminal LOGIN"_s));
-        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta TO fogarel_terminal;"
+        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, order_counts TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines, dishes"
                                       " TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, DELETE ON dish_ingredients TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT ON order_deductions TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, DELETE ON product_equivalences, ingredient_links"
+                                      " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, UPDATE ON transfers, transfer_lines"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));

@@ -218,6 +218,8 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(file);
+            for (const char *statement : FogarelTest::kBackToSchemaTwoOnFile)
+                QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
             for (const char *statement : FogarelTest::kBackToSchemaTwo)
                 QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
         }
@@ -230,8 +232,9 @@ private Q_SLOTS:
                  QString::number(SqlStore::kSchemaVersion));
     }
 
-    // Movements written before they recorded their kind read it from what they hold, with the
-    // stock they left unknown (never invented).
+    // Movements written before they recorded their kind take it from what they hold: written
+    // into the store by the schema's step (so that the store can be asked by kind), or read so
+    // from a row without it; the stock they left stays unknown (never invented).
     void olderMovementsReadTheirKind_data()
     {
         QTest::addColumn<double>("entradas");
@@ -244,8 +247,10 @@ private Q_SLOTS:
         QTest::newRow("order") << 0.0 << 0.25 << u"Pedido mesa 4"_s << int(MovementKind::pedidoEntregado);
         QTest::newRow("count named like an order")
             << 3.0 << 1.0 << u"Pedido mesa 4"_s << int(MovementKind::conteo);
+        QTest::newRow("order-like words") << 0.0 << 2.0 << u"pedido mesa 4"_s << int(MovementKind::conteo);
         QTest::newRow("correction") << 0.0 << 0.0 << u"Precio: $18.500 → $18,5"_s << int(MovementKind::correccion);
         QTest::newRow("retired") << 0.0 << 0.0 << u"Producto retirado"_s << int(MovementKind::correccion);
+        QTest::newRow("arrow with figures") << 1.0 << 0.0 << u"a → b"_s << int(MovementKind::conteo);
     }
 
     void olderMovementsReadTheirKind()
@@ -259,22 +264,45 @@ private Q_SLOTS:
             InventoryRepository made(file);
             QVERIFY(made.openProblem().isEmpty());
         }
+        const auto writeOlderRow = [&] {
+            RawConnection raw(file);
+            QSqlQuery q(QSqlDatabase::database(raw.name(), false));
+            q.prepare(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
+                      " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
+                      " 0, 0, 'GR', ?, ?, ?, 'ana', 1700000000000)"_s);
+            q.addBindValue(entradas);
+            q.addBindValue(salidas);
+            q.addBindValue(motivo);
+            return q.exec();
+        };
+        // A store of the schema before: its movements without the columns.
+        QVERIFY(writeOlderRow());
         {
             RawConnection raw(file);
-            QVERIFY(raw.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
-                             " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
-                             " 0, 0, 'GR', %1, %2, '%3', 'ana', 1700000000000)"_s
-                                 .arg(entradas)
-                                 .arg(salidas)
-                                 .arg(motivo)));
+            for (const char *column : {"tipo", "stock_despues", "pedido_id", "anula"})
+                QVERIFY(raw.exec(u"ALTER TABLE movements DROP COLUMN %1"_s.arg(QLatin1String(column))));
+            QVERIFY(raw.exec(u"UPDATE fogarel_meta SET value = '5' WHERE key = 'schema'"_s));
         }
-        InventoryRepository reopened(file);
-        QVERIFY(reopened.openProblem().isEmpty());
-        const InventoryMovement *older = reopened.movementsForItem(11).front();
-        QCOMPARE(older->motivo(), motivo);
-        QCOMPARE(int(older->kind()), kind);
-        QCOMPARE(older->stockDespues(), std::nullopt);
-        QCOMPARE(older->pedidoId(), std::nullopt);
+        for (const bool stepWroteIt : {true, false}) {
+            {
+                InventoryRepository reopened(file);
+                QVERIFY(reopened.openProblem().isEmpty());
+                const InventoryMovement *older = reopened.movementsForItem(11).front();
+                QCOMPARE(older->motivo(), motivo);
+                QCOMPARE(int(older->kind()), kind);
+                QCOMPARE(older->stockDespues(), std::nullopt);
+                QCOMPARE(older->pedidoId(), std::nullopt);
+            }
+            RawConnection raw(file);
+            const QVariant stored = raw.value(u"SELECT tipo FROM movements ORDER BY seq DESC LIMIT 1"_s);
+            if (stepWroteIt) {
+                QCOMPARE(stored.toInt(), kind);
+                // A row written without its kind by another program is read the same way.
+                QVERIFY(writeOlderRow());
+            } else {
+                QVERIFY(stored.isNull());
+            }
+        }
     }
 
     // Two ingredients of one order linked to the same product: the product's row takes both,
@@ -600,6 +628,45 @@ private Q_SLOTS:
                                                  InventorySede::quintalva);
         QVERIFY(next);
         QCOMPARE(next->id(), lastId + 1);
+    }
+
+    // The counts of orders by branch and state are kept by the store on every write to its
+    // orders, also those of another program; reading them does not count the orders.
+    void orderCountsKeptByTheStore()
+    {
+        const QString file = path(QStringLiteral("order-counts.db"));
+        const auto left = [](InventoryRepository &repo, OrderStatus status) {
+            return repo.ordersLeftInStore(InventorySede::mallTorrenzaPlaza, status);
+        };
+        qint64 cancelled = 0;
+        {
+            InventoryRepository repo(file);
+            QVERIFY(repo.openProblem().isEmpty());
+            cancelled = left(repo, OrderStatus::cancelado);
+        }
+        {
+            RawConnection raw(file);
+            for (int id = 5001; id <= 5003; ++id)
+                QVERIFY(raw.exec(QStringLiteral("INSERT INTO orders (id, mesa, sede, tomado_por, creado_en, status)"
+                                                " VALUES (%1, '9', 1, 'otro', 1700000000000, 2)")
+                                     .arg(id)));
+            QVERIFY(raw.exec(QStringLiteral("UPDATE orders SET status = 1 WHERE id = 5003")));
+            QVERIFY(raw.exec(QStringLiteral("DELETE FROM orders WHERE id = 5002")));
+        }
+        InventoryRepository reopened(file);
+        QVERIFY(reopened.openProblem().isEmpty());
+        // The newest closed orders are read into memory and not counted as left: every order of
+        // the branch is either held or left.
+        qint64 closed = 0;
+        for (const RestaurantOrder *order : reopened.ordersForSede(InventorySede::mallTorrenzaPlaza))
+            closed += order->status() != OrderStatus::enPreparacion ? 1 : 0;
+        RawConnection raw(file);
+        const qint64 all = raw.value(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sede = 1 AND status <> 0")).toLongLong();
+        QCOMPARE(closed + left(reopened, OrderStatus::cancelado) + left(reopened, OrderStatus::entregado), all);
+        QCOMPARE(raw.value(QStringLiteral("SELECT n FROM order_counts WHERE sede = 1 AND status = 2")).toLongLong(),
+                 cancelled + 1);
+        QCOMPARE(raw.value(QStringLiteral("SELECT SUM(n) FROM order_counts")).toLongLong(),
+                 raw.value(QStringLiteral("SELECT COUNT(*) FROM orders")).toLongLong());
     }
 
     // An item's version is the one its row has in the file: every count and every delivery

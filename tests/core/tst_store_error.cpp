@@ -121,6 +121,8 @@ private Q_SLOTS:
         QTest::newRow("order cancelled") << Kind::orderCancelled << QString() << QString()
                                          << u"Este pedido ya fue cancelado"_s;
         QTest::newRow("order missing") << Kind::orderMissing << QString() << QString() << u"el pedido no existe"_s;
+        QTest::newRow("transfer closed") << Kind::transferClosed << QString() << QString()
+                                         << u"el traslado ya fue recibido o anulado"_s;
         QTest::newRow("not connected") << Kind::notConnected << QString() << QString()
                                        << u"no hay conexión con el servidor de datos"_s;
         QTest::newRow("connection lost") << Kind::connectionLost << QString() << u"server closed the connection"_s

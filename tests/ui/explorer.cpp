@@ -1,5 +1,6 @@
 #include "explorer.h"
 
+#include "base/clock.h"
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
 #include "services/keyboard_focus.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -310,6 +312,29 @@ QString Explorer::signIn()
     return u"sign in as %1 at sede %2%3"_s.arg(user).arg(sede).arg(wrongPassword ? u" (wrong password)"_s : QString());
 }
 
+QString Explorer::openPage()
+{
+    QStringList shown;
+    for (const QString &name : {u"dashboardReceipt"_s, u"areaReceipt"_s}) {
+        for (QQuickItem *button : m_h.findAll(name)) {
+            if (AppHarness::isShown(button) && AppHarness::visibleRect(button).height() >= 2) {
+                shown.append(name);
+                break;
+            }
+        }
+    }
+    if (shown.isEmpty())
+        return clickSomething();
+    const QString name = shown.at(pick(int(shown.size())));
+    for (QQuickItem *button : m_h.findAll(name)) {
+        if (AppHarness::isShown(button)) {
+            m_h.click(button);
+            break;
+        }
+    }
+    return u"open the page of "_s + name;
+}
+
 QString Explorer::act()
 {
     m_tabbed = false;
@@ -324,6 +349,8 @@ QString Explorer::act()
         return resizeWindow();
     if (roll < 94)
         return signIn();
+    if (roll < 96)
+        return openPage();
     const int ms = pick(150);
     QTest::qWait(ms);
     return u"wait %1 ms"_s.arg(ms);
@@ -396,8 +423,47 @@ QString Explorer::check()
         const InventoryItem *item = repo->itemById(m->itemId());
         if (!item || item->sede() != m->sede())
             return u"a new movement names no item of its branch"_s;
-        if (!signedSede || m->sede() != *signedSede || m->empleado() != user)
-            return u"a new movement is not of the signed-in user and branch"_s;
+        // Of the sign-in in force when it was made, on this window or on another one on the
+        // same store: this window's own may come back late (a save whose answer did not come in
+        // time and that the store had committed all the same), another's arrive while this one
+        // acts (also one of its last action's that lands after its turn, as a confirmed
+        // question answers once its dialog has closed).
+        if (!madeOnTheStore(m->empleado(), m->sede(), m->fecha()))
+            return u"a new movement is not of a sign-in of its time: item %1 of branch %2 by \"%3\" at %4"
+                   u" (+%5 −%6, \"%7\"), signed in: \"%8\" on %9"_s
+                .arg(m->itemId()).arg(int(m->sede())).arg(m->empleado(), m->fecha().toString(Qt::ISODateWithMs))
+                .arg(m->entradas()).arg(m->salidas()).arg(shortText(m->motivo()), user)
+                .arg(signedSede ? QString::number(int(*signedSede)) : u"none"_s);
+        // A delivery of goods adds to the entries only, and leaves the stock it says it left
+        // (while it is the product's newest movement).
+        if (m->kind() == MovementKind::entradaProveedor) {
+            if (!(m->entradas() > 0) || m->salidas() != 0)
+                return u"a delivery of goods to item %1 is not an entry"_s.arg(m->itemId());
+            if (repo->movementsForItem(m->itemId()).first() == m && m->stockDespues() != item->stockActual())
+                return u"a delivery of goods to item %1 says it left %2, not %3"_s.arg(m->itemId())
+                    .arg(m->stockDespues().value_or(-1)).arg(item->stockActual());
+        }
+    }
+
+    // A use or a waste (and an undo of one) adds exactly its quantity to its item's outputs.
+    QHash<int, double> used;   // item id → outputs the step's uses, wastes and undos add
+    QSet<int> countedToo;      // items that something else changed in the step as well
+    for (const InventoryMovement *m : std::as_const(now)) {
+        if (m_movements.contains(m))
+            continue;
+        const MovementKind kind = m->kind();
+        if (kind == MovementKind::uso || kind == MovementKind::merma || kind == MovementKind::anulacion)
+            used[m->itemId()] += m->salidas();
+        else
+            countedToo.insert(m->itemId());
+    }
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        const InventoryItem *item = repo->itemById(it.key());
+        if (!item || countedToo.contains(it.key()) || !m_salidas.contains(it.key()))
+            continue;
+        const double added = item->salidas() - m_salidas.value(it.key());
+        if (std::abs(added - *it) > 1e-9 * std::max(1.0, std::abs(*it)))
+            return u"a use or waste added %1 instead of %2 to the outputs of item %3"_s.arg(added).arg(*it).arg(it.key());
     }
 
     // Orders move only out of preparation; a delivery deducts each linked ingredient once.
@@ -408,8 +474,11 @@ QString Explorer::check()
             const int status = int(order->status());
             const auto before = m_orderStatus.constFind(order->id());
             if (before == m_orderStatus.cend()) {
-                if (order->status() != OrderStatus::enPreparacion || !signedSede || order->sede() != *signedSede
-                    || order->tomadoPor() != user)
+                // Taken under the sign-in of its time (as a movement, above); one taken in this
+                // step is still in preparation.
+                if (!madeOnTheStore(order->tomadoPor(), order->sede(), order->creadoEn())
+                    || (order->creadoEn() >= m_stepStart && signedInAs(order->tomadoPor(), order->sede(), order->creadoEn())
+                        && order->status() != OrderStatus::enPreparacion))
                     return u"order %1 was created out of place"_s.arg(order->id());
                 continue;
             }
@@ -471,7 +540,7 @@ QString Explorer::check()
     // No shown figure reads as infinity or not-a-number.
     for (const QString &name : { u"statProductosValue"_s, u"statPorPedirValue"_s, u"statThirdValue"_s,
              u"detailStock"_s, u"detailDiferenciaValue"_s, u"detailPedidoValue"_s, u"detailPrecioValue"_s,
-             u"detailValorValue"_s }) {
+             u"detailValorValue"_s, u"outputStock"_s }) {
         QQuickItem *item = m_h.find(name);
         if (!item || !AppHarness::isShown(item))
             continue;
@@ -499,13 +568,53 @@ QString Explorer::check()
     return {};
 }
 
+bool Explorer::signedInAs(const QString &user, InventorySede sede, const QDateTime &at) const
+{
+    const QDateTime now = Clock::now();
+    return std::any_of(m_sessions.cbegin(), m_sessions.cend(), [&](const Session &s) {
+        return s.sede && *s.sede == sede && s.user == user && s.from <= at && at <= s.until.value_or(now);
+    });
+}
+
+bool Explorer::madeOnTheStore(const QString &user, InventorySede sede, const QDateTime &at) const
+{
+    return signedInAs(user, sede, at)
+        || std::any_of(m_peers.cbegin(), m_peers.cend(), [&](const Explorer *peer) { return peer->signedInAs(user, sede, at); });
+}
+
+void Explorer::closeSession(const QDateTime &at)
+{
+    if (!m_sessions.isEmpty() && !m_sessions.last().until)
+        m_sessions.last().until = at;
+}
+
+void Explorer::noteSignIn(const QDateTime &from)
+{
+    AuthState *auth = m_h.auth();
+    const QString user = auth->isLoggedIn() ? auth->userNameText() : QString();
+    const std::optional<InventorySede> sede = auth->isLoggedIn() ? auth->sede() : std::nullopt;
+    if (!m_sessions.isEmpty() && !m_sessions.last().until && m_sessions.last().user == user
+        && m_sessions.last().sede == sede)
+        return;
+    // The action that changed it may have saved under either: the one before lasts until its
+    // end, this one from its start.
+    closeSession(Clock::now());
+    m_sessions.append({user, sede, from, std::nullopt});
+}
+
 bool Explorer::run(int actions)
 {
     snapshot(true);
+    // Between turns nothing is done here; a sign-out another terminal caused meanwhile is seen
+    // now.
+    noteSignIn(Clock::now());
     for (int i = 0; i < actions; ++i) {
+        const QDateTime started = Clock::now();
+        m_stepStart = started;
         QString action = act();
         QTest::qWait(2);
         action += cancelFileDialogs();
+        noteSignIn(started);
         m_log.append(u"%1: %2"_s.arg(m_steps).arg(action));
         if (m_log.size() > 20)
             m_log.removeFirst();

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "harness.h"
+#include "models/inventory_sede.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 class InventoryMovement;
 
@@ -30,6 +34,14 @@ public:
     // What broke, with the seed and the last 20 actions.
     [[nodiscard]] QString failure() const { return m_failure; }
 
+    // Walks of other windows on the same store, taking turns with this one: what one of them
+    // saved (under its sign-in of then) may reach this window while it acts. Kept by the
+    // caller, which outlives this walk.
+    void setPeers(QList<const Explorer *> peers) { m_peers = std::move(peers); }
+    // Whether at `at` this walk's window was signed in as `user` on `sede` (as far as the walk
+    // has seen: from the action that signed in to the one that signed out).
+    [[nodiscard]] bool signedInAs(const QString &user, InventorySede sede, const QDateTime &at) const;
+
 private:
     QString act();
     QString clickSomething();
@@ -39,10 +51,19 @@ private:
     // Cancels any save dialog the last action opened; what to add to its log line.
     QString cancelFileDialogs();
     QString signIn();
+    // Opens one of the pages a person reaches from a button on a tab (a delivery of goods)
+    // when its button is shown; otherwise clicks something.
+    QString openPage();
     [[nodiscard]] QString check();
     // Reads the state the next check compares with; the movements only at the start (check()
     // keeps the set it builds).
     void snapshot(bool withMovements);
+    // Closes the sign-in kept in m_sessions when the window's differs; a new one is opened
+    // from `from` (the start of the action that changed it).
+    void noteSignIn(const QDateTime &from);
+    void closeSession(const QDateTime &at);
+    // Whether this walk's window or a peer's was signed in at `at` as `user` on `sede`.
+    [[nodiscard]] bool madeOnTheStore(const QString &user, InventorySede sede, const QDateTime &at) const;
 
     [[nodiscard]] int pick(int count) { return count > 0 ? int(m_rng.bounded(quint32(count))) : 0; }
     [[nodiscard]] QList<QQuickItem *> clickable() const;
@@ -61,4 +82,16 @@ private:
     QHash<int, double> m_salidas;           // item id → outputs
     QHash<int, int> m_orderStatus;          // order id → status
     QSet<const InventoryMovement *> m_movements;
+
+    // Who was signed in (no one: an empty user), from when until when (the last one open).
+    struct Session
+    {
+        QString user;
+        std::optional<InventorySede> sede;
+        QDateTime from;
+        std::optional<QDateTime> until;
+    };
+    QList<Session> m_sessions;
+    QList<const Explorer *> m_peers;
+    QDateTime m_stepStart; // when the step being checked began
 };

@@ -70,6 +70,8 @@ QString walkTwoWindows(PgTestServer &pgServer, const QString &uri, quint64 walkS
     const int pauseFrom = std::max(1, actions / kTurn / 2 - 1);
     std::unique_ptr<AppHarness> windows[2] = { std::make_unique<AppHarness>(), std::make_unique<AppHarness>() };
     Explorer explorers[2] = { Explorer(*windows[0], walkSeed), Explorer(*windows[1], walkSeed + 1) };
+    explorers[0].setPeers({ &explorers[1] });
+    explorers[1].setPeers({ &explorers[0] });
     bool paused = false;
     for (int turn = 0; actions > 0; ++turn) {
         AppHarness &h = *windows[turn % 2];

@@ -128,6 +128,7 @@ private Q_SLOTS:
         QQuickItem *option = h.waitFor("loginSedeOption1");
         QVERIFY(option);
         AppHarness::waitAnimation(300); // the menu opens with an animation
+        h.screenshot("login-branch-list");
         h.click(option);
         QTRY_COMPARE(h.text("loginSedeLine"), QStringLiteral("Sede Mall Torrenza Plaza"));
         AppHarness::waitAnimation(300);
