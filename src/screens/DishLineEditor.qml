@@ -15,6 +15,7 @@ Card {
     required property string unidad
     required property string producto
     required property string aviso
+    required property string equivalencia
     required property string nombreError
     required property string cantidadError
     required property string unidadError
@@ -26,10 +27,37 @@ Card {
     // Enter in a field.
     signal submitted()
 
+    // The page's logic, for the choice of a product and an equivalence (saved at once).
+    property DishScreenModel viewModel
+    // Whether the search of a product for this line is open.
+    property bool choosing: false
+
+    // The ingredient's field, where a page opened for this line puts the focus.
+    readonly property alias nameField: nombreField
     // The quantity and unit beside each other where they fit.
     readonly property bool paired: width >= 300
 
     height: column.implicitHeight + 24
+
+    // A product of the search (its id), none on purpose (-1) or the name match (-2).
+    function choose(itemId: int) {
+        let message = ""
+        if (root.viewModel)
+            message = itemId === -1 ? root.viewModel.chooseNoProduct(root.index)
+                    : itemId === -2 ? root.viewModel.chooseByName(root.index)
+                    : root.viewModel.chooseProduct(root.index, itemId)
+        if (message.length > 0) {
+            Navigator.showMessage(message)
+            root.choosing = false
+        }
+    }
+    function saveEquivalence() {
+        const message = root.viewModel ? root.viewModel.addEquivalence(root.index, equivalenceField.text) : ""
+        if (message.length > 0) {
+            Navigator.showMessage(message)
+            equivalenceField.text = ""
+        }
+    }
 
     function changed() {
         root.edited(nombreField.text, cantidadField.text, unidadField.text)
@@ -106,7 +134,97 @@ Card {
             wrapMode: Text.Wrap
         }
         Row {
+            objectName: "dishLineEquivalenceRow" + root.index
+            visible: root.equivalencia.length > 0
+            width: parent.width
+            spacing: 8
+            AppTextField {
+                id: equivalenceField
+                objectName: "dishLineEquivalence" + root.index
+                width: parent.width - equivalenceSave.width - 8
+                dense: true
+                numeric: true
+                label: root.equivalencia
+                errorText: root.viewModel ? root.viewModel.equivalenceError : ""
+                onAccepted: root.saveEquivalence()
+            }
+            AppButton {
+                id: equivalenceSave
+                objectName: "dishLineEquivalenceSave" + root.index
+                width: 120
+                light: true
+                text: "Guardar"
+                Accessible.name: "Guardar equivalencia " + root.equivalencia
+                onClicked: root.saveEquivalence()
+            }
+        }
+        Column {
+            objectName: "dishLineChooser" + root.index
+            visible: root.choosing
+            width: parent.width
+            spacing: 6
+            SearchField {
+                id: productSearch
+                objectName: "dishLineSearch" + root.index
+                width: parent.width
+                hint: "Buscar producto..."
+            }
+            Repeater {
+                model: root.choosing && root.viewModel ? root.viewModel.productChoices(productSearch.text) : []
+                delegate: Rectangle {
+                    id: choice
+                    required property int index
+                    required property var modelData
+                    width: productSearch.width
+                    height: choiceText.implicitHeight + 16
+                    radius: AppTheme.cardRadius
+                    color: AppTheme.page
+                    AppText {
+                        id: choiceText
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 24
+                        text: choice.modelData.texto
+                        color: AppTheme.ink
+                        font.pixelSize: AppTheme.smallSize
+                        wrapMode: Text.Wrap
+                    }
+                    Pressable {
+                        objectName: "dishLineChoice" + root.index + "_" + choice.index
+                        anchors.fill: parent
+                        cornerRadius: AppTheme.cardRadius
+                        verticalArrows: true
+                        Accessible.name: choice.modelData.texto
+                        onClicked: root.choose(choice.modelData.itemId)
+                    }
+                }
+            }
+            Flow {
+                width: parent.width
+                spacing: 8
+                AppButton {
+                    objectName: "dishLineNoProduct" + root.index
+                    light: true
+                    text: "Sin producto (preparación)"
+                    onClicked: root.choose(-1)
+                }
+                AppButton {
+                    objectName: "dishLineByName" + root.index
+                    light: true
+                    text: "Por nombre"
+                    onClicked: root.choose(-2)
+                }
+            }
+        }
+        Row {
             spacing: 4
+            IconButton {
+                objectName: "dishLineProduct" + root.index
+                iconName: "link"
+                tooltip: (root.choosing ? "Cerrar la búsqueda de producto del ingrediente "
+                                        : "Elegir producto del ingrediente ") + (root.index + 1)
+                onClicked: root.choosing = !root.choosing
+            }
             IconButton {
                 objectName: "dishLineUp" + root.index
                 iconName: "arrow_upward"

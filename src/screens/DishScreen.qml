@@ -11,6 +11,8 @@ Rectangle {
     objectName: "dishScreen"
 
     property int dishId: -1
+    // The recipe line the page was opened for ("Recetas por revisar"), or -1.
+    property int focusLine: -1
     readonly property alias viewModel: vm
 
     color: AppTheme.page
@@ -21,7 +23,13 @@ Rectangle {
             Navigator.showMessage(message)
     }
 
-    PageFocus.entry: nombre
+    // The line the page was opened for, else the name.
+    PageFocus.entry: {
+        // (The count: the lines come once the dish is read.)
+        const line = root.focusLine >= 0 && root.focusLine < lineRepeater.count
+            ? lineRepeater.itemAt(root.focusLine) as DishLineEditor : null
+        return line ? line.nameField : nombre
+    }
 
     DishScreenModel {
         id: vm
@@ -117,9 +125,11 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
             Repeater {
+                id: lineRepeater
                 model: vm.lines
                 delegate: DishLineEditor {
                     width: content.width
+                    viewModel: vm
                     count: vm.lines.count
                     onEdited: (nombreText, cantidadText, unidadText) => vm.setLine(index, nombreText, cantidadText,
                                                                                  unidadText)

@@ -10,8 +10,8 @@
 
 DishScreenModel::DishScreenModel(QObject *parent)
     : ScreenModel(parent),
-      m_lines(new KeyedRowsModel({"nombre", "cantidad", "unidad", "producto", "aviso", "nombreError",
-                                  "cantidadError", "unidadError"},
+      m_lines(new KeyedRowsModel({"nombre", "cantidad", "unidad", "producto", "aviso", "equivalencia",
+                                  "nombreError", "cantidadError", "unidadError"},
                                  {}, this))
 {
 }
@@ -147,6 +147,7 @@ void DishScreenModel::recompute()
     for (const Line &line : std::as_const(m_form)) {
         QString producto;
         QString aviso;
+        QString equivalencia;
         const QString nombre = line.nombre.trimmed();
         const std::optional<double> cantidad = TextFormat::parseNumber(line.cantidad);
         if (repository() && branch && !nombre.isEmpty()) {
@@ -160,8 +161,11 @@ void DishScreenModel::recompute()
                     && !IngredientMatcher::converted(match, [this](const InventoryItem &i) {
                            return repository()->equivalences(i.id());
                        }))
+                {
                     aviso = QStringLiteral("Sin equivalencia ") + UnitConversion::canonical(line.unidad)
                         + QStringLiteral(" → ") + UnitConversion::canonical(item->unidad());
+                    equivalencia = QStringLiteral("1 %1 = … %2").arg(item->unidad(), line.unidad.trimmed());
+                }
             } else {
                 producto = chosen ? QStringLiteral("Sin producto (preparación)")
                                   : QStringLiteral("Sin producto en inventario");
@@ -175,6 +179,7 @@ void DishScreenModel::recompute()
                      {QStringLiteral("unidad"), line.unidad},
                      {QStringLiteral("producto"), producto},
                      {QStringLiteral("aviso"), aviso},
+                     {QStringLiteral("equivalencia"), equivalencia},
                      {QStringLiteral("nombreError"), line.nombreError},
                      {QStringLiteral("cantidadError"), line.cantidadError},
                      {QStringLiteral("unidadError"), line.unidadError}});
@@ -260,4 +265,71 @@ QString DishScreenModel::save()
     loadForm();
     recompute();
     return changed ? QStringLiteral("Platillo guardado") : QStringLiteral("Sin cambios");
+}
+
+QVariantList DishScreenModel::productChoices(const QString &query) const
+{
+    QVariantList out;
+    const std::optional<InventorySede> branch = sede();
+    const QString needle = query.trimmed().toLower();
+    if (!repository() || !branch || needle.isEmpty())
+        return out;
+    for (InventoryItem *item : repository()->itemsForSede(*branch)) {
+        if (!item->nombre().toLower().contains(needle))
+            continue;
+        out.append(QVariantMap{{QStringLiteral("itemId"), item->id()},
+                               {QStringLiteral("texto"), QStringLiteral("%1 · %2 · %3")
+                                                             .arg(item->nombre(), item->unidad(), label(item->area()))}});
+        if (out.size() == 8)
+            break;
+    }
+    return out;
+}
+
+QString DishScreenModel::chooseProduct(int index, int itemId)
+{
+    const std::optional<InventorySede> branch = sede();
+    if (!repository() || !branch || !auth()->isAdmin() || index < 0 || index >= m_form.size())
+        return {};
+    const QString nombre = m_form.at(index).nombre.trimmed();
+    bool saved = false;
+    if (itemId == kByName)
+        saved = repository()->unlinkIngredient(*branch, nombre);
+    else
+        saved = repository()->linkIngredient(*branch, nombre, itemId == kNoProduct ? std::nullopt : std::optional(itemId));
+    if (!saved)
+        return repository()->lastError().isEmpty() ? QStringLiteral("No se pudo elegir ese producto")
+                                                   : repository()->lastError();
+    recompute();
+    if (itemId == kByName)
+        return nombre + QStringLiteral(": producto por nombre");
+    if (itemId == kNoProduct)
+        return nombre + QStringLiteral(": sin producto (preparación)");
+    return nombre + QStringLiteral(" → ") + repository()->itemById(itemId)->nombre();
+}
+
+QString DishScreenModel::addEquivalence(int index, const QString &equivale)
+{
+    const std::optional<InventorySede> branch = sede();
+    if (!repository() || !branch || !auth()->isAdmin() || index < 0 || index >= m_form.size())
+        return {};
+    const Line &line = m_form.at(index);
+    InventoryItem *item = repository()->productFor(*branch, line.nombre.trimmed());
+    if (!item)
+        return {};
+    const std::optional<double> figure = TextFormat::parseNumber(equivale);
+    const UnitEquivalence added{1, item->unidad(), figure.value_or(0), line.unidad.trimmed()};
+    if (!figure || !added.isValid()) {
+        m_equivalenceError = figure ? QStringLiteral("La equivalencia debe ser mayor que 0") : FieldMessages::notANumber();
+        Q_EMIT contentChanged();
+        return {};
+    }
+    m_equivalenceError.clear();
+    QList<UnitEquivalence> all = repository()->equivalences(item->id());
+    all.append(added);
+    if (!repository()->setEquivalences(item->id(), all))
+        return repository()->lastError().isEmpty() ? QStringLiteral("No se pudo guardar la equivalencia")
+                                                   : repository()->lastError();
+    recompute();
+    return item->nombre() + QStringLiteral(": ") + added.text();
 }

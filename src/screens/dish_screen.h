@@ -30,7 +30,8 @@ class DishScreenModel : public ScreenModel
     // One row per recipe line, in order. Rows: key, nombre, cantidad, unidad (the texts typed),
     // producto (the product it takes: "Costilla de Cordero · GR", or why none), aviso ("Sin
     // equivalencia PAQ → PZA" when its product cannot take its unit; empty otherwise),
-    // nombreError, cantidadError, unidadError.
+    // equivalencia (then the equivalence asked for: "1 PAQ = … PZA"), nombreError,
+    // cantidadError, unidadError.
     Q_PROPERTY(KeyedRowsModel *lines READ lines CONSTANT)
     Q_PROPERTY(QString nombreError READ nombreError NOTIFY contentChanged)
     Q_PROPERTY(QString precioError READ precioError NOTIFY contentChanged)
@@ -41,6 +42,8 @@ class DishScreenModel : public ScreenModel
     // After a save refused because another administrator saved the dish meanwhile: why, and
     // what it holds now; empty otherwise. A second save then goes over it.
     Q_PROPERTY(QString conflict READ conflict NOTIFY contentChanged)
+    // Why the last equivalence typed on a line was not saved; empty otherwise.
+    Q_PROPERTY(QString equivalenceError READ equivalenceError NOTIFY contentChanged)
 
 public:
     explicit DishScreenModel(QObject *parent = nullptr);
@@ -69,6 +72,24 @@ public:
     Q_INVOKABLE void removeLine(int index);
     // Moves a line one place up (-1) or down (+1); false at either end.
     Q_INVOKABLE bool moveLine(int index, int delta);
+    // The branch's products (any area) whose name holds `query` (trimmed, any case), at most
+    // eight, for a line's choice of product: each { itemId, texto: "Costilla de Cordero · GR ·
+    // Cocina" }.
+    Q_INVOKABLE [[nodiscard]] QVariantList productChoices(const QString &query) const;
+    // The line's ingredient takes this product in the branch from now on (in every recipe that
+    // names it), or none on purpose (kNoProduct), or the name match again (kByName); saved at
+    // once. The words for the message bar.
+    static constexpr int kNoProduct = -1;
+    static constexpr int kByName = -2;
+    Q_INVOKABLE QString chooseProduct(int index, int itemId);
+    Q_INVOKABLE QString chooseNoProduct(int index) { return chooseProduct(index, kNoProduct); }
+    Q_INVOKABLE QString chooseByName(int index) { return chooseProduct(index, kByName); }
+    // For a line whose product cannot take its unit: "1 {product's unit} = `equivale` {line's
+    // unit}" added to the product's equivalences, saved at once. The words for the message bar,
+    // or empty when the figure cannot be read (equivalenceError then says why).
+    Q_INVOKABLE QString addEquivalence(int index, const QString &equivale);
+    [[nodiscard]] QString equivalenceError() const { return m_equivalenceError; }
+
     // Checks every field and saves the dish (adds it when new, and the page then shows it). The
     // words for the message bar ("Platillo agregado", "Platillo guardado", "Sin cambios", or why
     // it was not saved); empty when a field was refused (its message is under it).
@@ -112,4 +133,5 @@ private:
     QString m_costLine;
     QString m_shareLine;
     QString m_conflict;
+    QString m_equivalenceError;
 };

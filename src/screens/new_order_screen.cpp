@@ -108,12 +108,15 @@ bool NewOrderScreenModel::confirm(const QString &mesa)
         lineas.append(
             { dishId, dish ? dish->nombre() : QString(), qty, m_notes.value(dishId).trimmed() });
     }
+    // Said with the confirmation (a warning only: the order is taken).
+    const QStringList below = repository()->belowZero(*auth()->sede(), lineas);
     if (!repository()->createOrder(auth()->userNameText(), lineas, table, *auth()->sede())) {
         Q_EMIT messageRequested(repository()->lastError());
         return false;
     }
-    Q_EMIT messageRequested(
-        QStringLiteral("Pedido de mesa ") + table + QStringLiteral(" registrado — en preparación"));
+    Q_EMIT messageRequested(QStringLiteral("Pedido de mesa ") + table + QStringLiteral(" registrado — en preparación")
+                            + (below.isEmpty() ? QString()
+                                               : QStringLiteral(" · Quedarán bajo cero: ") + below.join(QStringLiteral(", "))));
     return true;
 }
 

@@ -54,8 +54,9 @@ public:
     Q_INVOKABLE [[nodiscard]] QString notes(int dishId) const;
     // Keeps the notes of a chosen dish (ignored for a dish that is not chosen).
     Q_INVOKABLE void setNotes(int dishId, const QString &text);
-    // Checks the table and the dishes, then clicks, creates the order and announces it.
-    // Returns whether the order was created (the page then closes).
+    // Checks the table and the dishes, then clicks, creates the order and announces it, with
+    // the products its delivery would take below their stock ("· Quedarán bajo cero: Sal
+    // Fina"). Returns whether the order was created (the page then closes).
     Q_INVOKABLE bool confirm(const QString &mesa);
 
     // The chosen dish ids in order.

@@ -396,6 +396,10 @@ public:
         QString unidad;
         InventoryItem *item = nullptr; // nullptr: no product
     };
+    // The branch's products that an order of these lines would take below their stock when it
+    // is delivered (its linked, deducted ingredients only, all lines together), by ingredient
+    // name; empty for none.
+    [[nodiscard]] QStringList belowZero(InventorySede sede, const QList<OrderLine> &lineas) const;
     // Every such line of the menu, by dish in menu order and in recipe order within each.
     [[nodiscard]] QList<LineToReview> linesToReview(InventorySede sede) const;
     // The branch's orders, newest first. With a store, only the newest closed orders are read

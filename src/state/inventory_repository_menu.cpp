@@ -233,3 +233,20 @@ QList<InventoryRepository::LineToReview> InventoryRepository::linesToReview(Inve
     }
     return out;
 }
+
+QStringList InventoryRepository::belowZero(InventorySede sede, const QList<OrderLine> &lineas) const
+{
+    const RestaurantOrder probe(0, QString(), sede, lineas, QString(), QDateTime());
+    QHash<int, double> taken;
+    QStringList out;
+    for (const IngredientMatch &match : breakdownNow(probe)) {
+        if (!match.descuento)
+            continue;
+        // Two ingredients may take one product: what they take together counts.
+        double &sofar = taken[match.item->id()];
+        sofar += *match.descuento;
+        if (match.item->stockActual() < sofar && !out.contains(match.item->nombre()))
+            out.append(match.item->nombre());
+    }
+    return out;
+}

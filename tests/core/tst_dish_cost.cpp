@@ -1,4 +1,6 @@
 #include "test_main.h"
+#include "screens/new_order_screen.h"
+#include "signed_in.h"
 #include "state/inventory_repository.h"
 
 #include <QTest>
@@ -119,6 +121,54 @@ private Q_SLOTS:
         QCOMPARE(reviewed(k.repo, k.dishId), QStringList{u"3 Salsa de la casa Res Prueba"_s});
         QVERIFY(k.repo.setEquivalences(k.res, {{1, u"ML"_s, 1, u"GR"_s}}));
         QVERIFY(reviewed(k.repo, k.dishId).isEmpty());
+    }
+
+    // What an order would take below zero, all its lines together: a product taken by two
+    // ingredients counts what both take; a line not deducted takes nothing.
+    void belowZero_data()
+    {
+        QTest::addColumn<int>("portions");
+        QTest::addColumn<bool>("secondIngredient");
+        QTest::addColumn<QStringList>("below");
+        // The product holds 6 GR; a portion takes 2 GR by name and, linked by hand, 1 GR more.
+        QTest::newRow("within the stock") << 2 << false << QStringList();
+        QTest::newRow("to the last gram") << 3 << false << QStringList();
+        QTest::newRow("beyond it") << 4 << false << QStringList{u"Res Prueba"_s};
+        QTest::newRow("two ingredients of one product") << 3 << true << QStringList{u"Res Prueba"_s};
+    }
+
+    void belowZero()
+    {
+        QFETCH(int, portions);
+        QFETCH(bool, secondIngredient);
+        InventoryRepository repo(QString{});
+        repo.addItem(kSede, InventoryArea::cocina, u"Pruebas"_s, u"Res Prueba"_s, u"GR"_s, 1, 10, 6, 1.0, u"ana"_s);
+        QList<DishIngredient> recipe{{u"Res Prueba"_s, 2, u"GR"_s}, {u"Gamba Entera"_s, 30, u"GR"_s}};
+        if (secondIngredient)
+            recipe.append({u"Carne molida"_s, 1, u"GR"_s});
+        const Dish *dish = repo.createDish({u"Prueba"_s, std::nullopt, true, {recipe.cbegin(), recipe.cend()}},
+                                           UserRole::admin);
+        QVERIFY(dish);
+        if (secondIngredient)
+            QVERIFY(repo.linkIngredient(kSede, u"Carne molida"_s,
+                                        repo.findMatchingItem(kSede, u"Res Prueba"_s)->id()));
+        const QList<OrderLine> lines{{dish->id(), dish->nombre(), portions, QString()}};
+        QTEST(repo.belowZero(kSede, lines), "below");
+
+        // The new order's confirmation says so, and the order is taken all the same.
+        const std::unique_ptr<AuthState> auth = FogarelTest::signedIn(u"prueba2"_s);
+        NewOrderScreenModel page;
+        page.setRepository(&repo);
+        page.setAuth(auth.get());
+        QString said;
+        connect(&page, &NewOrderScreenModel::messageRequested, this, [&](const QString &text) { said = text; });
+        for (int i = 0; i < portions; ++i)
+            page.changeQty(dish->id(), 1);
+        QVERIFY(page.confirm(u"4"_s));
+        QFETCH(QStringList, below);
+        QCOMPARE(said, u"Pedido de mesa 4 registrado — en preparación"_s
+                           + (below.isEmpty() ? QString() : u" · Quedarán bajo cero: "_s + below.join(u", "_s)));
+        QCOMPARE(repo.ordersForSede(kSede).first()->lineas().first().cantidad, portions);
     }
 
     // On the seed menu: the misspelt main ingredient of the lamb ribs is to be fixed, and is

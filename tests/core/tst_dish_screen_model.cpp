@@ -95,6 +95,76 @@ private Q_SLOTS:
         QCOMPARE(page.row(line, "aviso"), QString());
     }
 
+    // A line's product chosen from a search of the branch's products, none on purpose, or the
+    // name match again: saved at once, for every recipe that names the ingredient.
+    void productChosenForALine()
+    {
+        InventoryRepository repo(QString{});
+        Page page(repo, 7);
+        const QVariantList choices = page.model.productChoices(u"  CORDERO "_s);
+        QVERIFY(!choices.isEmpty());
+        QVERIFY(choices.size() <= 8);
+        int costilla = -1;
+        for (const QVariant &choice : choices) {
+            const QVariantMap map = choice.toMap();
+            QVERIFY(map.value(u"texto"_s).toString().contains(u"ordero"_s));
+            if (map.value(u"texto"_s).toString() == u"Costilla de Cordero · GR · Cocina"_s)
+                costilla = map.value(u"itemId"_s).toInt();
+        }
+        QCOMPARE(costilla, 11);
+        QVERIFY(page.model.productChoices(u" "_s).isEmpty());
+        QCOMPARE(page.model.productChoices(u"a"_s).size(), 8);
+
+        QCOMPARE(page.model.chooseProduct(0, costilla), u"Costillas de Cordero → Costilla de Cordero"_s);
+        QCOMPARE(page.row(0, "producto"), u"Costilla de Cordero · GR"_s);
+        QCOMPARE(repo.ingredientLink(InventorySede::quintalva, u"costillas de cordero"_s)->itemId, std::optional(11));
+        QCOMPARE(page.model.chooseProduct(0, DishScreenModel::kNoProduct),
+                 u"Costillas de Cordero: sin producto (preparación)"_s);
+        QCOMPARE(page.row(0, "producto"), u"Sin producto (preparación)"_s);
+        QCOMPARE(page.model.chooseProduct(0, DishScreenModel::kByName), u"Costillas de Cordero: producto por nombre"_s);
+        QCOMPARE(page.row(0, "producto"), u"Sin producto en inventario"_s);
+        QVERIFY(!repo.ingredientLink(InventorySede::quintalva, u"Costillas de Cordero"_s));
+        // A product of the other branch is not this one's.
+        QVERIFY(!page.model.chooseProduct(0, 348).isEmpty());
+        QVERIFY(!repo.ingredientLink(InventorySede::quintalva, u"Costillas de Cordero"_s));
+    }
+
+    // An equivalence set from the line that needs one, as "1 PAQ = … PZA".
+    void equivalenceFromALine_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("in words") << u"diez"_s << FieldMessages::notANumber();
+        QTest::newRow("zero") << u"0"_s << u"La equivalencia debe ser mayor que 0"_s;
+        QTest::newRow("negative") << u"-10"_s << u"La equivalencia debe ser mayor que 0"_s;
+        QTest::newRow("ten") << u"10"_s << QString();
+        QTest::newRow("with a comma") << u"12,5"_s << QString();
+    }
+
+    void equivalenceFromALine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        InventoryRepository repo(QString{});
+        Page page(repo, 22);
+        const int line = page.lineOf(u"Tortillas de Harina"_s);
+        QCOMPARE(page.row(line, "equivalencia"), u"1 PAQ = … PZA"_s);
+        const QString message = page.model.addEquivalence(line, typed);
+        QCOMPARE(page.model.equivalenceError(), error);
+        if (!error.isEmpty()) {
+            QVERIFY(message.isEmpty());
+            QVERIFY(repo.equivalences(133).isEmpty());
+            QCOMPARE(page.row(line, "aviso"), u"Sin equivalencia PZA → PAQ"_s);
+            return;
+        }
+        const double figure = typed == u"10"_s ? 10 : 12.5;
+        QCOMPARE(repo.equivalences(133), (QList<UnitEquivalence>{{1, u"PAQ"_s, figure, u"PZA"_s}}));
+        const UnitEquivalence set{1, u"PAQ"_s, figure, u"PZA"_s};
+        QCOMPARE(message, u"Tortillas de Harina: "_s + set.text());
+        QCOMPARE(page.row(line, "aviso"), QString());
+        QCOMPARE(page.row(line, "equivalencia"), QString());
+    }
+
     // Every field refused with its words; nothing is saved and the form keeps what was typed.
     void badFields_data()
     {

@@ -159,6 +159,49 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A line's product picked from a search of the branch's products, and an equivalence typed
+    // on the line that needs one: each saved at once, the line showing it.
+    void productAndEquivalenceFromALine()
+    {
+        AppHarness h;
+        QVERIFY(openDish(h, 420, kCostillas));
+        QVERIFY(h.clickInView(u"dishLineProduct0"_s));
+        QVERIFY(h.waitFor(u"dishLineSearch0"_s));
+        QVERIFY(typeIn(h, u"dishLineSearch0"_s, u"costilla de cor"_s));
+        QVERIFY(h.waitFor(u"dishLineChoice0_0"_s));
+        QVERIFY(h.clickInView(u"dishLineChoice0_0"_s));
+        QTRY_COMPARE(h.messageText(), u"Costillas de Cordero → Costilla de Cordero"_s);
+        QCOMPARE(h.text(u"dishLineProducto0"_s), u"Costilla de Cordero · GR"_s);
+        QVERIFY(!h.isShown(u"dishLineChooser0"_s));
+        QCOMPARE(h.repository()->ingredientLink(InventorySede::quintalva, u"Costillas de Cordero"_s)->itemId,
+                 std::optional(11));
+        h.screenshot(u"dish-product-420"_s);
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.isShown(u"dishScreen"_s));
+
+        auto *navigator = h.engine().singletonInstance<Navigator *>(qmlTypeId("Fogarel", 1, 0, "Navigator"));
+        navigator->push(u"DishScreen"_s, {{u"dishId"_s, 22}});
+        QVERIFY(h.waitFor(u"dishScreen"_s) && h.waitStill());
+        int line = 0;
+        while (h.find(u"dishLineNombre"_s + QString::number(line))
+               && h.text(u"dishLineNombre"_s + QString::number(line)) != u"Tortillas de Harina"_s)
+            ++line;
+        const QString at = QString::number(line);
+        QCOMPARE(h.text(u"dishLineAviso"_s + at), u"Sin equivalencia PZA → PAQ"_s);
+        QVERIFY(typeIn(h, u"dishLineEquivalence"_s + at, u"diez"_s));
+        h.pressKey(Qt::Key_Return);
+        QTRY_COMPARE(h.find(u"dishLineEquivalence"_s + at)->property("errorText").toString(),
+                     u"Escribe solo el número, por ejemplo 12,5"_s);
+        QVERIFY(h.repository()->equivalences(133).isEmpty());
+        h.clear(h.find(u"dishLineEquivalence"_s + at));
+        h.keys(u"10"_s);
+        h.pressKey(Qt::Key_Return);
+        QTRY_COMPARE(h.messageText(), u"Tortillas de Harina: 1 PAQ = 10 PZA"_s);
+        QTRY_VERIFY(!h.isShown(u"dishLineAviso"_s + at));
+        QCOMPARE(h.repository()->equivalences(133), (QList<UnitEquivalence>{{1, u"PAQ"_s, 10, u"PZA"_s}}));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // A new dish: added with its first line, and the page then shows it.
     void newDish()
     {
