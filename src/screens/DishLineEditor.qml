@@ -48,7 +48,9 @@ Card {
                     : root.viewModel.chooseProduct(root.index, itemId)
         if (message.length > 0) {
             Navigator.showMessage(message)
+            // The list closes under the pressed choice: the focus goes back to what opened it.
             root.choosing = false
+            productButton.forceActiveFocus(Qt.OtherFocusReason)
         }
     }
     function saveEquivalence() {
@@ -219,6 +221,7 @@ Card {
         Row {
             spacing: 4
             IconButton {
+                id: productButton
                 objectName: "dishLineProduct" + root.index
                 iconName: "link"
                 tooltip: (root.choosing ? "Cerrar la búsqueda de producto del ingrediente "

@@ -27,6 +27,7 @@ constexpr Tab kTabs[] = {
     {"stock", "Stock", "add_box", "StockManagementScreen", true, -1},
     {"movements", "Movimientos", "history", "MovementsScreen", true, -1},
     {"analytics", "Panel", "insights", "AnalyticsScreen", true, -1},
+    {"menu", "Menú", "restaurant_menu", "MenuScreen", true, -1},
     {"team", "Equipo", "groups", "TeamScreen", true, -1, true},
 };
 } // namespace

@@ -29,7 +29,7 @@ private Q_SLOTS:
         const QStringList common{"Inicio", "Pedidos", "Cocina", "Barra", "Servicio"};
         QTest::newRow("user") << "prueba2" << AppHarness::userPassword() << common;
         QTest::newRow("admin") << "velmiro" << AppHarness::adminPassword()
-                               << common + QStringList{"Stock", "Movimientos", "Panel"};
+                               << common + QStringList{"Stock", "Movimientos", "Panel", "Menú"};
     }
     void tabsByRole()
     {
@@ -79,15 +79,16 @@ private Q_SLOTS:
         QVERIFY(h.click("navRight"));
         QCOMPARE(tabs->property("currentIndex").toInt(), 1);
         const double visible = nav->property("stripWidth").toDouble();
-        QTRY_COMPARE(nav->property("stripOffset").toDouble(), NavGeometry::centredOffset(1, 8, visible));
+        // An administrator's nine tabs.
+        QTRY_COMPARE(nav->property("stripOffset").toDouble(), NavGeometry::centredOffset(1, 9, visible));
 
         QVERIFY(h.click("navCell1")); // the selected cell: nothing happens
         QCOMPARE(tabs->property("currentIndex").toInt(), 1);
 
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 9; ++i)
             h.click(h.find("navRight"));
-        QCOMPARE(tabs->property("currentIndex").toInt(), 7);
-        QTRY_COMPARE(nav->property("stripOffset").toDouble(), 8 * 84 - visible);
+        QCOMPARE(tabs->property("currentIndex").toInt(), 8);
+        QTRY_COMPARE(nav->property("stripOffset").toDouble(), 9 * 84 - visible);
         h.screenshot("nav-narrow-end");
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }

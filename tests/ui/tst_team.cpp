@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The team on a store, as people use it: the "Equipo" tab after "Panel" for administrators,
+// The team on a store, as people use it: the "Equipo" tab after "Menú" for administrators,
 // adding a person and changing an account by mouse and by keyboard at a wide and a narrow
 // window, "Cambiar mi contraseña" from the dashboard, a deactivated account refused at the
 // login, and a deactivation in one window signing the person out in another.
@@ -65,18 +65,18 @@ private Q_SLOTS:
     }
     void cleanup() { StoreSetting::setCurrent({}); }
 
-    // Administrators have "Equipo" after "Panel" with a store only; others never.
+    // Administrators have "Equipo" after "Menú" with a store only; others never.
     void tabOnlyWithAStore_data()
     {
         QTest::addColumn<bool>("store");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("last");
         QTest::newRow("admin, store")
-            << true << u"velmiro"_s << QStringList { u"Panel"_s, u"Equipo"_s };
+            << true << u"velmiro"_s << QStringList { u"Menú"_s, u"Equipo"_s };
         QTest::newRow("user, store")
             << true << u"prueba2"_s << QStringList { u"Barra"_s, u"Servicio"_s };
         QTest::newRow("admin, memory")
-            << false << u"velmiro"_s << QStringList { u"Movimientos"_s, u"Panel"_s };
+            << false << u"velmiro"_s << QStringList { u"Panel"_s, u"Menú"_s };
     }
     void tabOnlyWithAStore()
     {
