@@ -63,6 +63,21 @@ def pump(seconds=0.0):
         time.sleep(0.02)
 
 
+def settled(probe, good, timeout=TIMEOUT):
+    """Polls probe() until good(value) holds or the time is up, and returns the last value: what a
+    page opening with an animation reads once it has settled, for a check to judge."""
+    end = time.monotonic() + timeout
+    while True:
+        pump()
+        try:
+            value = probe()
+        except GLib.Error:
+            value = None
+        if good(value) or time.monotonic() >= end:
+            return value
+        time.sleep(0.05)
+
+
 def wait_for(what, probe, timeout=TIMEOUT):
     """Polls probe() until it returns something true, and returns that."""
     end = time.monotonic() + timeout
@@ -512,12 +527,17 @@ def cancel_dialog_is_named_and_modal(s):
     cancel = wait_for("the order's cancel button", lambda: find(s.window, "push button", "^Cancelar Mesa 7"))
     press(cancel)
     dialog = wait_for("the cancel dialog", lambda: find(s.window, "dialog"))
+    # Read once the dialog has opened (it opens with an animation, and a loaded machine reads it
+    # half-way): each check still fails if its state never comes.
+    settled(lambda: (name(dialog), dialog.get_description() or "", "modal" in states(dialog)),
+            lambda v: v is not None and v[0] == "Cancelar pedido" and "mesa 7" in v[1].lower() and v[2])
     check(name(dialog) == "Cancelar pedido", "the dialog is named %r" % name(dialog))
     check("mesa 7" in (dialog.get_description() or "").lower(),
           "the dialog's description is %r" % dialog.get_description())
     check("modal" in states(dialog), "the dialog is not modal: %s" % describe(dialog))
-    behind = [describe(n) for n in find_all(s.window, "push button") if not _inside(n, dialog)]
-    check(not behind, "controls under the dialog are still reachable: %s" % behind[:3])
+    behind = settled(lambda: [describe(n) for n in find_all(s.window, "push button") if not _inside(n, dialog)],
+                     lambda v: v == [])
+    check(not behind, "controls under the dialog are still reachable: %s" % (behind or [])[:3])
     s.keyboard.tap(KEY_ESCAPE)
     wait_for("the dialog to close", lambda: find(s.window, "dialog") is None)
 
@@ -573,8 +593,11 @@ def own_password_fields_are_named(s):
     s.open_tab("Inicio")
     button = wait_for("'Cambiar mi contraseña'", lambda: find(s.window, "push button", "^Cambiar mi contraseña$"))
     press(button)
-    wait_for("three password fields", lambda: len(find_all(s.window, "password text")) == 3 or None)
-    names = [name(f) for f in find_all(s.window, "password text")]
+    # The three read in one pass: a page still sliding in can be read between two queries.
+    def three_names():
+        found = [name(f) for f in find_all(s.window, "password text")]
+        return found if len(found) == 3 else None
+    names = wait_for("three password fields", three_names)
     check(names == ["Contraseña actual", "Contraseña nueva", "Repite la contraseña nueva"],
           "the password fields are named %s" % names)
     s.keyboard.type(SECRET)
