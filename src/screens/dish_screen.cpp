@@ -190,13 +190,19 @@ void DishScreenModel::recompute()
     m_shareLine.clear();
     if (repository() && branch) {
         const InventoryRepository::DishCost cost = repository()->recipeCost(*branch, costed);
+        // Without a single price the cost is not known: it is said so, never "$0".
         m_costLine = cost.ingredientes == 0
             ? QStringLiteral("Sin ingredientes para calcular el costo")
+            : cost.conPrecio == 0 && cost.ingredientes == 1
+            ? QStringLiteral("Costo por porción sin calcular · su ingrediente no tiene precio")
+            : cost.conPrecio == 0
+            ? QStringLiteral("Costo por porción sin calcular · ninguno de sus %1 ingredientes tiene precio")
+                  .arg(cost.ingredientes)
             : QStringLiteral("Costo por porción %1 · %2 de %3 ingredientes con precio")
                   .arg(TextFormat::currency(cost.costo))
                   .arg(cost.conPrecio)
                   .arg(cost.ingredientes);
-        if (cost.share)
+        if (cost.share && cost.conPrecio > 0)
             m_shareLine = QStringLiteral("Costo %1 %").arg(std::lround(*cost.share * 100));
     }
     Q_EMIT contentChanged();

@@ -291,6 +291,17 @@ private Q_SLOTS:
         Q_UNUSED(res);
         Page page(repo, -1);
         QCOMPARE(page.model.costLine(), u"Sin ingredientes para calcular el costo"_s);
+        // Lines without a priced product: the cost is not known, and no share is made of it.
+        page.model.setLine(page.model.addLine(), u"Salsa de la casa"_s, u"30"_s, u"ML"_s);
+        page.model.setPrecio(u"160"_s);
+        QCOMPARE(page.model.costLine(), u"Costo por porción sin calcular · su ingrediente no tiene precio"_s);
+        QCOMPARE(page.model.shareLine(), QString());
+        page.model.setLine(page.model.addLine(), u"Sal de mar"_s, u"2"_s, u"GR"_s);
+        QCOMPARE(page.model.costLine(),
+                 u"Costo por porción sin calcular · ninguno de sus 2 ingredientes tiene precio"_s);
+        page.model.removeLine(1);
+        page.model.setPrecio(QString());
+        page.model.removeLine(0);
         page.model.setLine(page.model.addLine(), u"Res Prueba"_s, u"250"_s, u"GR"_s);
         page.model.setLine(page.model.addLine(), u"Salsa de la casa"_s, u"30"_s, u"ML"_s);
         QCOMPARE(page.model.costLine(), u"Costo por porción $50 · 1 de 2 ingredientes con precio"_s);
