@@ -100,7 +100,9 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"dishLineCantidad0"_s), u"250"_s);
         QCOMPARE(h.text(u"dishLineUnidad0"_s), u"GR"_s);
         QCOMPARE(h.text(u"dishLineProducto0"_s), u"Sin producto en inventario"_s);
-        QVERIFY(h.text(u"dishCost"_s).startsWith(u"Costo por porción $"_s));
+        // None of its products has a price in the seed: the cost is not made up.
+        QCOMPARE(h.text(u"dishCost"_s),
+                 u"Costo por porción sin calcular · ninguno de sus %1 ingredientes tiene precio"_s.arg(lines));
         for (const QString &name : {u"dishNombre"_s, u"dishPrecio"_s, u"dishCost"_s, u"dishLineNombre0"_s,
                                     u"dishLineCantidad0"_s, u"dishLineUnidad0"_s, u"dishLineRemove0"_s})
             QVERIFY2(inWindow(h, name), qPrintable(name));
