@@ -93,6 +93,10 @@ StackView {
         root.focusPending = false
         const target = root.giveBack
         root.giveBack = null
+        // A question opened while the page slid (a dialog over the page) keeps the focus it took.
+        const focused = root.Window.activeFocusItem
+        if (focused && Keyboard.isInside(focused, root.Overlay.overlay))
+            return
         const page = root.depth > 1 ? root.currentItem : root.home
         if (target && target !== root.home && Keyboard.isShownItem(target)
                 && Keyboard.isInside(target, page)) {

@@ -527,17 +527,12 @@ def cancel_dialog_is_named_and_modal(s):
     cancel = wait_for("the order's cancel button", lambda: find(s.window, "push button", "^Cancelar Mesa 7"))
     press(cancel)
     dialog = wait_for("the cancel dialog", lambda: find(s.window, "dialog"))
-    # Read once the dialog has opened (it opens with an animation, and a loaded machine reads it
-    # half-way): each check still fails if its state never comes.
-    settled(lambda: (name(dialog), dialog.get_description() or "", "modal" in states(dialog)),
-            lambda v: v is not None and v[0] == "Cancelar pedido" and "mesa 7" in v[1].lower() and v[2])
     check(name(dialog) == "Cancelar pedido", "the dialog is named %r" % name(dialog))
     check("mesa 7" in (dialog.get_description() or "").lower(),
           "the dialog's description is %r" % dialog.get_description())
     check("modal" in states(dialog), "the dialog is not modal: %s" % describe(dialog))
-    behind = settled(lambda: [describe(n) for n in find_all(s.window, "push button") if not _inside(n, dialog)],
-                     lambda v: v == [])
-    check(not behind, "controls under the dialog are still reachable: %s" % (behind or [])[:3])
+    behind = [describe(n) for n in find_all(s.window, "push button") if not _inside(n, dialog)]
+    check(not behind, "controls under the dialog are still reachable: %s" % behind[:3])
     s.keyboard.tap(KEY_ESCAPE)
     wait_for("the dialog to close", lambda: find(s.window, "dialog") is None)
 
