@@ -36,7 +36,7 @@ QDateTime at(int day, int hour, int minute, int second = 0, int ms = 0)
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second, ms));
 }
 
-// What the in-memory history answers for the query: the description's lists, filtered as the
+// What the in-memory history answers for the query: the repository's lists, filtered as the
 // movements screen filters them.
 QStringList inMemory(InventoryRepository &repo, const HistoryQuery &query)
 {
