@@ -323,6 +323,11 @@ std::vector<std::unique_ptr<InventoryMovement>> InventoryRepository::takeNewest(
         m_movementsByNumber.remove((*it)->numero());
         if ((*it)->anula())
             m_reversed.remove(*(*it)->anula());
+        if ((*it)->kind() == MovementKind::merma) {
+            const auto held = std::find(m_wastes.rbegin(), m_wastes.rend(), it->get());
+            if (held != m_wastes.rend())
+                m_wastes.erase(std::next(held).base());
+        }
     }
     return out;
 }
@@ -591,6 +596,7 @@ void InventoryRepository::setHistory(std::vector<std::unique_ptr<InventoryMoveme
     m_movementsByItem.clear();
     m_movementsByNumber.clear();
     m_reversed.clear();
+    m_wastes.clear();
     for (const auto &m : m_movements) {
         m_movementsByItem[m->itemId()].push_back(m.get());
         numberMovement(*m);
@@ -610,6 +616,8 @@ void InventoryRepository::numberMovement(InventoryMovement &movement)
     m_movementsByNumber.insert(movement.numero(), &movement);
     if (movement.anula())
         m_reversed.insert(*movement.anula());
+    if (movement.kind() == MovementKind::merma)
+        m_wastes.push_back(&movement);
 }
 
 void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)

@@ -539,6 +539,9 @@ private:
     // Each movement held by its number, and the numbers undone.
     QHash<qint64, const InventoryMovement *> m_movementsByNumber;
     QSet<qint64> m_reversed;
+    // The wastes held, in the history's order: what the dashboard's waste figure adds up
+    // without walking the whole history on every change.
+    std::vector<const InventoryMovement *> m_wastes;
     qint64 m_lastNumber = 0;
     // Gives the movement its number (when it has none) and files it by it.
     void numberMovement(InventoryMovement &movement);

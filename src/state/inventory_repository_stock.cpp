@@ -174,11 +174,11 @@ InventoryRepository::WasteValue InventoryRepository::wasteValue(InventorySede se
     ensureMovements();
     WasteValue out;
     QSet<int> unpriced;
-    // The whole history: a movement's time is the clock's when it was written, which need not
+    // Every waste held: a movement's time is the clock's when it was written, which need not
     // follow the order of the history.
-    for (const auto &held : m_movements) {
+    for (const InventoryMovement *held : m_wastes) {
         const InventoryMovement &m = *held;
-        if (m.kind() != MovementKind::merma || m.sede() != sede || (since && m.fecha() < *since)
+        if (m.sede() != sede || (since && m.fecha() < *since)
             || m_reversed.contains(m.numero()))
             continue;
         ++out.mermas;
