@@ -210,7 +210,8 @@ private Q_SLOTS:
 
         // A count while the detail page is shown and the tabs hidden: from the notification to
         // the shown screens being current (the commit before it is not counted).
-        for (ScreenModel *tab : std::initializer_list<ScreenModel *>{&dashboard, &cocina, &orders, &movements, &analytics})
+        for (ScreenModel *tab : std::initializer_list<ScreenModel *>{&dashboard, &cocina, &orders, &movements, &byKind,
+                                                                     &analytics})
             tab->setActive(false);
         InventoryItem *item = repo.itemsForArea(InventorySede::quintalva, InventoryArea::cocina).first();
         ItemDetailScreenModel detail;
