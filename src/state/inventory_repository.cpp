@@ -620,6 +620,16 @@ void InventoryRepository::numberMovement(InventoryMovement &movement)
         m_wastes.push_back(&movement);
 }
 
+std::vector<const InventoryMovement *>
+InventoryRepository::viewsOf(const std::vector<std::unique_ptr<InventoryMovement>> &movements)
+{
+    std::vector<const InventoryMovement *> views;
+    views.reserve(movements.size());
+    for (const auto &m : movements)
+        views.push_back(m.get());
+    return views;
+}
+
 void InventoryRepository::insertOrder(std::unique_ptr<RestaurantOrder> order)
 {
     m_nextOrderId = std::max(m_nextOrderId, order->id() + 1);

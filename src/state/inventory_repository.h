@@ -527,6 +527,9 @@ private:
     [[nodiscard]] QList<InventoryItem *> activeItems() const;
     // Takes the newest `count` movements out of the history, oldest first.
     std::vector<std::unique_ptr<InventoryMovement>> takeNewest(std::size_t count);
+    // The movements a write is given, as the store takes them.
+    [[nodiscard]] static std::vector<const InventoryMovement *>
+    viewsOf(const std::vector<std::unique_ptr<InventoryMovement>> &movements);
     // Where a new order goes among those held (newest first).
     void insertOrder(std::unique_ptr<RestaurantOrder> order);
 

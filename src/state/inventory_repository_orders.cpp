@@ -115,9 +115,7 @@ bool InventoryRepository::markDelivered(RestaurantOrder *order, const QString &e
     std::vector<OrderDeduction> record = deductionsOf(matches);
     return commit(
         [&](SqlStore &store) {
-            std::vector<const InventoryMovement *> written;
-            for (const auto &m : movements)
-                written.push_back(m.get());
+            const std::vector<const InventoryMovement *> written = viewsOf(movements);
             SqlStore::Written stored;
             auto failed = store.deliverOrder(order->id(), when, deductions, written, &stored, record);
             if (!failed) {

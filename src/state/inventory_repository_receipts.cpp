@@ -164,9 +164,7 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
     }
     return commit(
         [&](SqlStore &store) {
-            std::vector<const InventoryMovement *> written;
-            for (const auto &m : movements)
-                written.push_back(m.get());
+            const std::vector<const InventoryMovement *> written = viewsOf(movements);
             SqlStore::Written stored;
             auto failed = store.receiveGoods(lines, written, &stored);
             if (!failed) {

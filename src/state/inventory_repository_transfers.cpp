@@ -106,9 +106,7 @@ std::optional<int> InventoryRepository::sendTransfer(InventorySede desde, const 
     }
     const bool sent = commit(
         [&](SqlStore &store) {
-            std::vector<const InventoryMovement *> written;
-            for (const auto &m : movements)
-                written.push_back(m.get());
+            const std::vector<const InventoryMovement *> written = viewsOf(movements);
             SqlStore::Written stored;
             auto failed = store.sendTransfer(transfer, salidas, written, &stored);
             if (!failed) {
@@ -245,9 +243,7 @@ bool InventoryRepository::receiveTransfer(int transferId, const QList<TransferAr
             std::vector<const InventoryItem *> newItems;
             for (const auto &item : made)
                 newItems.push_back(item.get());
-            std::vector<const InventoryMovement *> written;
-            for (const auto &m : movements)
-                written.push_back(m.get());
+            const std::vector<const InventoryMovement *> written = viewsOf(movements);
             SqlStore::Written stored;
             auto failed = store.receiveTransfer(received, newItems, entradas, written, &stored);
             if (failed)
@@ -332,9 +328,7 @@ bool InventoryRepository::cancelTransfer(int transferId, InventorySede at, UserR
     }
     return commit(
         [&](SqlStore &store) {
-            std::vector<const InventoryMovement *> written;
-            for (const auto &m : movements)
-                written.push_back(m.get());
+            const std::vector<const InventoryMovement *> written = viewsOf(movements);
             SqlStore::Written stored;
             auto failed = store.cancelTransfer(cancelled, salidas, written, &stored);
             if (!failed) {

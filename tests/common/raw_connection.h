@@ -29,22 +29,31 @@ public:
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
 
-    // The connection's name, for a statement of one's own (QSqlDatabase::database(name)).
-    [[nodiscard]] const QString &name() const { return m_name; }
-
-    bool exec(const QString &statement)
+    // The statement, with `bound` for its placeholders.
+    bool exec(const QString &statement, const QVariantList &bound = {})
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return m_ok && q.exec(statement);
+        return m_ok && run(q, statement, bound);
     }
     // The first value of the statement's first row (invalid when there is none).
-    QVariant value(const QString &statement)
+    QVariant value(const QString &statement, const QVariantList &bound = {})
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return m_ok && q.exec(statement) && q.next() ? q.value(0) : QVariant();
+        return m_ok && run(q, statement, bound) && q.next() ? q.value(0) : QVariant();
     }
 
 private:
+    static bool run(QSqlQuery &q, const QString &statement, const QVariantList &bound)
+    {
+        if (bound.isEmpty())
+            return q.exec(statement);
+        if (!q.prepare(statement))
+            return false;
+        for (const QVariant &value : bound)
+            q.addBindValue(value);
+        return q.exec();
+    }
+
     static inline int s_count = 0;
     QString m_name;
     bool m_ok = false;

@@ -119,9 +119,9 @@ private Q_SLOTS:
         }
         {
             RawConnection raw(file);
-            QCOMPARE(raw.value(u"SELECT COUNT(*) FROM order_deductions WHERE order_id = %1"_s.arg(kept)).toInt(),
+            QCOMPARE(raw.value(u"SELECT COUNT(*) FROM order_deductions WHERE order_id = ?"_s, {kept}).toInt(),
                      atDelivery.size());
-            QVERIFY(raw.exec(u"DELETE FROM order_deductions WHERE order_id = %1"_s.arg(older)));
+            QVERIFY(raw.exec(u"DELETE FROM order_deductions WHERE order_id = ?"_s, {older}));
         }
         InventoryRepository reopened(file);
         QVERIFY2(reopened.openProblem().isEmpty(), qPrintable(reopened.openProblem()));

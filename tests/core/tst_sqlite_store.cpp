@@ -266,21 +266,19 @@ private Q_SLOTS:
         }
         const auto writeOlderRow = [&] {
             RawConnection raw(file);
-            QSqlQuery q(QSqlDatabase::database(raw.name(), false));
-            q.prepare(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
-                      " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
-                      " 0, 0, 'GR', ?, ?, ?, 'ana', 1700000000000)"_s);
-            q.addBindValue(entradas);
-            q.addBindValue(salidas);
-            q.addBindValue(motivo);
-            return q.exec();
+            return raw.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
+                            " salidas, motivo, empleado, fecha) VALUES (11, 'Costilla de Cordero', 'CARNES',"
+                            " 0, 0, 'GR', ?, ?, ?, 'ana', 1700000000000)"_s,
+                            {entradas, salidas, motivo});
         };
         // A store of the schema before: its movements without the columns.
         QVERIFY(writeOlderRow());
         {
             RawConnection raw(file);
-            for (const char *column : {"tipo", "stock_despues", "pedido_id", "anula"})
-                QVERIFY(raw.exec(u"ALTER TABLE movements DROP COLUMN %1"_s.arg(QLatin1String(column))));
+            for (const char *statement :
+                 {"ALTER TABLE movements DROP COLUMN tipo", "ALTER TABLE movements DROP COLUMN stock_despues",
+                  "ALTER TABLE movements DROP COLUMN pedido_id", "ALTER TABLE movements DROP COLUMN anula"})
+                QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
             QVERIFY(raw.exec(u"UPDATE fogarel_meta SET value = '5' WHERE key = 'schema'"_s));
         }
         for (const bool stepWroteIt : {true, false}) {
@@ -648,8 +646,8 @@ private Q_SLOTS:
             RawConnection raw(file);
             for (int id = 5001; id <= 5003; ++id)
                 QVERIFY(raw.exec(QStringLiteral("INSERT INTO orders (id, mesa, sede, tomado_por, creado_en, status)"
-                                                " VALUES (%1, '9', 1, 'otro', 1700000000000, 2)")
-                                     .arg(id)));
+                                                " VALUES (?, '9', 1, 'otro', 1700000000000, 2)"),
+                                 {id}));
             QVERIFY(raw.exec(QStringLiteral("UPDATE orders SET status = 1 WHERE id = 5003")));
             QVERIFY(raw.exec(QStringLiteral("DELETE FROM orders WHERE id = 5002")));
         }
