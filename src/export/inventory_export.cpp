@@ -118,43 +118,58 @@ bool writeMovements(InventoryRepository &repository, InventorySede sede,
     CsvWriter csv(device);
     header(csv, movementHeader());
 
-    // Every product of the branch, retired ones too: the history is theirs as well.
-    QHash<int, const InventoryItem *> items;
-    for (const InventoryItem *item : repository.allItems()) {
-        if (item->sede() == sede)
-            items.insert(item->id(), item);
-    }
-    QSet<int> seen; // items whose newest movement has passed
     const QString sedeText = label(sede);
-    const QString query = filter.query();
+    const HistoryQuery query = filter.historyQuery(sede);
+    // For a movement that did not record the stock it left: the number of its product's newest
+    // movement, asked once per product (the stock now is what that one left).
+    QHash<int, qint64> newestOf;
+    const auto isNewestOfItem = [&](const InventoryMovement &m) {
+        auto found = newestOf.find(m.itemId());
+        if (found == newestOf.end()) {
+            HistoryQuery ofItem;
+            ofItem.sede = sede;
+            ofItem.itemId = m.itemId();
+            const auto newest = repository.history(ofItem, std::nullopt, 1);
+            found = newestOf.insert(m.itemId(), newest && !newest->movements.isEmpty()
+                                                    ? newest->movements.first()->numero() : -1);
+        }
+        return *found == m.numero();
+    };
     LocalClock clock;
     qsizetype written = 0;
-    for (const InventoryMovement *m : repository.movementsForSede(sede)) {
-        const bool newestOfItem = !seen.contains(m->itemId());
-        if (newestOfItem)
-            seen.insert(m->itemId());
-        if (!filter.matches(*m, query))
-            continue;
-        csv.text(clock.text(m->fecha()));
-        csv.text(sedeText);
-        csv.text(label(m->area()));
-        csv.text(m->nombre());
-        csv.text(m->unidad());
-        csv.text(kindOf(*m));
-        csv.number(m->entradas());
-        csv.number(m->salidas());
-        // The stock the movement left as it recorded it; for an older one that did not, only the
-        // product's newest movement says it (the stock now).
-        const InventoryItem *item = newestOfItem ? items.value(m->itemId()) : nullptr;
-        csv.number(m->stockDespues() ? m->stockDespues()
-                                     : item ? std::optional<double>(item->stockActual()) : std::nullopt);
-        csv.text(m->empleado());
-        csv.text(m->motivo());
-        csv.text(label(m->kind()));
-        csv.endRow();
-        ++written;
-        if (csv.failed())
+    // Read a page at a time: a stored history of years is never held whole.
+    constexpr int kPage = 2000;
+    std::optional<qint64> before;
+    for (;;) {
+        const std::optional<InventoryRepository::HistoryRows> page = repository.history(query, before, kPage);
+        if (!page)
+            return false;
+        for (const InventoryMovement *m : page->movements) {
+            csv.text(clock.text(m->fecha()));
+            csv.text(sedeText);
+            csv.text(label(m->area()));
+            csv.text(m->nombre());
+            csv.text(m->unidad());
+            csv.text(kindOf(*m));
+            csv.number(m->entradas());
+            csv.number(m->salidas());
+            // The stock the movement left as it recorded it; for an older one that did not,
+            // only the product's newest movement says it (the stock now).
+            const InventoryItem *item = m->stockDespues() || !isNewestOfItem(*m) ? nullptr
+                                                                                 : repository.itemById(m->itemId());
+            csv.number(m->stockDespues() ? m->stockDespues()
+                                         : item ? std::optional<double>(item->stockActual()) : std::nullopt);
+            csv.text(m->empleado());
+            csv.text(m->motivo());
+            csv.text(label(m->kind()));
+            csv.endRow();
+            ++written;
+            if (csv.failed())
+                break;
+        }
+        if (csv.failed() || page->movements.size() < kPage)
             break;
+        before = page->movements.last()->numero();
     }
     if (rows)
         *rows = written;

@@ -171,7 +171,9 @@ void AnalyticsScreenModel::recompute()
             alerts[a][0] = repository()->countByStatus(*sede, kAllAreas[a], StockStatus::pedir);
             alerts[a][1] = repository()->countByStatus(*sede, kAllAreas[a], StockStatus::revisar);
         }
-        trend = trendFor(repository()->movementsForSede(*sede), now);
+        // The seven days, and one more on each side for the time zones (see trendFor).
+        trend = trendFor(repository()->recentMovements(*sede, now.toLocalTime().date().addDays(-7).startOfDay()),
+                         now);
         top = topByValue(items);
     }
     QStringList trendLabels;

@@ -16,9 +16,10 @@ namespace {
 const QList<QByteArray> kHistoryRoles { "icon", "entradasText", "salidasText", "motivo", "empleado",
     "fecha", "tipo", "numero", "canUndo" };
 
+// A movement is known by its number in the history, wherever it was read from.
 QString movementKey(const InventoryMovement *movement)
 {
-    return QString::number(quintptr(movement), 16);
+    return QString::number(movement->numero());
 }
 
 } // namespace
@@ -398,20 +399,26 @@ void ItemDetailScreenModel::recompute()
         formFrom(*m_item);
     }
     QList<QVariantMap> rows;
-    int total = 0;
-    if (item()) {
-        const bool admin = isAdmin();
-        const QString user = auth() ? auth()->userNameText() : QString();
-        const bool signedIn = auth() && auth()->userName().has_value();
+    qint64 total = 0;
+    const bool admin = isAdmin();
+    const bool signedIn = auth() && auth()->userName().has_value();
+    if (repository() != m_historyOf) {
+        m_window.reset();
+        m_historyOf = repository();
+    }
+    if (item() && (admin || signedIn)) {
+        HistoryQuery query;
+        query.sede = item()->sede();
+        query.itemId = m_itemId;
+        // A user sees only what they recorded (exact, case-sensitive name).
+        if (!admin)
+            query.employee = auth()->userNameText();
+        // A store that gives no answer leaves the history shown as it was.
+        (void)m_window.update(*repository(), query, kHistoryRows);
+        total = m_window.total();
         // An administrator at the product's branch undoes a receipt, a use or a waste.
         const bool undoable = admin && canRecordOutputs();
-        for (const InventoryMovement *m : repository()->movementsForItem(m_itemId)) {
-            // A user sees only what they recorded (exact, case-sensitive name).
-            if (!admin && (!signedIn || m->empleado() != user))
-                continue;
-            ++total;
-            if (rows.size() >= kHistoryRows)
-                continue;
+        for (const InventoryMovement *m : m_window.movements()) {
             const bool reversed = repository()->isReversed(*m);
             rows.append({ { u"key"_s, movementKey(m) },
                 { u"icon"_s, ItemTileText::directionIcon(*m) },

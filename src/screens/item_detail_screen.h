@@ -3,6 +3,7 @@
 #include "state/auth_state.h"
 #include "state/inventory_repository.h"
 #include "screens/screen_model.h"
+#include "screens/history_window.h"
 #include "screens/keyed_rows_model.h"
 #include "screens/qml_enums.h"
 
@@ -188,6 +189,9 @@ private:
     QString m_entradasError;
     QString m_salidasError;
     KeyedRowsModel *m_history;
+    // The item's newest movements as shown, and of which repository.
+    HistoryWindow m_window;
+    QPointer<InventoryRepository> m_historyOf;
     QString m_historyMore;
     bool m_historyEmpty = true;
 };

@@ -1,7 +1,5 @@
 #include "screens/movements_screen.h"
 
-#include <limits>
-
 #include "base/clock.h"
 #include "export/export_file.h"
 #include "export/inventory_export.h"
@@ -10,7 +8,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -44,8 +44,8 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day, bool rev
     const QDateTime local = m.fecha().toLocalTime();
     const QString time = TextFormat::two(local.time().hour()) + QLatin1Char(':')
         + TextFormat::two(local.time().minute());
-    // Movements are records compared by identity: the address is the row's key.
-    return {{u"key"_s, QStringLiteral("m:") + QString::number(quintptr(&m), 16)},
+    // A movement is known by its number in the history, wherever it was read from.
+    return {{u"key"_s, QStringLiteral("m:") + QString::number(m.numero())},
             {u"dayText"_s, day},
             {u"nombre"_s, m.nombre()},
             {u"time"_s, time},
@@ -198,41 +198,55 @@ bool MovementsScreenModel::exportCsv(const QUrl &file)
 
 void MovementsScreenModel::recompute()
 {
-    QList<const InventoryMovement *> movements;
-    QStringList employees;
     const auto sede = auth() ? auth()->sede() : std::nullopt;
-    if (repository() && sede) {
-        movements = repository()->movementsForSede(*sede);
-        employees = repository()->employeesForSede(*sede);
+    if (!repository() || !sede) {
+        m_window.reset();
+        if (!m_employees.isEmpty()) {
+            m_employees.clear();
+            Q_EMIT employeesChanged();
+        }
+        m_rows->sync({});
+        return;
+    }
+    if (repository() != m_windowOf) {
+        m_window.reset();
+        m_windowOf = repository();
+    }
+    const MovementFilter filter = currentFilter();
+    // A stored history may hold years: the list then shows the newest matches only, and says
+    // how many more there are. Without a store the whole history is shown.
+    const int shownAtMost = repository()->hasStore() ? int(kShownWithStore) : std::numeric_limits<int>::max();
+    if (!m_window.update(*repository(), filter.historyQuery(*sede), shownAtMost))
+        return; // the store gave no answer: what is shown stays until the next change
+
+    // The employees are read with the history; any movement of the branch added since (whatever
+    // the filters) may bring a new one.
+    QStringList employees = m_employees;
+    if (m_window.wasRead() || m_employeesOf != *sede) {
+        m_employeesSeen = repository()->newestNumber();
+        employees = repository()->historyEmployees(*sede);
+        m_employeesOf = *sede;
+    } else {
+        HistoryQuery ofSede;
+        ofSede.sede = *sede;
+        const QList<const InventoryMovement *> added = repository()->heldAfter(ofSede, m_employeesSeen);
+        m_employeesSeen = repository()->newestNumber();
+        for (const InventoryMovement *m : added) {
+            if (!employees.contains(m->empleado()))
+                employees.append(m->empleado());
+        }
+        std::sort(employees.begin(), employees.end());
     }
     if (employees != m_employees) {
         m_employees = employees;
         Q_EMIT employeesChanged();
     }
 
-    const MovementFilter filter = currentFilter();
-    const QString query = filter.query();
     const QDateTime now = Clock::now();
-
-    // A stored history may hold years: the list then shows the newest matches only, and says
-    // how many more there are. Without a store the whole history is shown.
-    const qsizetype shownAtMost = repository() && repository()->hasStore()
-        ? kShownWithStore
-        : std::numeric_limits<qsizetype>::max();
-    qsizetype shown = 0;
-    qsizetype left = 0;
-
     // Groups in the order their day first occurs; movements keep their order inside a group.
     QStringList days;
     QHash<QString, QList<QVariantMap>> groups;
-    for (const InventoryMovement *m : std::as_const(movements)) {
-        if (!filter.matches(*m, query))
-            continue;
-        if (shown == shownAtMost) {
-            ++left;
-            continue;
-        }
-        ++shown;
+    for (const InventoryMovement *m : m_window.movements()) {
         const QString day = dayKey(m->fecha(), now);
         auto group = groups.find(day);
         if (group == groups.end()) {
@@ -247,7 +261,7 @@ void MovementsScreenModel::recompute()
         rows.append(headingRow(day));
         rows.append(groups.value(day));
     }
-    if (left > 0)
+    if (const qint64 left = m_window.total() - m_window.movements().size(); left > 0)
         rows.append({{u"key"_s, u"older"_s}, {u"heading"_s, true},
                      {u"dayText"_s, QStringLiteral("%1 movimientos anteriores: busca o filtra para verlos")
                                          .arg(TextFormat::count(left))}});

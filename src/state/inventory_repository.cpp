@@ -63,6 +63,13 @@ StoreContents seedContents()
     return contents;
 }
 
+// From when a store's history is held in memory: the start of the day kHeldDays before today.
+QDateTime heldSince()
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    return QDateTime(today.addDays(-InventoryRepository::kHeldDays), QTime(0, 0));
+}
+
 } // namespace
 
 void InventoryRepository::openStore(const QString &location, Opening opening)
@@ -121,7 +128,7 @@ void InventoryRepository::openPrepared(const QString &location, const std::optio
     if (store.seeded) {
         finishOpening(std::move(*store.seeded), std::nullopt);
     } else if (opening == Opening::now) {
-        const std::optional<StoreError> failed = m_store->load(&contents);
+        const std::optional<StoreError> failed = m_store->load(&contents, heldSince());
         finishOpening(std::move(contents), failed);
     } else {
         // A year of history takes a while to read: off this thread, so the window keeps drawing.
@@ -130,7 +137,7 @@ void InventoryRepository::openPrepared(const QString &location, const std::optio
         // The preparation's thread has ended: it is let go before the reader takes its place.
         if (m_reader)
             m_reader->wait();
-        m_reader.reset(QThread::create([read = m_store->backgroundReader(), reading] {
+        m_reader.reset(QThread::create([read = m_store->backgroundReader(heldSince()), reading] {
             reading->second = read(&reading->first);
         }));
         connect(m_reader.get(), &QThread::finished, this, [this, reading] {
@@ -155,6 +162,19 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     if (!contents.movements.empty() && contents.movements.front()->numero() == 0)
         m_lastNumber = std::max<qint64>(0, contents.lastSeq - qint64(contents.movements.size()));
     setHistory(std::move(contents.movements));
+    m_lastNumber = std::max(m_lastNumber, contents.lastSeq);
+    // Of the history not held, what the dashboard and the undo need: its wastes (before the
+    // held ones, oldest first) and which movements were undone.
+    m_heldFrom = contents.heldFrom;
+    m_olderWastes = std::move(contents.olderWastes);
+    std::vector<const InventoryMovement *> wastes;
+    wastes.reserve(m_olderWastes.size() + m_wastes.size());
+    for (auto it = m_olderWastes.rbegin(); it != m_olderWastes.rend(); ++it)
+        wastes.push_back(it->get());
+    wastes.insert(wastes.end(), m_wastes.begin(), m_wastes.end());
+    m_wastes = std::move(wastes);
+    for (const qint64 undone : contents.undone)
+        m_reversed.insert(undone);
     m_menu = std::move(contents.menu);
     m_equivalences = std::move(contents.equivalences);
     takeLinks(contents.links);
@@ -435,11 +455,17 @@ QList<const InventoryMovement *> InventoryRepository::movementsForItem(int itemI
     ensureMovements();
     QList<const InventoryMovement *> out;
     const auto found = m_movementsByItem.constFind(itemId);
-    if (found == m_movementsByItem.cend())
-        return out;
-    out.reserve(qsizetype(found->size()));
-    for (auto it = found->rbegin(); it != found->rend(); ++it)
-        out.append(*it);
+    if (found != m_movementsByItem.cend()) {
+        out.reserve(qsizetype(found->size()));
+        for (auto it = found->rbegin(); it != found->rend(); ++it)
+            out.append(*it);
+    }
+    if (const InventoryItem *item = itemById(itemId); item && m_store) {
+        HistoryQuery query;
+        query.sede = item->sede();
+        query.itemId = itemId;
+        out.append(olderFromStore(query));
+    }
     return out;
 }
 
@@ -451,12 +477,35 @@ QList<const InventoryMovement *> InventoryRepository::movementsForSede(Inventory
         if ((*it)->sede() == sede)
             out.append(it->get());
     }
+    if (m_store) {
+        HistoryQuery query;
+        query.sede = sede;
+        out.append(olderFromStore(query));
+    }
+    return out;
+}
+
+QList<const InventoryMovement *> InventoryRepository::olderFromStore(const HistoryQuery &query)
+{
+    QList<const InventoryMovement *> out;
+    HistoryPage page;
+    if (!m_store || m_heldFrom <= 1 || m_store->readWholeHistory(query, m_heldFrom, &page))
+        return out;
+    out.reserve(qsizetype(page.movements.size()));
+    for (std::unique_ptr<InventoryMovement> &read : page.movements) {
+        std::unique_ptr<InventoryMovement> &kept = m_readBack[read->numero()];
+        if (!kept)
+            kept = std::move(read);
+        out.append(kept.get());
+    }
     return out;
 }
 
 QStringList InventoryRepository::employeesForSede(InventorySede sede)
 {
     ensureMovements();
+    if (m_store && m_heldFrom > 1)
+        return historyEmployees(sede);
     QStringList out;
     QSet<QString> seen;
     for (auto it = m_movements.rbegin(); it != m_movements.rend(); ++it) {

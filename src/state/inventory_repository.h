@@ -11,6 +11,7 @@
 #include "state/ingredient_matcher.h"
 #include "store/store_contents.h"
 #include "store/store_error.h"
+#include "store/store_history.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class ChangeFollower;
@@ -81,10 +83,43 @@ public:
     // The item with this id, or nullptr.
     [[nodiscard]] InventoryItem *itemById(int id) const;
 
-    // The history is generated on the first of these calls (and of the mutations below).
+    // The history is generated on the first of these calls (and of the mutations below). With
+    // a store these read its whole history (the part not held is asked of it): for tools and
+    // tests; a screen asks for what it shows (history() below).
     [[nodiscard]] QList<const InventoryMovement *> movementsForItem(int itemId);
     [[nodiscard]] QList<const InventoryMovement *> movementsForSede(InventorySede sede);
     [[nodiscard]] QStringList employeesForSede(InventorySede sede);
+
+    // --- the history as a screen reads it ---
+    // A page of the history: the movements, newest first, and those of them read from the store
+    // (their owner; the others are the records held here, as long as the repository lives).
+    struct HistoryRows
+    {
+        QList<const InventoryMovement *> movements;
+        std::vector<std::unique_ptr<InventoryMovement>> owned;
+    };
+    // The newest `limit` movements the query names, before number `before` when it is given. In
+    // memory the records held; with a store, read from it, a page whatever the history's size
+    // (nothing when it could not be read).
+    [[nodiscard]] std::optional<HistoryRows> history(const HistoryQuery &query, std::optional<qint64> before,
+                                                     int limit);
+    // How many movements the query names (nothing when the store could not be read).
+    [[nodiscard]] std::optional<qint64> historyCount(const HistoryQuery &query);
+    // The branch's distinct employees in its history, in UTF-16 order (employeesForSede's list,
+    // asked of the store's index with one).
+    [[nodiscard]] QStringList historyEmployees(InventorySede sede);
+    // The movements held that the query names with a number above `after`, newest first: what
+    // a screen that read a page puts on top of it when the history grows.
+    [[nodiscard]] QList<const InventoryMovement *> heldAfter(const HistoryQuery &query, qint64 after);
+    // The movements of the branch held since `since`, newest first. With a store, what is held
+    // covers every movement since the start of the day kHeldDays before it was opened.
+    [[nodiscard]] QList<const InventoryMovement *> recentMovements(InventorySede sede, const QDateTime &since);
+    // How many times the store was asked for history since it was opened (0 without one).
+    [[nodiscard]] int historyReadings() const;
+    // The newest number given in the history held (0 for none).
+    [[nodiscard]] qint64 newestNumber() const { return m_lastNumber; }
+    // How many whole days before the day it is opened a store's history is held in memory.
+    static constexpr int kHeldDays = 7;
 
     // --- stock mutations ---
     // Replaces the item's running totals (entries only when given) and its note, and records
@@ -548,6 +583,15 @@ private:
     qint64 m_lastNumber = 0;
     // Gives the movement its number (when it has none) and files it by it.
     void numberMovement(InventoryMovement &movement);
+
+    // With a store, the first number of the history held (the older part stays in it) and
+    // what was read of the older part: its wastes, and whatever the whole-history queries read,
+    // each movement once (so that it keeps one address).
+    qint64 m_heldFrom = 0;
+    std::vector<std::unique_ptr<InventoryMovement>> m_olderWastes;
+    std::unordered_map<qint64, std::unique_ptr<InventoryMovement>> m_readBack;
+    // The movements of the part not held that `query` names, newest first, read whole.
+    QList<const InventoryMovement *> olderFromStore(const HistoryQuery &query);
 
     std::unique_ptr<SqlStore> m_store;
     ChangeFollower *m_follower = nullptr;

@@ -114,7 +114,21 @@ bool InventoryRepository::writeStockChange(InventoryItem *item, double entradas,
 const InventoryMovement *InventoryRepository::movementByNumber(qint64 numero)
 {
     ensureMovements();
-    return m_movementsByNumber.value(numero, nullptr);
+    if (const InventoryMovement *held = m_movementsByNumber.value(numero, nullptr))
+        return held;
+    // Older than what is held: asked of the store, and kept once read.
+    if (!m_store || numero <= 0 || numero >= m_heldFrom)
+        return nullptr;
+    std::unique_ptr<InventoryMovement> &kept = m_readBack[numero];
+    if (!kept) {
+        std::unique_ptr<InventoryMovement> read;
+        if (m_store->readMovement(numero, &read) || !read) {
+            m_readBack.erase(numero);
+            return nullptr;
+        }
+        kept = std::move(read);
+    }
+    return kept.get();
 }
 
 bool InventoryRepository::isReversed(const InventoryMovement &movement)

@@ -2,6 +2,7 @@
 
 #include "models/inventory_area.h"
 #include "models/inventory_movement.h"
+#include "store/store_history.h"
 
 #include <QString>
 
@@ -66,6 +67,23 @@ struct MovementFilter
 
     // The search as it is compared: set once, not on every movement.
     [[nodiscard]] QString query() const { return search.trimmed().toLower(); }
+
+    // The same narrowing as a query of the branch's history.
+    [[nodiscard]] HistoryQuery historyQuery(InventorySede sede) const
+    {
+        HistoryQuery out;
+        out.sede = sede;
+        out.area = area;
+        out.employee = employee;
+        out.search = search;
+        if (group) {
+            for (const MovementKind kind : kAllMovementKinds) {
+                if (inGroup(kind, *group))
+                    out.kinds.push_back(kind);
+            }
+        }
+        return out;
+    }
 
     [[nodiscard]] bool matches(const InventoryMovement &m, const QString &query) const
     {

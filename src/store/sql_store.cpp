@@ -1,5 +1,7 @@
 #include "store/sql_store.h"
 
+#include <limits>
+
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
 #include "store/store_executor.h"
@@ -190,10 +192,10 @@ SqlStore::Failure SqlStore::reconnect()
     return StoreError{StoreError::Kind::notConnected, {}, {}};
 }
 
-SqlStore::Failure SqlStore::load(StoreContents *out)
+SqlStore::Failure SqlStore::load(StoreContents *out, const std::optional<QDateTime> &heldSince)
 {
     Failure failed;
-    (void)m_executor->run([&] { failed = StoreReader(*m_db).readAll(out); }, StoreExecutor::Wait::whole);
+    (void)m_executor->run([&] { failed = StoreReader(*m_db).readAll(out, heldSince); }, StoreExecutor::Wait::whole);
     return failed;
 }
 
@@ -212,6 +214,7 @@ SqlStore::Failure SqlStore::readChanges(qint64 afterSeq, int afterOrderId, const
 SqlStore::Failure SqlStore::readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,
                                         HistoryPage *out)
 {
+    ++m_historyReadings;
     HistoryPage page;
     Failure failed = answered([&] { return StoreReader(*m_db).readHistory(query, beforeSeq, limit, &page); });
     if (!failed)
@@ -221,6 +224,7 @@ SqlStore::Failure SqlStore::readHistory(const HistoryQuery &query, std::optional
 
 SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out)
 {
+    ++m_historyReadings;
     qint64 count = 0;
     Failure failed = answered([&] { return StoreReader(*m_db).countHistory(query, &count); });
     if (!failed)
@@ -230,10 +234,36 @@ SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out)
 
 SqlStore::Failure SqlStore::historyEmployees(InventorySede sede, QStringList *out)
 {
+    ++m_historyReadings;
     QStringList employees;
     Failure failed = answered([&] { return StoreReader(*m_db).readHistoryEmployees(sede, &employees); });
     if (!failed)
         *out = std::move(employees);
+    return failed;
+}
+
+SqlStore::Failure SqlStore::readMovement(qint64 seq, std::unique_ptr<InventoryMovement> *out)
+{
+    ++m_historyReadings;
+    std::unique_ptr<InventoryMovement> found;
+    Failure failed = answered([&] { return StoreReader(*m_db).readMovement(seq, &found); });
+    if (!failed)
+        *out = std::move(found);
+    return failed;
+}
+
+SqlStore::Failure SqlStore::readWholeHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq,
+                                             HistoryPage *out)
+{
+    ++m_historyReadings;
+    HistoryPage page;
+    Failure failed;
+    (void)m_executor->run([&] {
+        failed = StoreReader(*m_db).readHistory(query, beforeSeq, std::numeric_limits<int>::max(), &page);
+        afterRun();
+    }, StoreExecutor::Wait::whole);
+    if (!failed)
+        *out = std::move(page);
     return failed;
 }
 
@@ -243,13 +273,14 @@ void SqlStore::whenOthersChange(QObject *context, std::function<void()> onChange
                           StoreExecutor::Wait::whole);
 }
 
-std::function<SqlStore::Failure(StoreContents *)> SqlStore::backgroundReader() const
+std::function<SqlStore::Failure(StoreContents *)>
+SqlStore::backgroundReader(const std::optional<QDateTime> &heldSince) const
 {
-    return [dialect = m_db->sharedDialect()](StoreContents *out) -> Failure {
+    return [dialect = m_db->sharedDialect(), heldSince](StoreContents *out) -> Failure {
         StoreConnection reader(dialect);
         if (auto failed = reader.open(StoreConnection::Access::readOnly))
             return failed;
-        return StoreReader(reader).readAll(out);
+        return StoreReader(reader).readAll(out, heldSince);
     };
 }
 

@@ -76,8 +76,9 @@ public:
     // it and answers notConnected; a later one, once it has ended, answers how it went.
     [[nodiscard]] Failure reconnect();
 
-    // Reads everything back. On failure *out is left empty.
-    [[nodiscard]] Failure load(StoreContents *out);
+    // Reads everything back; with `heldSince`, of the history what StoreReader::readAll says.
+    // On failure *out is left empty.
+    [[nodiscard]] Failure load(StoreContents *out, const std::optional<QDateTime> &heldSince = std::nullopt);
     // What another terminal may have changed, as one snapshot of the base: the items changed
     // after `afterSeq` with their versions, the history after it, the orders after
     // `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of orders.
@@ -89,13 +90,23 @@ public:
                                       HistoryPage *out);
     [[nodiscard]] Failure countHistory(const HistoryQuery &query, qint64 *out);
     [[nodiscard]] Failure historyEmployees(InventorySede sede, QStringList *out);
+    // How many times the history was asked for (pages, counts, employees, single movements)
+    // since the store was opened: what showing it costs, for the tests and the benchmarks.
+    [[nodiscard]] int historyReadings() const { return m_historyReadings; }
+    // The movement with this number (*out empty when there is none).
+    [[nodiscard]] Failure readMovement(qint64 seq, std::unique_ptr<InventoryMovement> *out);
+    // Every movement the query names before `beforeSeq`, newest first, however long that takes
+    // (for tools and exports, never for what a screen shows as it is drawn).
+    [[nodiscard]] Failure readWholeHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq,
+                                           HistoryPage *out);
     // On a server: `onChange` runs (on this thread) whenever another terminal has committed a
     // change. Nothing happens with a file.
     void whenOthersChange(QObject *context, std::function<void()> onChange);
     // What load() does, for another thread: the reader opens the store read-only on a
     // connection of its own (a connection stays on the thread that made it) while this store
     // keeps its own. Nothing may be written while it runs.
-    [[nodiscard]] std::function<Failure(StoreContents *)> backgroundReader() const;
+    [[nodiscard]] std::function<Failure(StoreContents *)>
+    backgroundReader(const std::optional<QDateTime> &heldSince = std::nullopt) const;
 
     // A count: the item's new running figures and note, and its movement; refused
     // (changedByOther) unless the item is still at `expectedVersion`.
@@ -181,4 +192,5 @@ private:
     std::unique_ptr<StoreWriter> m_writer;
     std::unique_ptr<StoreFollower> m_follower;
     QSet<QString> m_unanswered; // what the writes with no answer would have added, by key
+    int m_historyReadings = 0;
 };

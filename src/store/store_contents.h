@@ -44,6 +44,13 @@ struct StoreContents
     // The history's numbers, as `movements`, and the highest.
     std::vector<qint64> movementSeqs;
     qint64 lastSeq = 0;
+    // Read when opened for a window of days: `movements` is the history from number `heldFrom`
+    // on (every movement of the window, and every later one); of what is older, only its wastes
+    // (newest first) and the numbers of the movements that were undone (all of them). Read
+    // whole, `heldFrom` is 0.
+    qint64 heldFrom = 0;
+    std::vector<std::unique_ptr<InventoryMovement>> olderWastes;
+    std::vector<qint64> undone;
     // Read by readChanges: how many movements and orders of this terminal's writes that had no
     // answer in time (reported not saved) are among what was read, committed after all.
     int storedAfterAll = 0;

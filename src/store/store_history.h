@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,25 @@ struct HistoryQuery
     std::optional<QDateTime> from;   // from this instant on
     std::optional<QDateTime> until;  // before this instant
     QString search;
+
+    friend bool operator==(const HistoryQuery &, const HistoryQuery &) = default;
+
+    // Whether the movement is one the query names, by the store's rule; `lowered` is the search as
+    // it is compared (loweredSearch(), worked out once for a whole list).
+    [[nodiscard]] QString loweredSearch() const { return search.trimmed().toLower(); }
+    [[nodiscard]] bool matches(const InventoryMovement &m, const QString &lowered) const
+    {
+        if (m.sede() != sede || (itemId && m.itemId() != *itemId) || (area && m.area() != *area))
+            return false;
+        // A null name equals an empty one, as the store keeps it.
+        if (employee && m.empleado() != *employee)
+            return false;
+        if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), m.kind()) == kinds.end())
+            return false;
+        if ((from && m.fecha() < *from) || (until && m.fecha() >= *until))
+            return false;
+        return lowered.isEmpty() || m.nombre().toLower().contains(lowered);
+    }
 };
 
 // One page of the history, newest first, with each movement's number in the history (the

@@ -65,12 +65,12 @@ StoreReader::StoreReader(StoreConnection &db)
 {
 }
 
-std::optional<StoreError> StoreReader::readAll(StoreContents *out)
+std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::optional<QDateTime> &heldSince)
 {
     StoreContents read;
     if (auto failed = readItems(read, std::nullopt))
         return failed;
-    if (auto failed = readMovements(0, read))
+    if (auto failed = heldSince ? readHeldMovements(*heldSince, read) : readMovements(0, read))
         return failed;
     if (auto failed = readMenu(read))
         return failed;
@@ -265,6 +265,56 @@ std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreConte
     if (auto failed = takeMovements(q, read.movements, read.movementSeqs))
         return failed;
     read.lastSeq = read.movementSeqs.empty() ? afterSeq : read.movementSeqs.front();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readHeldMovements(const QDateTime &since, StoreContents &read)
+{
+    static_assert(int(MovementKind::merma) == 6, "the index of wastes names the kind by its number");
+    // The first number of the window: each branch's movements since then, through its index by time.
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT MAX(seq) FROM movements"), {}, &q))
+        return failed;
+    const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    qint64 from = last + 1;
+    for (const InventorySede sede : kAllSedes) {
+        if (auto failed = m_db.run(QStringLiteral("SELECT MIN(seq) FROM movements WHERE sede = ? AND fecha >= ?"),
+                                   {int(sede), since.toMSecsSinceEpoch()}, &q))
+            return failed;
+        if (q.next() && !q.value(0).isNull())
+            from = std::min(from, q.value(0).toLongLong());
+        q.finish();
+    }
+    if (auto failed = readMovements(from - 1, read))
+        return failed;
+    read.lastSeq = std::max(read.lastSeq, last);
+    read.heldFrom = from;
+
+    std::vector<qint64> seqs;
+    if (auto failed = m_db.run(kMovementSelect + QStringLiteral("WHERE tipo = 6 AND seq < ? ORDER BY seq DESC"),
+                               {from}, &q))
+        return failed;
+    if (auto failed = takeMovements(q, read.olderWastes, seqs))
+        return failed;
+    if (auto failed = m_db.run(QStringLiteral("SELECT anula FROM movements WHERE anula IS NOT NULL"), {}, &q))
+        return failed;
+    while (q.next())
+        read.undone.push_back(q.value(0).toLongLong());
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readMovement(qint64 seq, std::unique_ptr<InventoryMovement> *out)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(kMovementSelect + QStringLiteral("WHERE seq = ?"), {seq}, &q))
+        return failed;
+    std::vector<std::unique_ptr<InventoryMovement>> found;
+    std::vector<qint64> seqs;
+    if (auto failed = takeMovements(q, found, seqs))
+        return failed;
+    out->reset(found.empty() ? nullptr : found.front().release());
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "store/store_error.h"
 #include "store/store_history.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -26,8 +27,13 @@ public:
     explicit StoreReader(StoreConnection &db);
 
     // Everything: every item (with its version), the whole history, the menu, every order in
-    // preparation and the newest closed ones. On failure *out is left as it was.
-    [[nodiscard]] std::optional<StoreError> readAll(StoreContents *out);
+    // preparation and the newest closed ones. With `heldSince`, of the history only what
+    // StoreContents::heldFrom says: the movements from the first one of the branches at or after
+    // that instant on, the older wastes and the numbers undone. On failure *out is left as it was.
+    [[nodiscard]] std::optional<StoreError> readAll(StoreContents *out,
+                                                    const std::optional<QDateTime> &heldSince = std::nullopt);
+    // The movement with this number, or none (*out left empty).
+    [[nodiscard]] std::optional<StoreError> readMovement(qint64 seq, std::unique_ptr<InventoryMovement> *out);
     // The items changed after `afterSeq` with their versions, the history after it, the orders
     // after `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of
     // orders. Meant to run in one snapshot (see StoreDialect::readInOneSnapshot).
@@ -50,6 +56,8 @@ private:
     // Every item, or only those changed after a point of the history.
     std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq);
     std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read);
+    // The held part of the history and what is kept of the older one (see readAll).
+    std::optional<StoreError> readHeldMovements(const QDateTime &since, StoreContents &read);
     // The distinct values of a column of a branch's history (nombre or empleado), walked
     // through its index.
     std::optional<StoreError> readDistinct(const QString &column, InventorySede sede, QStringList *out);

@@ -178,6 +178,15 @@ const SchemaStep kSteps[] = {
          " CROSS JOIN (SELECT 0 AS status UNION ALL SELECT 1 UNION ALL SELECT 2) AS t",
      },
      true},
+    // The store is read by what is shown: at opening, only the newest days of the history are
+    // held, and of the rest only the wastes (the dashboard adds their value up) and which
+    // movements were undone. Each is a small part of the history, found through an index that
+    // holds only it (a waste is kind 6).
+    {11,
+     {
+         "CREATE INDEX IF NOT EXISTS history_wastes ON movements (seq) WHERE tipo = 6",
+         "CREATE INDEX IF NOT EXISTS history_undone ON movements (anula) WHERE anula IS NOT NULL",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

@@ -48,6 +48,8 @@ inline const char *const kBackToSchemaTwo[] = {
     "DROP INDEX history_by_name",
     "DROP INDEX history_by_employee",
     "DROP INDEX history_by_time",
+    "DROP INDEX history_wastes",
+    "DROP INDEX history_undone",
     "DROP TABLE product_equivalences",
     "DROP TABLE ingredient_links",
     "DROP TABLE accounts",

@@ -276,7 +276,8 @@ private Q_SLOTS:
         {
             RawConnection raw(file);
             for (const char *statement :
-                 {"ALTER TABLE movements DROP COLUMN tipo", "ALTER TABLE movements DROP COLUMN stock_despues",
+                 {"DROP INDEX history_wastes", "DROP INDEX history_undone",
+                  "ALTER TABLE movements DROP COLUMN tipo", "ALTER TABLE movements DROP COLUMN stock_despues",
                   "ALTER TABLE movements DROP COLUMN pedido_id", "ALTER TABLE movements DROP COLUMN anula"})
                 QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
             QVERIFY(raw.exec(u"UPDATE fogarel_meta SET value = '5' WHERE key = 'schema'"_s));
