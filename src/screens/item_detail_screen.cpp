@@ -27,6 +27,8 @@ QString movementKey(const InventoryMovement *movement)
 ItemDetailScreenModel::ItemDetailScreenModel(QObject *parent)
     : ScreenModel(parent)
     , m_history(new KeyedRowsModel(kHistoryRoles, {}, this))
+    // A count from a server arrives after the history is shown: "y N más..." follows.
+    , m_window([this] { recompute(); })
 {
 }
 
@@ -415,7 +417,8 @@ void ItemDetailScreenModel::recompute()
             query.employee = auth()->userNameText();
         // A store that gives no answer leaves the history shown as it was.
         (void)m_window.update(*repository(), query, kHistoryRows);
-        total = m_window.total();
+        // Until a server's count arrives, what is shown is all that is known.
+        total = m_window.total().value_or(m_window.movements().size());
         // An administrator at the product's branch undoes a receipt, a use or a waste.
         const bool undoable = admin && canRecordOutputs();
         for (const InventoryMovement *m : m_window.movements()) {

@@ -63,6 +63,8 @@ QVariantMap movementRow(const InventoryMovement &m, const QString &day, bool rev
 MovementsScreenModel::MovementsScreenModel(QObject *parent)
     : ScreenModel(parent)
     , m_rows(new KeyedRowsModel(kRoles, kDefaults, this))
+    // A count from a server arrives after the list is shown: the line of older ones follows.
+    , m_window([this] { recompute(); })
 {
     connect(m_rows, &KeyedRowsModel::countChanged, this, [this, wasEmpty = true]() mutable {
         if (wasEmpty != isEmpty()) {
@@ -223,14 +225,14 @@ void MovementsScreenModel::recompute()
     // the filters) may bring a new one.
     QStringList employees = m_employees;
     if (m_window.wasRead() || m_employeesOf != *sede) {
-        m_employeesSeen = repository()->newestNumber();
+        m_employeesSeen = repository()->settledNumber();
         employees = repository()->historyEmployees(*sede);
         m_employeesOf = *sede;
     } else {
         HistoryQuery ofSede;
         ofSede.sede = *sede;
         const QList<const InventoryMovement *> added = repository()->heldAfter(ofSede, m_employeesSeen);
-        m_employeesSeen = repository()->newestNumber();
+        m_employeesSeen = std::max(m_employeesSeen, repository()->settledNumber());
         for (const InventoryMovement *m : added) {
             if (!employees.contains(m->empleado()))
                 employees.append(m->empleado());
@@ -261,7 +263,7 @@ void MovementsScreenModel::recompute()
         rows.append(headingRow(day));
         rows.append(groups.value(day));
     }
-    if (const qint64 left = m_window.total() - m_window.movements().size(); left > 0)
+    if (const qint64 left = m_window.total().value_or(0) - m_window.movements().size(); left > 0)
         rows.append({{u"key"_s, u"older"_s}, {u"heading"_s, true},
                      {u"dayText"_s, QStringLiteral("%1 movimientos anteriores: busca o filtra para verlos")
                                          .arg(TextFormat::count(left))}});

@@ -76,6 +76,8 @@ public:
     // Asks the server whether it is there, or connects again when it was not (then asks for a
     // reading: notices are not sent again).
     void checkConnection();
+    // The newest number of the history read from the store: every movement up to it is known.
+    [[nodiscard]] qint64 lastSeq() const { return m_lastSeq; }
     // Remembers the history's numbers of this terminal's own writes, not to read them again.
     void keepOwn(const StoreWritten &written);
     // The next of those numbers not yet given to a movement held, in the order they were

@@ -103,8 +103,11 @@ public:
     // (nothing when it could not be read).
     [[nodiscard]] std::optional<HistoryRows> history(const HistoryQuery &query, std::optional<qint64> before,
                                                      int limit);
-    // How many movements the query names (nothing when the store could not be read).
-    [[nodiscard]] std::optional<qint64> historyCount(const HistoryQuery &query);
+    // Gives `done` how many movements the query names up to number `upTo` (nothing when the
+    // store could not be read): at once in memory and on a file; later on a server, where a
+    // count over years would hold the window. `done` is dropped when `context` is gone by then.
+    void countHistory(const HistoryQuery &query, qint64 upTo, QObject *context,
+                      std::function<void(std::optional<qint64>)> done);
     // The branch's distinct employees in its history, in UTF-16 order (employeesForSede's list,
     // asked of the store's index with one).
     [[nodiscard]] QStringList historyEmployees(InventorySede sede);
@@ -118,6 +121,11 @@ public:
     [[nodiscard]] int historyReadings() const;
     // The newest number given in the history held (0 for none).
     [[nodiscard]] qint64 newestNumber() const { return m_lastNumber; }
+    // The number up to which the history held is final: no movement at or below it is still to
+    // be heard of. On a server, this terminal's own newest writes may be above it while another
+    // terminal's earlier ones are still to be read (they go in below them); elsewhere it is the
+    // newest number.
+    [[nodiscard]] qint64 settledNumber() const;
     // How many whole days before the day it is opened a store's history is held in memory.
     static constexpr int kHeldDays = 7;
 

@@ -1,5 +1,6 @@
 #include "state/inventory_repository.h"
 
+#include "state/change_follower.h"
 #include "store/sql_store.h"
 
 #include <QSet>
@@ -30,18 +31,18 @@ InventoryRepository::history(const HistoryQuery &query, std::optional<qint64> be
     return rows;
 }
 
-std::optional<qint64> InventoryRepository::historyCount(const HistoryQuery &query)
+void InventoryRepository::countHistory(const HistoryQuery &query, qint64 upTo, QObject *context,
+                                       std::function<void(std::optional<qint64>)> done)
 {
     ensureMovements();
     if (m_store) {
-        qint64 count = 0;
-        if (m_store->countHistory(query, &count))
-            return std::nullopt;
-        return count;
+        m_store->countHistoryLater(query, upTo, context, std::move(done));
+        return;
     }
     const QString lowered = query.loweredSearch();
-    return qint64(std::count_if(m_movements.cbegin(), m_movements.cend(),
-                                [&](const auto &m) { return query.matches(*m, lowered); }));
+    done(qint64(std::count_if(m_movements.cbegin(), m_movements.cend(), [&](const auto &m) {
+        return m->numero() <= upTo && query.matches(*m, lowered);
+    })));
 }
 
 QStringList InventoryRepository::historyEmployees(InventorySede sede)
@@ -94,4 +95,11 @@ QList<const InventoryMovement *> InventoryRepository::recentMovements(InventoryS
 int InventoryRepository::historyReadings() const
 {
     return m_store ? m_store->historyReadings() : 0;
+}
+
+qint64 InventoryRepository::settledNumber() const
+{
+    if (m_store && m_store->isShared() && m_follower)
+        return std::min(m_lastNumber, m_follower->lastSeq());
+    return m_lastNumber;
 }

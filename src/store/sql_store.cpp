@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "store/history_counter.h"
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
 #include "store/store_executor.h"
@@ -57,6 +58,7 @@ SqlStore::SqlStore(std::unique_ptr<StoreExecutor> executor, std::unique_ptr<Stor
 
 SqlStore::~SqlStore()
 {
+    m_counter.reset();
     // A reconnection still waiting on a server that stopped answering is cut short. The
     // connection goes on the thread it lives on.
     if (m_executor->busy())
@@ -222,14 +224,29 @@ SqlStore::Failure SqlStore::readHistory(const HistoryQuery &query, std::optional
     return failed;
 }
 
-SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out)
+SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out, std::optional<qint64> upToSeq)
 {
     ++m_historyReadings;
     qint64 count = 0;
-    Failure failed = answered([&] { return StoreReader(*m_db).countHistory(query, &count); });
+    Failure failed = answered([&] { return StoreReader(*m_db).countHistory(query, &count, upToSeq); });
     if (!failed)
         *out = count;
     return failed;
+}
+
+void SqlStore::countHistoryLater(const HistoryQuery &query, qint64 upToSeq, QObject *context,
+                                 std::function<void(std::optional<qint64>)> done)
+{
+    if (!isShared()) {
+        qint64 count = 0;
+        const Failure failed = countHistory(query, &count, upToSeq);
+        done(failed ? std::nullopt : std::optional<qint64>(count));
+        return;
+    }
+    ++m_historyReadings;
+    if (!m_counter)
+        m_counter = std::make_unique<HistoryCounter>(m_db->sharedDialect());
+    m_counter->count(query, upToSeq, context, std::move(done));
 }
 
 SqlStore::Failure SqlStore::historyEmployees(InventorySede sede, QStringList *out)

@@ -17,6 +17,7 @@
 
 class QObject;
 class StoreConnection;
+class HistoryCounter;
 class StoreExecutor;
 class StoreFollower;
 class StoreWriter;
@@ -88,7 +89,13 @@ public:
     // how many movements it names; the branch's distinct employees in its history.
     [[nodiscard]] Failure readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,
                                       HistoryPage *out);
-    [[nodiscard]] Failure countHistory(const HistoryQuery &query, qint64 *out);
+    [[nodiscard]] Failure countHistory(const HistoryQuery &query, qint64 *out,
+                                       std::optional<qint64> upToSeq = std::nullopt);
+    // The same count given to `done`: at once on a file; on a server later, on a connection of
+    // its own (a count over years would hold the window, and the store's connection). `done`
+    // is dropped when `context` is gone by then.
+    void countHistoryLater(const HistoryQuery &query, qint64 upToSeq, QObject *context,
+                           std::function<void(std::optional<qint64>)> done);
     [[nodiscard]] Failure historyEmployees(InventorySede sede, QStringList *out);
     // How many times the history was asked for (pages, counts, employees, single movements)
     // since the store was opened: what showing it costs, for the tests and the benchmarks.
@@ -193,4 +200,5 @@ private:
     std::unique_ptr<StoreFollower> m_follower;
     QSet<QString> m_unanswered; // what the writes with no answer would have added, by key
     int m_historyReadings = 0;
+    std::unique_ptr<HistoryCounter> m_counter; // made with the first count on a server
 };

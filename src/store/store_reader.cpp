@@ -402,7 +402,8 @@ std::optional<StoreError> StoreReader::readHistory(const HistoryQuery &query, st
     return std::nullopt;
 }
 
-std::optional<StoreError> StoreReader::countHistory(const HistoryQuery &query, qint64 *out)
+std::optional<StoreError> StoreReader::countHistory(const HistoryQuery &query, qint64 *out,
+                                                    std::optional<qint64> upToSeq)
 {
     std::optional<QStringList> names;
     if (auto failed = searchedNames(*this, query, &names))
@@ -411,7 +412,11 @@ std::optional<StoreError> StoreReader::countHistory(const HistoryQuery &query, q
         *out = 0;
         return std::nullopt;
     }
-    const auto [where, values] = historyWhere(query, names);
+    auto [where, values] = historyWhere(query, names);
+    if (upToSeq) {
+        where += QStringLiteral(" AND seq <= ?");
+        values << *upToSeq;
+    }
     QSqlQuery q;
     if (auto failed = m_db.run(QStringLiteral("SELECT COUNT(*) FROM movements ") + where, values, &q))
         return failed;

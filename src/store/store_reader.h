@@ -45,8 +45,9 @@ public:
     // the same on a young store and on one of ten years.
     [[nodiscard]] std::optional<StoreError> readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq,
                                                         int limit, HistoryPage *out);
-    // How many movements the query names.
-    [[nodiscard]] std::optional<StoreError> countHistory(const HistoryQuery &query, qint64 *out);
+    // How many movements the query names (up to number `upToSeq` when it is given).
+    [[nodiscard]] std::optional<StoreError> countHistory(const HistoryQuery &query, qint64 *out,
+                                                         std::optional<qint64> upToSeq = std::nullopt);
     // The distinct product names (in no particular order), and the distinct employees (in
     // UTF-16 order), of a branch's history: one index step each, not a walk through it.
     [[nodiscard]] std::optional<StoreError> readHistoryNames(InventorySede sede, QStringList *out);

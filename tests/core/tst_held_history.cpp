@@ -177,6 +177,54 @@ private Q_SLOTS:
         QVERIFY(here.historyReadings() > readings);
         QCOMPARE(movementTexts(movements).value(0), u"Costilla de Cordero · conteo de la noche"_s);
     }
+
+    // A count of this terminal's, made before it heard of another terminal's earlier one: the
+    // list ends with both, in the server's order, as the whole history has them.
+    void interleavedCountsKeepTheServersOrder()
+    {
+        const QString store = location(u"server"_s);
+        QVERIFY(!store.isEmpty());
+        InventoryRepository here(store);
+        InventoryRepository other(store);
+        QVERIFY(here.openProblem().isEmpty() && other.openProblem().isEmpty());
+        MovementsScreenModel movements;
+        movements.setAuth(m_admin.get());
+        movements.setRepository(&here);
+        QVERIFY(other.registerMovement(other.itemById(20), 1, 1, u"del otro"_s, u"prueba2"_s));
+        QVERIFY(here.registerMovement(here.itemById(21), 2, 2, u"de aquí"_s, u"velmiro"_s));
+        QCOMPARE(movementTexts(movements).value(0).section(u" · "_s, 1), u"de aquí"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(movementTexts(movements).value(1).section(u" · "_s, 1), u"del otro"_s, 2000);
+        const QList<const InventoryMovement *> whole = here.movementsForSede(InventorySede::quintalva);
+        const QStringList shown = movementTexts(movements);
+        QCOMPARE(shown.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            QCOMPARE(shown.at(i), textOf(*whole.at(i)));
+    }
+
+    // On a server the count comes after the list, on a connection of its own: the product's
+    // page then says how many more there are.
+    void aServersCountArrivesAfterTheList()
+    {
+        const QString store = location(u"server"_s);
+        QVERIFY(!store.isEmpty());
+        {
+            InventoryRepository writer(store);
+            QVERIFY(writer.openProblem().isEmpty());
+            for (int i = 0; i < 12; ++i)
+                QVERIFY(writer.registerMovement(writer.itemById(11), std::nullopt, i, QString(), u"velmiro"_s));
+        }
+        InventoryRepository repo(store);
+        QVERIFY(repo.openProblem().isEmpty());
+        const qsizetype all = repo.movementsForItem(11).size();
+        QVERIFY(all > ItemDetailScreenModel::kHistoryRows);
+        ItemDetailScreenModel detail;
+        detail.setAuth(m_admin.get());
+        detail.setRepository(&repo);
+        detail.setItemId(11);
+        QCOMPARE(detail.history()->count(), ItemDetailScreenModel::kHistoryRows);
+        QTRY_COMPARE_WITH_TIMEOUT(detail.historyMoreText(),
+                                  u"y %1 más..."_s.arg(all - ItemDetailScreenModel::kHistoryRows), 2000);
+    }
 };
 
 FOGAREL_TEST_MAIN(TestHeldHistory)

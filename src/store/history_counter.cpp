@@ -1,0 +1,82 @@
+#include "store/history_counter.h"
+
+#include "store/store_connection.h"
+#include "store/store_reader.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+
+#include <sys/socket.h>
+
+struct HistoryCounter::Shared
+{
+    std::shared_ptr<const StoreDialect> dialect;
+    std::unique_ptr<StoreConnection> db; // on the counter's thread only
+    std::atomic<int> socket{-1};
+    std::atomic<bool> ending{false};
+};
+
+HistoryCounter::HistoryCounter(std::shared_ptr<const StoreDialect> dialect)
+    : m_shared(std::make_shared<Shared>())
+    , m_thread(std::make_unique<QThread>())
+    , m_worker(std::make_unique<QObject>())
+    , m_inbox(std::make_unique<QObject>())
+{
+    m_shared->dialect = std::move(dialect);
+    m_worker->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+HistoryCounter::~HistoryCounter()
+{
+    m_shared->ending = true;
+    // A statement waiting on a server that does not answer ends when its socket goes.
+    if (const int socket = m_shared->socket.load(); socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    QMetaObject::invokeMethod(m_worker.get(), [shared = m_shared] {
+        shared->db.reset();
+        shared->socket = -1;
+    }, Qt::QueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void HistoryCounter::count(const HistoryQuery &query, qint64 upToSeq, QObject *context,
+                           std::function<void(std::optional<qint64>)> done)
+{
+    QPointer<QObject> asker(context);
+    // The inbox outlives the thread: it goes only after the thread has ended.
+    QObject *inbox = m_inbox.get();
+    QMetaObject::invokeMethod(m_worker.get(), [shared = m_shared, query, upToSeq, asker, inbox,
+                                               done = std::move(done)]() mutable {
+        if (shared->ending)
+            return;
+        std::optional<qint64> counted;
+        if (!shared->db) {
+            shared->db = std::make_unique<StoreConnection>(shared->dialect);
+            if (shared->db->open(StoreConnection::Access::readOnly))
+                shared->db.reset();
+            else
+                shared->socket = shared->db->socket();
+        }
+        if (shared->db) {
+            qint64 n = 0;
+            if (!StoreReader(*shared->db).countHistory(query, &n, upToSeq)) {
+                counted = n;
+            } else if (shared->db->isBroken()) {
+                // Made again for the next count.
+                shared->socket = -1;
+                shared->db.reset();
+            }
+        }
+        if (shared->ending)
+            return;
+        QMetaObject::invokeMethod(inbox, [asker, counted, done = std::move(done)] {
+            if (asker)
+                done(counted);
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
