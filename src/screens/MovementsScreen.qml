@@ -2,8 +2,8 @@ import QtQuick
 import Fogarel
 
 // "Movimientos": the signed-in branch's stock movements, newest first, grouped by day and
-// narrowed by a product-name search, an area chip, a chip of kinds and an employee chip; each
-// card says what kind of movement it was.
+// narrowed by a product-name search, a span of time, an area chip, a chip of kinds and an
+// employee chip; each card says what kind of movement it was.
 Rectangle {
     id: root
     objectName: "movementsScreen"
@@ -45,6 +45,15 @@ Rectangle {
         onChosen: file => vm.exportCsv(file)
     }
 
+    // The first and last day of the span shown, typed; the chip that opened it keeps the focus
+    // after.
+    MovementsRangeDialog {
+        id: rangeDialog
+        asker: root
+        opener: rangeChip
+        onSubmitted: (fromText, untilText) => rangeDialog.answer(vm.chooseRange(fromText, untilText))
+    }
+
     SearchField {
         id: search
         objectName: "movementsSearch"
@@ -74,6 +83,42 @@ Rectangle {
             x: 16
             spacing: 8
 
+            FilterChip {
+                objectName: "movementsPeriodAll"
+                label: "Todo el historial"
+                chipColor: AppTheme.ink
+                selected: vm.periodFilter < 0
+                onTapped: vm.periodFilter = -1
+            }
+            // qmllint disable unqualified
+            Repeater {
+                model: vm.periodLabels
+                delegate: FilterChip {
+                    required property int index
+                    required property string modelData
+                    objectName: "movementsPeriod" + index
+                    label: modelData
+                    chipColor: AppTheme.ink
+                    selected: vm.periodFilter === index
+                    onTapped: vm.periodFilter = index
+                }
+            }
+            // qmllint enable unqualified
+            FilterChip {
+                id: rangeChip
+                objectName: "movementsPeriodRange"
+                label: vm.rangeLabel
+                chipColor: AppTheme.ink
+                selected: vm.periodFilter === 5
+                onTapped: rangeDialog.choose(vm.rangeFromText, vm.rangeUntilText)
+            }
+            Rectangle {
+                objectName: "movementsPeriodDivider"
+                width: 1
+                height: 24
+                anchors.verticalCenter: parent.verticalCenter
+                color: AppTheme.fieldOutline
+            }
             FilterChip {
                 objectName: "movementsAreaAll"
                 label: "Todas las áreas"
@@ -171,6 +216,7 @@ Rectangle {
         function onSearchTextChanged() { Later.call(list, list.positionViewAtBeginning) }
         function onAreaFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
         function onKindFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
+        function onPeriodFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
         function onEmployeeFilterChanged() { Later.call(list, list.positionViewAtBeginning) }
     }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,100 @@ void MovementsScreenModel::setKindFilter(int group)
     recompute();
 }
 
+void MovementsScreenModel::setPeriodFilter(int period)
+{
+    if (period < -1 || period > kRangePeriod || (period == kRangePeriod && !m_rangeFrom.isValid()))
+        period = -1;
+    if (m_periodFilter == period)
+        return;
+    m_periodFilter = period;
+    Q_EMIT periodFilterChanged();
+    recompute();
+}
+
+QStringList MovementsScreenModel::periodLabels()
+{
+    return {QStringLiteral("Hoy"), QStringLiteral("Ayer"), QStringLiteral("Últimos 7 días"),
+            QStringLiteral("Este mes"), QStringLiteral("Mes anterior")};
+}
+
+namespace {
+
+QString dateText(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+} // namespace
+
+QString MovementsScreenModel::rangeLabel() const
+{
+    if (!m_rangeFrom.isValid())
+        return QStringLiteral("Desde … hasta …");
+    return dateText(m_rangeFrom) + QStringLiteral(" – ") + dateText(m_rangeUntil);
+}
+
+QString MovementsScreenModel::rangeFromText() const
+{
+    return dateText(m_rangeFrom);
+}
+
+QString MovementsScreenModel::rangeUntilText() const
+{
+    return dateText(m_rangeUntil);
+}
+
+QDate MovementsScreenModel::parseDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QString &format : {QStringLiteral("d/M/yyyy"), QStringLiteral("d-M-yyyy"), QStringLiteral("yyyy-M-d")}) {
+        const QDate date = QDate::fromString(trimmed, format);
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+QString MovementsScreenModel::chooseRange(const QString &fromText, const QString &untilText)
+{
+    const QDate from = parseDate(fromText);
+    const QDate until = parseDate(untilText);
+    if (!from.isValid())
+        return QStringLiteral("Escribe la fecha inicial como 12/03/2026");
+    if (!until.isValid())
+        return QStringLiteral("Escribe la fecha final como 12/03/2026");
+    if (until < from)
+        return QStringLiteral("La fecha final es anterior a la inicial");
+    const bool same = m_periodFilter == kRangePeriod && from == m_rangeFrom && until == m_rangeUntil;
+    m_rangeFrom = from;
+    m_rangeUntil = until;
+    if (same)
+        return {};
+    m_periodFilter = kRangePeriod;
+    Q_EMIT periodFilterChanged();
+    recompute();
+    return {};
+}
+
+std::pair<QDateTime, QDateTime> MovementsScreenModel::periodSpan(Period period, const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    switch (period) {
+    case hoy:
+        return {today.startOfDay(), today.addDays(1).startOfDay()};
+    case ayer:
+        return {today.addDays(-1).startOfDay(), today.startOfDay()};
+    case ultimos7:
+        return {today.addDays(-6).startOfDay(), today.addDays(1).startOfDay()};
+    case esteMes:
+        return {firstOfMonth.startOfDay(), firstOfMonth.addMonths(1).startOfDay()};
+    case mesAnterior:
+        return {firstOfMonth.addMonths(-1).startOfDay(), firstOfMonth.startOfDay()};
+    }
+    return {};
+}
+
 QStringList MovementsScreenModel::kindLabels()
 {
     QStringList out;
@@ -166,6 +261,13 @@ MovementFilter MovementsScreenModel::currentFilter() const
     filter.search = m_searchText;
     if (m_kindFilter >= 0)
         filter.group = kAllMovementGroups.at(std::size_t(m_kindFilter));
+    if (m_periodFilter == kRangePeriod) {
+        // Whole days: the last one up to its end.
+        filter.from = m_rangeFrom.startOfDay();
+        filter.until = m_rangeUntil.addDays(1).startOfDay();
+    } else if (m_periodFilter >= 0) {
+        std::tie(filter.from, filter.until) = periodSpan(Period(m_periodFilter), Clock::now());
+    }
     return filter;
 }
 

@@ -4,6 +4,7 @@
 #include "models/inventory_movement.h"
 #include "store/store_history.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -55,7 +56,7 @@ inline constexpr std::array<MovementGroup, 5> kAllMovementGroups{
 }
 
 // What narrows the movement history on the movements screen, and in its export: one area, one
-// employee (the name exactly), one group of kinds and a product-name search. The search is
+// employee (the name exactly), one group of kinds, a range of time and a product-name search. The search is
 // trimmed and lower-cased (full Unicode lower-casing, accents kept) and must occur in the
 // lower-cased product name.
 struct MovementFilter
@@ -64,6 +65,9 @@ struct MovementFilter
     std::optional<QString> employee;
     QString search;
     std::optional<MovementGroup> group;
+    // A range of time: from `from` on, before `until`.
+    std::optional<QDateTime> from;
+    std::optional<QDateTime> until;
 
     // The search as it is compared: set once, not on every movement.
     [[nodiscard]] QString query() const { return search.trimmed().toLower(); }
@@ -76,6 +80,8 @@ struct MovementFilter
         out.area = area;
         out.employee = employee;
         out.search = search;
+        out.from = from;
+        out.until = until;
         if (group) {
             for (const MovementKind kind : kAllMovementKinds) {
                 if (inGroup(kind, *group))
@@ -92,6 +98,8 @@ struct MovementFilter
         if (employee && m.empleado() != *employee)
             return false;
         if (group && !inGroup(m.kind(), *group))
+            return false;
+        if ((from && m.fecha() < *from) || (until && m.fecha() >= *until))
             return false;
         return query.isEmpty() || m.nombre().toLower().contains(query);
     }

@@ -10,6 +10,9 @@ Rectangle {
     property bool selected: false
     property color chipColor: AppTheme.textStrong
 
+    // The chip's focusable surface (where a dialog it opened gives the focus back).
+    readonly property alias control: pressable
+
     signal tapped()
 
     implicitWidth: text.implicitWidth + 28
@@ -29,6 +32,7 @@ Rectangle {
     }
 
     Pressable {
+        id: pressable
         anchors.fill: parent
         cornerRadius: root.radius
         // The chip strip clips at the chip's height; on a selected (filled) chip the ring is white.

@@ -207,6 +207,91 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 0);
     }
 
+    void periodSpans_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("afterLast");
+        const QDateTime march9(QDate(2026, 3, 9), QTime(10, 30));
+        using P = MovementsScreenModel::Period;
+        QTest::newRow("today") << march9 << int(P::hoy) << QDate(2026, 3, 9) << QDate(2026, 3, 10);
+        QTest::newRow("yesterday") << march9 << int(P::ayer) << QDate(2026, 3, 8) << QDate(2026, 3, 9);
+        QTest::newRow("seven days, today included")
+            << march9 << int(P::ultimos7) << QDate(2026, 3, 3) << QDate(2026, 3, 10);
+        QTest::newRow("this month") << march9 << int(P::esteMes) << QDate(2026, 3, 1) << QDate(2026, 4, 1);
+        QTest::newRow("last month") << march9 << int(P::mesAnterior) << QDate(2026, 2, 1) << QDate(2026, 3, 1);
+        QTest::newRow("last month across the year")
+            << QDateTime(QDate(2026, 1, 1), QTime(0, 0)) << int(P::mesAnterior) << QDate(2025, 12, 1)
+            << QDate(2026, 1, 1);
+        QTest::newRow("yesterday at midnight")
+            << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << int(P::ayer) << QDate(2026, 2, 28) << QDate(2026, 3, 1);
+    }
+    void periodSpans()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, period);
+        QFETCH(QDate, first);
+        QFETCH(QDate, afterLast);
+        const auto [from, until] = MovementsScreenModel::periodSpan(MovementsScreenModel::Period(period), now);
+        QCOMPARE(from, first.startOfDay());
+        QCOMPARE(until, afterLast.startOfDay());
+    }
+
+    void chosenDates_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("until");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("one day") << u"7/3/2026"_s << u"07/03/2026"_s << QString();
+        QTest::newRow("as the date is written") << u"2026-03-05"_s << u" 2026-03-07 "_s << QString();
+        QTest::newRow("no first date") << u""_s << u"07/03/2026"_s << u"Escribe la fecha inicial como 12/03/2026"_s;
+        QTest::newRow("not a day") << u"05/03/2026"_s << u"31/02/2026"_s
+                                   << u"Escribe la fecha final como 12/03/2026"_s;
+        QTest::newRow("words") << u"ayer"_s << u"hoy"_s << u"Escribe la fecha inicial como 12/03/2026"_s;
+        QTest::newRow("backwards") << u"07/03/2026"_s << u"05/03/2026"_s
+                                   << u"La fecha final es anterior a la inicial"_s;
+    }
+    // Whole days, the last one up to its very end; what cannot be read changes nothing.
+    void chosenDates()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, until);
+        QFETCH(QString, problem);
+        Fixture f(m_auth.get());
+        f.model.setPeriodFilter(int(MovementsScreenModel::Period::hoy));
+        const QList<Row> before = movementRows(f.model);
+        QCOMPARE(f.model.chooseRange(from, until), problem);
+        if (!problem.isEmpty()) {
+            QCOMPARE(f.model.periodFilter(), int(MovementsScreenModel::Period::hoy));
+            QCOMPARE(movementRows(f.model).size(), before.size());
+            return;
+        }
+        QCOMPARE(f.model.periodFilter(), MovementsScreenModel::kRangePeriod);
+        const QDate first = MovementsScreenModel::parseDate(from);
+        const QDate last = MovementsScreenModel::parseDate(until);
+        // The range's edges: the last instant of the last day is in, the first of the next is not.
+        InventoryItem *item = f.repository.itemsForSede(InventorySede::quintalva).first();
+        Clock::setNowForTesting(QDateTime(last, QTime(23, 59, 59, 999)));
+        QVERIFY(f.repository.registerMovement(item, std::nullopt, item->salidas() + 1, u"al cierre"_s, u"velmiro"_s));
+        Clock::setNowForTesting(last.addDays(1).startOfDay());
+        QVERIFY(f.repository.registerMovement(item, std::nullopt, item->salidas() + 1, u"al día siguiente"_s,
+                                              u"velmiro"_s));
+        Clock::setNowForTesting(kNow);
+        f.model.setSearchText(item->nombre());
+        qsizetype expected = 0;
+        for (const InventoryMovement *m : f.repository.movementsForSede(InventorySede::quintalva)) {
+            if (m->nombre().toLower().contains(item->nombre().toLower()) && m->fecha() >= first.startOfDay()
+                && m->fecha() < last.addDays(1).startOfDay())
+                ++expected;
+        }
+        const QList<Row> rows = movementRows(f.model);
+        QCOMPARE(rows.size(), expected);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first().nombre, item->nombre());
+        QCOMPARE(rows.first().time, u"23:59"_s);
+    }
+
     void employeeChipsSortCapitalsFirst()
     {
         Fixture f(m_auth.get());

@@ -117,6 +117,64 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // A span of time narrows the list: a preset chip, then two dates typed in the dialog (by
+    // keyboard, a wrong date answered in place), and back to the whole history.
+    void aSpanOfTimeNarrowsTheList()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn("velmiro", AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kMovementsTab));
+        QVERIFY(h.find("movementsPeriodAll")->property("selected").toBool());
+        QCOMPARE(texts(h, "movementsDay").value(0), QStringLiteral("Hoy"));
+
+        QVERIFY(tapChip(h, "movementsPeriod1")); // "Ayer"
+        QCOMPARE(texts(h, "movementsDay"), QStringList{QStringLiteral("Ayer")});
+        QVERIFY(!h.find("movementsPeriodAll")->property("selected").toBool());
+
+        // Two dates by keyboard: the chip is reached with Tab, Enter opens the dialog.
+        QVERIFY(h.reveal("movementsPeriodRange"));
+        QVERIFY(h.tabTo("movementsPeriodRange"));
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(h.isShown("movementsRangeDialog"));
+        QVERIFY(h.focusIsIn(h.find("movementsRangeFrom")));
+        h.keys("5/3/2026");
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.focusIsIn(h.find("movementsRangeUntil")));
+        h.keys("31/02/2026");
+        h.pressKey(Qt::Key_Return);
+        // Not a date: said under the field, the dialog stays with what was typed.
+        QVERIFY(h.isShown("movementsRangeDialog"));
+        QCOMPARE(h.find("movementsRangeUntil")->property("errorText").toString(),
+                 QStringLiteral("Escribe la fecha final como 12/03/2026"));
+        h.clear(h.find("movementsRangeUntil"));
+        h.keys("07/03/2026");
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!h.isShown("movementsRangeDialog"));
+        QTRY_VERIFY(h.focusIsIn(h.find("movementsPeriodRange")));
+        QCOMPARE(h.find("movementsPeriodRange")->property("label").toString(),
+                 QStringLiteral("05/03/2026 – 07/03/2026"));
+        QVERIFY(h.find("movementsPeriodRange")->property("selected").toBool());
+        const QStringList days = texts(h, "movementsDay");
+        QVERIFY(!days.isEmpty());
+        for (const QString &day : days)
+            QVERIFY2(day == u"5 de marzo" || day == u"6 de marzo" || day == u"7 de marzo", qPrintable(day));
+
+        // Escape closes the dialog with nothing changed.
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(h.isShown("movementsRangeDialog"));
+        QCOMPARE(h.find("movementsRangeFrom")->property("text").toString(), QStringLiteral("05/03/2026"));
+        h.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!h.isShown("movementsRangeDialog"));
+        QCOMPARE(texts(h, "movementsDay"), days);
+        h.resize(420, 760);
+        h.screenshot("movements-range-narrow");
+
+        QVERIFY(tapChip(h, "movementsPeriodAll"));
+        QCOMPARE(texts(h, "movementsDay").value(0), QStringLiteral("Hoy"));
+        QVERIFY(h.find("movementsPeriodAll")->property("selected").toBool());
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     void aSavedCountShowsAtOnceOnTheHiddenTab()
     {
         AppHarness h;
