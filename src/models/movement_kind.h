@@ -17,13 +17,15 @@ enum class MovementKind {
     trasladoEnviado,
     trasladoRecibido,
     anulacion,
+    ajusteConteo,  // a physical count's difference, applied
+    cierrePeriodo, // a period closed: the product starts the next one at its stock
 };
 
-inline constexpr std::array<MovementKind, 10> kAllMovementKinds{
+inline constexpr std::array<MovementKind, 12> kAllMovementKinds{
     MovementKind::conteo,          MovementKind::altaProducto,     MovementKind::pedidoEntregado,
     MovementKind::correccion,      MovementKind::entradaProveedor, MovementKind::uso,
     MovementKind::merma,           MovementKind::trasladoEnviado,  MovementKind::trasladoRecibido,
-    MovementKind::anulacion,
+    MovementKind::anulacion,       MovementKind::ajusteConteo,     MovementKind::cierrePeriodo,
 };
 
 [[nodiscard]] inline QString label(MovementKind kind)
@@ -49,6 +51,10 @@ inline constexpr std::array<MovementKind, 10> kAllMovementKinds{
         return QStringLiteral("Traslado recibido");
     case MovementKind::anulacion:
         return QStringLiteral("Anulación");
+    case MovementKind::ajusteConteo:
+        return QStringLiteral("Ajuste de conteo");
+    case MovementKind::cierrePeriodo:
+        return QStringLiteral("Cierre de periodo");
     }
     return {};
 }

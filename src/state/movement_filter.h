@@ -11,8 +11,9 @@
 #include <optional>
 
 // The kinds of movement the movements screen gathers under one chip. A received transfer is
-// stock that came in and a transfer too, so it is under both; a correction of a product is the
-// office's revision of its figures, with the counts; an undo is under none of them (the
+// stock that came in and a transfer too, so it is under both; a correction of a product, a
+// physical count's adjustment and a period's close are revisions of its figures, with the
+// counts; an undo is under none of them (the
 // movement it takes back shows that it was undone).
 enum class MovementGroup { conteos, entradas, usosYMermas, pedidos, traslados };
 
@@ -41,7 +42,8 @@ inline constexpr std::array<MovementGroup, 5> kAllMovementGroups{
 {
     switch (group) {
     case MovementGroup::conteos:
-        return kind == MovementKind::conteo || kind == MovementKind::correccion;
+        return kind == MovementKind::conteo || kind == MovementKind::correccion
+            || kind == MovementKind::ajusteConteo || kind == MovementKind::cierrePeriodo;
     case MovementGroup::entradas:
         return kind == MovementKind::altaProducto || kind == MovementKind::entradaProveedor
             || kind == MovementKind::trasladoRecibido;
