@@ -86,6 +86,7 @@ private:
     void setVersion(qint64 v) { m_version = v; }
     void setPrecioUnitario(std::optional<double> v) { m_precioUnitario = v; }
     void setRetirado(bool v) { m_retirado = v; }
+    void setInventarioInicial(double v) { m_inventarioInicial = v; }
     // Takes `other`'s description and figures (everything but the id, area and branch).
     void takeFrom(const InventoryItem &other);
 

@@ -6,6 +6,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/stock_period.h"
 #include "models/unit_conversion.h"
 #include "models/user_role.h"
 #include "state/ingredient_matcher.h"
@@ -362,6 +363,22 @@ public:
     // "faltaron 200 GR" for a line received short; empty otherwise.
     [[nodiscard]] static QString shortText(const TransferLine &line);
 
+    // --- periods (administrators close them) ---
+    // The branch's closed periods, oldest first (their lines are asked of periodFigures()).
+    [[nodiscard]] QList<StockPeriod> closedPeriods(InventorySede sede) const;
+    // Every product's figures (retired ones too, in catalogue order) over the branch's closed
+    // period `numero`, or with 0 over the open period so far (from the last close until now,
+    // ending at each product's stock now). Nothing when there is no such period or the store
+    // could not be read.
+    [[nodiscard]] std::optional<StockPeriod> periodFigures(InventorySede sede, int numero);
+    // Closes the branch's open period in one write: the period is recorded as periodFigures(sede,
+    // 0) gives it now, and every product of the branch starts the next one with its stock as
+    // `inventarioInicial` and entries and outputs at 0, each with a movement of kind
+    // cierrePeriodo. An administrator's, at the branch. Refused, with nothing changed: for a
+    // user (notPermitted), and with a store when another terminal closed it first (periodClosed)
+    // or changed a product of the branch meanwhile (changedByOther); either is read back.
+    bool closePeriod(InventorySede sede, UserRole role, const QString &empleado);
+
     // --- menu and orders ---
     // Every dish, offered or not, in menu order.
     [[nodiscard]] QList<const Dish *> menu() const;
@@ -530,6 +547,12 @@ private:
     std::array<QHash<QString, std::optional<int>>, 2> m_links;
     void takeLinks(const std::vector<IngredientLink> &links);
     std::vector<StockTransfer> m_transfers; // by id
+    // The closed periods by branch and number; lines are held once read (or closed here).
+    std::vector<StockPeriod> m_periods;
+    void takePeriods(std::vector<StockPeriod> periods);
+    // What each kind of movement of the branch added to each product after number `afterSeq`
+    // (up to `upToSeq`), by product id.
+    [[nodiscard]] std::optional<QHash<int, KindSums>> kindSums(InventorySede sede, qint64 afterSeq, qint64 upToSeq);
     int m_nextTransferId = 1;
     void takeTransfers(std::vector<StockTransfer> transfers);
 

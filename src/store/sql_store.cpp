@@ -398,3 +398,30 @@ SqlStore::Failure SqlStore::cancelTransfer(const StockTransfer &cancelled, const
     return rememberUnanswered(
         answered([&] { return m_writer->cancelTransfer(cancelled, salidas, movements, written); }), movements);
 }
+
+SqlStore::Failure SqlStore::closePeriod(const StockPeriod &period, const std::vector<StoreFigureChange> &versions,
+                                        const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    Failure failed;
+    (void)m_executor->run([&] {
+        failed = m_writer->closePeriod(period, versions, movements, written);
+        afterRun();
+    }, StoreExecutor::Wait::whole);
+    return failed;
+}
+
+SqlStore::Failure SqlStore::readPeriodLines(StockPeriod *period)
+{
+    return answered([&] { return StoreReader(*m_db).readPeriodLines(period); });
+}
+
+SqlStore::Failure SqlStore::readKindSums(InventorySede sede, qint64 afterSeq, std::optional<qint64> upToSeq,
+                                         QHash<int, KindSums> *out)
+{
+    Failure failed;
+    (void)m_executor->run([&] {
+        failed = StoreReader(*m_db).readKindSums(sede, afterSeq, upToSeq, out);
+        afterRun();
+    }, StoreExecutor::Wait::whole);
+    return failed;
+}

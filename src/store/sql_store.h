@@ -153,6 +153,17 @@ public:
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written);
 
+    // A period closed (see StoreWriter::closePeriod). It writes a row per product and takes
+    // longer than a save is waited for: it is waited for whole.
+    [[nodiscard]] Failure closePeriod(const StockPeriod &period, const std::vector<StoreFigureChange> &versions,
+                                      const std::vector<const InventoryMovement *> &movements, Written *written);
+    // A closed period's lines (see StoreReader::readPeriodLines).
+    [[nodiscard]] Failure readPeriodLines(StockPeriod *period);
+    // What each kind of movement added to each product of a branch (see StoreReader::readKindSums);
+    // over a long period this reads many rows: it is waited for whole.
+    [[nodiscard]] Failure readKindSums(InventorySede sede, qint64 afterSeq, std::optional<qint64> upToSeq,
+                                       QHash<int, KindSums> *out);
+
     // Transfers of stock between the branches (see StoreWriter): sent, received, undone.
     [[nodiscard]] Failure sendTransfer(const StockTransfer &transfer, const std::vector<StoreFigureChange> &salidas,
                                        const std::vector<const InventoryMovement *> &movements, Written *written);

@@ -79,6 +79,8 @@ QString StoreError::message() const
         return QStringLiteral("el pedido no existe");
     case Kind::transferClosed:
         return QStringLiteral("el traslado ya fue recibido o anulado");
+    case Kind::periodClosed:
+        return QStringLiteral("otro administrador ya cerró este periodo");
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:

@@ -17,6 +17,7 @@ struct StoreError
         orderCancelled, // the order was cancelled meanwhile
         orderMissing,   // there is no such order (or it is in no known state)
         transferClosed, // the transfer was received or undone meanwhile (or there is none)
+        periodClosed,   // another terminal closed the branch's period meanwhile
 
         // Refused before anything was written.
         notPermitted,  // the change is an administrator's, and the caller is not one

@@ -58,6 +58,7 @@ StoreError badRow(const char *table)
     return {StoreError::Kind::badRow, QLatin1String(table), {}};
 }
 
+
 } // namespace
 
 StoreReader::StoreReader(StoreConnection &db)
@@ -79,6 +80,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::op
     if (auto failed = readLinks(read))
         return failed;
     if (auto failed = readTransfers(read))
+        return failed;
+    if (auto failed = readPeriods(read))
         return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
@@ -114,6 +117,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readLinks(read))
         return failed;
     if (auto failed = readTransfers(read))
+        return failed;
+    if (auto failed = readPeriods(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -604,5 +609,112 @@ std::optional<StoreError> StoreReader::readOrders(
         return failed;
     read.lastOrderId = q.next() ? q.value(0).toInt() : 0;
     q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readPeriods(StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT sede, numero, desde, hasta, desde_seq, hasta_seq, cerrado_por"
+                                              " FROM periods ORDER BY sede, numero"),
+                               {}, &q))
+        return failed;
+    while (q.next()) {
+        StockPeriod period;
+        if (!enumOf(q.value(0), kAllSedes, &period.sede))
+            return badRow("periods");
+        period.numero = q.value(1).toInt();
+        if (!q.value(2).isNull())
+            period.desde = timeOf(q.value(2));
+        period.hasta = timeOf(q.value(3));
+        period.desdeSeq = q.value(4).toLongLong();
+        period.hastaSeq = q.value(5).toLongLong();
+        period.cerradoPor = q.value(6).toString();
+        read.periods.push_back(std::move(period));
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readPeriodLines(StockPeriod *out)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT item_id, nombre, categoria, area, unidad, inicial, entradas,"
+                                              " salidas, final, precio FROM period_lines WHERE sede = ? AND numero = ?"
+                                              " ORDER BY pos"),
+                               {int(out->sede), out->numero}, &q))
+        return failed;
+    std::vector<PeriodLine> lines;
+    QHash<int, std::size_t> byItem;
+    while (q.next()) {
+        PeriodLine line;
+        line.itemId = q.value(0).toInt();
+        line.nombre = q.value(1).toString();
+        line.categoria = q.value(2).toString();
+        if (!enumOf(q.value(3), kAllAreas, &line.area))
+            return badRow("period_lines");
+        line.unidad = q.value(4).toString();
+        line.inicial = q.value(5).toDouble();
+        line.entradas = q.value(6).toDouble();
+        line.salidas = q.value(7).toDouble();
+        line.final = q.value(8).toDouble();
+        if (!q.value(9).isNull())
+            line.precio = q.value(9).toDouble();
+        byItem.insert(line.itemId, lines.size());
+        lines.push_back(std::move(line));
+    }
+    q.finish();
+    if (auto failed = m_db.run(QStringLiteral("SELECT item_id, tipo, entradas, salidas FROM period_kinds"
+                                              " WHERE sede = ? AND numero = ?"),
+                               {int(out->sede), out->numero}, &q))
+        return failed;
+    while (q.next()) {
+        MovementKind kind{};
+        const auto at = byItem.constFind(q.value(0).toInt());
+        if (!enumOf(q.value(1), kAllMovementKinds, &kind) || at == byItem.cend())
+            return badRow("period_kinds");
+        lines[*at].porTipo.entradas.at(std::size_t(kind)) = q.value(2).toDouble();
+        lines[*at].porTipo.salidas.at(std::size_t(kind)) = q.value(3).toDouble();
+    }
+    q.finish();
+    out->lineas = std::move(lines);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readKindSums(InventorySede sede, qint64 afterSeq, std::optional<qint64> upToSeq,
+                                                   QHash<int, KindSums> *out)
+{
+    // An undo is summed under the kind of the movement it takes back.
+    QString statement = QStringLiteral("SELECT m.item_id, m.tipo, o.tipo, SUM(m.entradas), SUM(m.salidas)"
+                                       " FROM movements m LEFT JOIN movements o ON o.seq = m.anula"
+                                       " WHERE m.sede = ? AND m.seq > ?");
+    QVariantList values{int(sede), afterSeq};
+    if (upToSeq) {
+        statement += QStringLiteral(" AND m.seq <= ?");
+        values << *upToSeq;
+    }
+    statement += QStringLiteral(" GROUP BY m.item_id, m.tipo, o.tipo");
+    QSqlQuery q;
+    if (auto failed = m_db.run(statement, values, &q))
+        return failed;
+    QHash<int, KindSums> sums;
+    while (q.next()) {
+        MovementKind kind{};
+        if (!enumOf(q.value(1), kAllMovementKinds, &kind))
+            return badRow("movements");
+        // An undo that names no movement takes a transfer in transit back.
+        if (kind == MovementKind::anulacion && q.value(2).isNull())
+            kind = MovementKind::trasladoEnviado;
+        else if (kind == MovementKind::anulacion && !enumOf(q.value(2), kAllMovementKinds, &kind))
+            return badRow("movements");
+        const std::optional<std::size_t> at = summedKind(kind);
+        if (!at)
+            continue;
+        KindSums &of = sums[q.value(0).toInt()];
+        of.entradas.at(*at) += q.value(3).toDouble();
+        of.salidas.at(*at) += q.value(4).toDouble();
+    }
+    q.finish();
+    *out = std::move(sums);
     return std::nullopt;
 }

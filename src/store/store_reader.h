@@ -5,6 +5,7 @@
 #include "store/store_history.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -53,7 +54,16 @@ public:
     [[nodiscard]] std::optional<StoreError> readHistoryNames(InventorySede sede, QStringList *out);
     [[nodiscard]] std::optional<StoreError> readHistoryEmployees(InventorySede sede, QStringList *out);
 
+    // A closed period's lines (*out's lineas), in catalogue order.
+    [[nodiscard]] std::optional<StoreError> readPeriodLines(StockPeriod *out);
+    // What each kind of movement of a branch added to each product's totals after `afterSeq`
+    // (and up to `upToSeq` when given), by product id; an undo counts against the kind it undid.
+    [[nodiscard]] std::optional<StoreError> readKindSums(InventorySede sede, qint64 afterSeq,
+                                                         std::optional<qint64> upToSeq, QHash<int, KindSums> *out);
+
 private:
+    // Every closed period, without lines.
+    std::optional<StoreError> readPeriods(StoreContents &read);
     // Every item, or only those changed after a point of the history.
     std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq);
     std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read);

@@ -187,6 +187,22 @@ const SchemaStep kSteps[] = {
          "CREATE INDEX IF NOT EXISTS history_wastes ON movements (seq) WHERE tipo = 6",
          "CREATE INDEX IF NOT EXISTS history_undone ON movements (anula) WHERE anula IS NOT NULL",
      }},
+    // The closed periods of each branch (numbered from 1; a second close of the same number is
+    // refused by the key), each product's figures over it, and what each kind of movement
+    // added to them (only the kinds that added something).
+    {12,
+     {
+         "CREATE TABLE IF NOT EXISTS periods (sede INTEGER NOT NULL, numero INTEGER NOT NULL, desde BIGINT,"
+         " hasta BIGINT NOT NULL, desde_seq BIGINT NOT NULL, hasta_seq BIGINT NOT NULL, cerrado_por TEXT NOT NULL,"
+         " PRIMARY KEY (sede, numero))",
+         "CREATE TABLE IF NOT EXISTS period_lines (sede INTEGER NOT NULL, numero INTEGER NOT NULL,"
+         " pos INTEGER NOT NULL, item_id INTEGER NOT NULL, nombre TEXT NOT NULL, categoria TEXT NOT NULL,"
+         " area INTEGER NOT NULL, unidad TEXT NOT NULL, inicial %REAL% NOT NULL, entradas %REAL% NOT NULL,"
+         " salidas %REAL% NOT NULL, final %REAL% NOT NULL, precio %REAL%, PRIMARY KEY (sede, numero, pos))",
+         "CREATE TABLE IF NOT EXISTS period_kinds (sede INTEGER NOT NULL, numero INTEGER NOT NULL,"
+         " item_id INTEGER NOT NULL, tipo INTEGER NOT NULL, entradas %REAL% NOT NULL, salidas %REAL% NOT NULL,"
+         " PRIMARY KEY (sede, numero, item_id, tipo))",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 

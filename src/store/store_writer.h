@@ -87,6 +87,14 @@ public:
                                                          const std::vector<StoreFigureChange> &salidas,
                                                          const std::vector<const InventoryMovement *> &movements,
                                                          StoreWritten *written);
+    // A period closed: its record and lines, every product of the branch starting the next one
+    // at its stock (inicial = the line's final, entries and outputs at 0) while still at the
+    // version read, and the movements that say so. Refused with periodClosed when the branch's
+    // period of that number was closed meanwhile, changedByOther when a product moved.
+    [[nodiscard]] std::optional<StoreError> closePeriod(const StockPeriod &period,
+                                                        const std::vector<StoreFigureChange> &versions,
+                                                        const std::vector<const InventoryMovement *> &movements,
+                                                        StoreWritten *written);
     // A transfer in transit received as `received` holds it (each line's quantity received and
     // product): refused with transferClosed when it is no longer in transit. The products made
     // for it (`newItems`, numbered from the first free id: written->id is the first, and the
