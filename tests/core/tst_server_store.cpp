@@ -380,6 +380,8 @@ private Q_SLOTS:
                                       " GRANT SELECT, INSERT, DELETE ON product_equivalences, ingredient_links"
                                       " TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, UPDATE ON transfers, transfer_lines"
+                                      " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT ON periods, period_lines, period_kinds"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));
