@@ -7,3 +7,9 @@
 // before now, every day's orders delivered but for a few of today's. Written straight into
 // the file in one transaction. Returns an empty text, or why it failed.
 QString makeYearStore(const QString &path, int years = 1);
+
+// The same years of work on the PostgreSQL base at `uri` (a postgresql:// address, the base
+// empty): the program makes and seeds it, then the older movements and the orders are written
+// by the server itself, one statement each, with choices taken from each row's number (the same
+// base every time). Returns an empty text, or why it failed.
+QString makeYearBase(const QString &uri, int years = 1);
