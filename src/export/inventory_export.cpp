@@ -1,6 +1,7 @@
 #include "export/inventory_export.h"
 
 #include "export/csv_writer.h"
+#include "export/xlsx_sheet.h"
 #include "state/inventory_repository.h"
 
 #include <QHash>
@@ -54,7 +55,8 @@ QString dateTimeText(const QDate &d, const QTime &t)
 class LocalClock
 {
 public:
-    QString text(const QDateTime &when)
+    // The local wall date and time of `when`.
+    QDateTime wall(const QDateTime &when)
     {
         constexpr qint64 kHour = 3600 * 1000;
         const qint64 ms = when.toMSecsSinceEpoch();
@@ -65,18 +67,116 @@ public:
             const int last = QDateTime::fromMSecsSinceEpoch(hour * kHour + kHour - 1).offsetFromUtc();
             offset = m_offsets.insert(hour, first == last ? first : kVaries);
         }
-        if (*offset == kVaries) {
-            const QDateTime local = when.toLocalTime();
-            return dateTimeText(local.date(), local.time());
-        }
-        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ms + qint64(*offset) * 1000, Qt::UTC);
-        return dateTimeText(wall.date(), wall.time());
+        if (*offset == kVaries)
+            return when.toLocalTime();
+        return QDateTime::fromMSecsSinceEpoch(ms + qint64(*offset) * 1000, Qt::UTC);
     }
 
 private:
     static constexpr int kVaries = std::numeric_limits<int>::min();
     QHash<qint64, int> m_offsets;
 };
+
+// The cells of a CSV file, as the rows below make them; a time is its text.
+class CsvCells
+{
+public:
+    CsvCells(QIODevice &device, const QStringList &names)
+        : m_csv(device)
+    {
+        header(m_csv, names);
+    }
+    void text(const QString &value) { m_csv.text(value); }
+    void number(std::optional<double> value) { m_csv.number(value); }
+    void dateTime(const QDate &date, const QTime &time) { m_csv.text(dateTimeText(date, time)); }
+    void endRow() { m_csv.endRow(); }
+    [[nodiscard]] bool failed() const { return m_csv.failed(); }
+    bool finish(QIODevice &) { return m_csv.flush(); }
+
+private:
+    CsvWriter m_csv;
+};
+
+// The rows of the movement export onto `cells` (CsvCells or XlsxSheet, its header written):
+// every movement of the branch that passes `filter`, newest first. The number written, or
+// nullopt when the history could not be read.
+template <typename Cells>
+std::optional<qsizetype> movementRows(InventoryRepository &repository, InventorySede sede,
+                                      const MovementFilter &filter, Cells &cells)
+{
+    const QString sedeText = label(sede);
+    const HistoryQuery query = filter.historyQuery(sede);
+    // For a movement that did not record the stock it left: the number of its product's newest
+    // movement, asked once per product (the stock now is what that one left).
+    QHash<int, qint64> newestOf;
+    const auto isNewestOfItem = [&](const InventoryMovement &m) {
+        auto found = newestOf.find(m.itemId());
+        if (found == newestOf.end()) {
+            HistoryQuery ofItem;
+            ofItem.sede = sede;
+            ofItem.itemId = m.itemId();
+            const auto newest = repository.history(ofItem, std::nullopt, 1);
+            found = newestOf.insert(m.itemId(), newest && !newest->movements.isEmpty()
+                                                    ? newest->movements.first()->numero() : -1);
+        }
+        return *found == m.numero();
+    };
+    LocalClock clock;
+    qsizetype written = 0;
+    // Read a page at a time: a stored history of years is never held whole.
+    constexpr int kPage = 2000;
+    std::optional<qint64> before;
+    for (;;) {
+        const std::optional<InventoryRepository::HistoryRows> page = repository.history(query, before, kPage);
+        if (!page)
+            return std::nullopt;
+        for (const InventoryMovement *m : page->movements) {
+            const QDateTime wall = clock.wall(m->fecha());
+            cells.dateTime(wall.date(), wall.time());
+            cells.text(sedeText);
+            cells.text(label(m->area()));
+            cells.text(m->nombre());
+            cells.text(m->unidad());
+            cells.text(kindOf(*m));
+            cells.number(m->entradas());
+            cells.number(m->salidas());
+            // The stock the movement left as it recorded it; for an older one that did not,
+            // only the product's newest movement says it (the stock now).
+            const InventoryItem *item = m->stockDespues() || !isNewestOfItem(*m) ? nullptr
+                                                                                 : repository.itemById(m->itemId());
+            cells.number(m->stockDespues() ? m->stockDespues()
+                                           : item ? std::optional<double>(item->stockActual()) : std::nullopt);
+            cells.text(m->empleado());
+            cells.text(m->motivo());
+            cells.text(label(m->kind()));
+            cells.endRow();
+            ++written;
+            if (cells.failed())
+                break;
+        }
+        if (cells.failed() || page->movements.size() < kPage)
+            break;
+        before = page->movements.last()->numero();
+    }
+    return written;
+}
+
+template <typename Cells>
+void stockRows(const QList<InventoryItem *> &items, Cells &cells)
+{
+    for (const InventoryItem *item : items) {
+        cells.text(item->nombre());
+        cells.text(item->categoria());
+        cells.text(item->unidad());
+        cells.number(item->minimo());
+        cells.number(item->maximo());
+        cells.number(item->stockActual());
+        cells.text(label(item->status()));
+        cells.number(item->precioUnitario());
+        cells.number(item->valorTotal());
+        cells.endRow();
+    }
+}
 
 } // namespace
 
@@ -115,84 +215,39 @@ QString dateTimeText(const QDateTime &when)
 bool writeMovements(InventoryRepository &repository, InventorySede sede,
                     const MovementFilter &filter, QIODevice &device, qsizetype *rows)
 {
-    CsvWriter csv(device);
-    header(csv, movementHeader());
-
-    const QString sedeText = label(sede);
-    const HistoryQuery query = filter.historyQuery(sede);
-    // For a movement that did not record the stock it left: the number of its product's newest
-    // movement, asked once per product (the stock now is what that one left).
-    QHash<int, qint64> newestOf;
-    const auto isNewestOfItem = [&](const InventoryMovement &m) {
-        auto found = newestOf.find(m.itemId());
-        if (found == newestOf.end()) {
-            HistoryQuery ofItem;
-            ofItem.sede = sede;
-            ofItem.itemId = m.itemId();
-            const auto newest = repository.history(ofItem, std::nullopt, 1);
-            found = newestOf.insert(m.itemId(), newest && !newest->movements.isEmpty()
-                                                    ? newest->movements.first()->numero() : -1);
-        }
-        return *found == m.numero();
-    };
-    LocalClock clock;
-    qsizetype written = 0;
-    // Read a page at a time: a stored history of years is never held whole.
-    constexpr int kPage = 2000;
-    std::optional<qint64> before;
-    for (;;) {
-        const std::optional<InventoryRepository::HistoryRows> page = repository.history(query, before, kPage);
-        if (!page)
-            return false;
-        for (const InventoryMovement *m : page->movements) {
-            csv.text(clock.text(m->fecha()));
-            csv.text(sedeText);
-            csv.text(label(m->area()));
-            csv.text(m->nombre());
-            csv.text(m->unidad());
-            csv.text(kindOf(*m));
-            csv.number(m->entradas());
-            csv.number(m->salidas());
-            // The stock the movement left as it recorded it; for an older one that did not,
-            // only the product's newest movement says it (the stock now).
-            const InventoryItem *item = m->stockDespues() || !isNewestOfItem(*m) ? nullptr
-                                                                                 : repository.itemById(m->itemId());
-            csv.number(m->stockDespues() ? m->stockDespues()
-                                         : item ? std::optional<double>(item->stockActual()) : std::nullopt);
-            csv.text(m->empleado());
-            csv.text(m->motivo());
-            csv.text(label(m->kind()));
-            csv.endRow();
-            ++written;
-            if (csv.failed())
-                break;
-        }
-        if (csv.failed() || page->movements.size() < kPage)
-            break;
-        before = page->movements.last()->numero();
-    }
+    CsvCells csv(device, movementHeader());
+    const std::optional<qsizetype> written = movementRows(repository, sede, filter, csv);
+    if (!written)
+        return false;
     if (rows)
-        *rows = written;
-    return csv.flush();
+        *rows = *written;
+    return csv.finish(device);
+}
+
+bool writeMovementsXlsx(InventoryRepository &repository, InventorySede sede,
+                        const MovementFilter &filter, QIODevice &device, qsizetype *rows)
+{
+    XlsxSheet sheet(QStringLiteral("Movimientos"), movementHeader());
+    const std::optional<qsizetype> written = movementRows(repository, sede, filter, sheet);
+    if (!written)
+        return false;
+    if (rows)
+        *rows = *written;
+    return sheet.finish(device);
 }
 
 bool writeStock(const QList<InventoryItem *> &items, QIODevice &device)
 {
-    CsvWriter csv(device);
-    header(csv, stockHeader());
-    for (const InventoryItem *item : items) {
-        csv.text(item->nombre());
-        csv.text(item->categoria());
-        csv.text(item->unidad());
-        csv.number(item->minimo());
-        csv.number(item->maximo());
-        csv.number(item->stockActual());
-        csv.text(label(item->status()));
-        csv.number(item->precioUnitario());
-        csv.number(item->valorTotal());
-        csv.endRow();
-    }
-    return csv.flush();
+    CsvCells csv(device, stockHeader());
+    stockRows(items, csv);
+    return csv.finish(device);
+}
+
+bool writeStockXlsx(const QList<InventoryItem *> &items, QIODevice &device)
+{
+    XlsxSheet sheet(QStringLiteral("Stock"), stockHeader());
+    stockRows(items, sheet);
+    return sheet.finish(device);
 }
 
 } // namespace InventoryExport

@@ -11,8 +11,9 @@
 class InventoryRepository;
 class QIODevice;
 
-// The CSV files an administrator hands on: the movement history and an area's stock, with the
-// same records and figures as the screens (see CsvWriter for the format).
+// The files an administrator hands on: the movement history and an area's stock, with the same
+// records and figures as the screens, as CSV (see CsvWriter for the format) or as an .xlsx
+// workbook (see XlsxSheet) with the same columns, its figures as numbers and its times as dates.
 namespace InventoryExport {
 
 [[nodiscard]] QStringList movementHeader();
@@ -33,11 +34,17 @@ namespace InventoryExport {
 // (unknown, not 0). The last column is the movement's kind.
 bool writeMovements(InventoryRepository &repository, InventorySede sede,
                     const MovementFilter &filter, QIODevice &device, qsizetype *rows = nullptr);
+// The same rows as an .xlsx workbook: "Fecha y hora" a date cell of the local time, the
+// figures number cells (an unknown stock after an empty cell).
+bool writeMovementsXlsx(InventoryRepository &repository, InventorySede sede,
+                        const MovementFilter &filter, QIODevice &device, qsizetype *rows = nullptr);
 
 // The items as an area list shows them (already filtered and in the list's order), one row
 // each: product, category, unit, minimum, maximum, stock, status, unit price and value (the
 // last two empty for an item without a price).
 bool writeStock(const QList<InventoryItem *> &items, QIODevice &device);
+// The same rows as an .xlsx workbook, the figures number cells.
+bool writeStockXlsx(const QList<InventoryItem *> &items, QIODevice &device);
 
 // Local date and time as the export writes it: "2026-03-09 07:05:00".
 [[nodiscard]] QString dateTimeText(const QDateTime &when);

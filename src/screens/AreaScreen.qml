@@ -54,6 +54,16 @@ Rectangle {
             tooltip: "Exportar CSV"
             onClicked: exportChooser.open(vm.csvFileName())
         }
+        IconButton {
+            id: exportXlsxButton
+            objectName: "areaExportXlsx"
+            visible: AuthState.isAdmin
+            iconName: "table_view"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar Excel (.xlsx)"
+            onClicked: exportXlsxChooser.open(vm.xlsxFileName())
+        }
     }
 
     // Where the area's stock as listed (search and filter applied) goes, as CSV.
@@ -65,6 +75,17 @@ Rectangle {
         nameFilters: ["Archivos CSV (*.csv)"]
         defaultSuffix: "csv"
         onChosen: file => vm.exportCsv(file)
+    }
+
+    // The same as an Excel workbook, its figures as numbers.
+    SaveFileChooser {
+        id: exportXlsxChooser
+        objectName: "areaExportXlsxChooser"
+        opener: exportXlsxButton
+        title: "Exportar stock de " + vm.title + " (Excel)"
+        nameFilters: ["Libros de Excel (*.xlsx)"]
+        defaultSuffix: "xlsx"
+        onChosen: file => vm.exportXlsx(file)
     }
 
     // Where the area's printable count sheet goes, as PDF.

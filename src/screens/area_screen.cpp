@@ -129,6 +129,11 @@ QString AreaScreenModel::csvFileName() const
     return fileName(QStringLiteral("stock"), QStringLiteral(".csv"));
 }
 
+QString AreaScreenModel::xlsxFileName() const
+{
+    return fileName(QStringLiteral("stock"), QStringLiteral(".xlsx"));
+}
+
 QString AreaScreenModel::countSheetFileName() const
 {
     return fileName(QStringLiteral("conteo"), QStringLiteral(".pdf"));
@@ -136,11 +141,21 @@ QString AreaScreenModel::countSheetFileName() const
 
 bool AreaScreenModel::exportCsv(const QUrl &file)
 {
+    return exportStock(file, InventoryExport::writeStock);
+}
+
+bool AreaScreenModel::exportXlsx(const QUrl &file)
+{
+    return exportStock(file, InventoryExport::writeStockXlsx);
+}
+
+bool AreaScreenModel::exportStock(const QUrl &file, bool (*write)(const QList<InventoryItem *> &, QIODevice &))
+{
     if (!repository() || !auth() || !auth()->sede())
         return false;
     const QList<InventoryItem *> items = shownItems();
     if (const auto failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
-            return InventoryExport::writeStock(items, device);
+            return write(items, device);
         })) {
         Q_EMIT messageRequested(ExportFile::failureMessage(*failed));
         return false;

@@ -17,6 +17,8 @@
 // in; the rows come out grouped by category (a heading row, then the group's items), in the
 // order in which each category first occurs. Recomputed from the repository after every
 // notification of either state object.
+class QIODevice;
+
 class AreaScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -61,12 +63,15 @@ public:
     // Writes the shown items as CSV at `file` (replacing it whole or leaving it untouched); the
     // outcome comes as messageRequested(). False when nothing was written.
     Q_INVOKABLE bool exportCsv(const QUrl &file);
+    // The same rows as an .xlsx workbook at `file`, figures as numbers.
+    Q_INVOKABLE bool exportXlsx(const QUrl &file);
     // Writes the area's count sheet (every product of the area, whatever the search and the
     // filter) as a PDF at `file`; the outcome comes as messageRequested().
     Q_INVOKABLE bool exportCountSheet(const QUrl &file);
     // Names for those files: "stock-cocina-quintalva-2026-03-09.csv",
-    // "conteo-cocina-quintalva-2026-03-09.pdf".
+    // "stock-cocina-quintalva-2026-03-09.xlsx", "conteo-cocina-quintalva-2026-03-09.pdf".
     Q_INVOKABLE QString csvFileName() const;
+    Q_INVOKABLE QString xlsxFileName() const;
     Q_INVOKABLE QString countSheetFileName() const;
 
     // Rebuilds the rows from the repository (called on every change).
@@ -82,6 +87,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] QString fileName(const QString &kind, const QString &suffix) const;
+    // Writes the shown items at `file` with `write` (a CSV or an .xlsx export), with its message.
+    bool exportStock(const QUrl &file, bool (*write)(const QList<InventoryItem *> &, QIODevice &));
 
     Area::Value m_area = Area::Cocina;
     QString m_searchText;

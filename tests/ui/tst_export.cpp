@@ -242,6 +242,91 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // "Exportar Excel (.xlsx)" beside "Exportar CSV" on an area list, for administrators: in the
+    // title bar without covering its neighbours, its icon a glyph; by mouse (a name typed without
+    // its suffix gets ".xlsx", the focus back without a ring) and by keyboard (Enter on the
+    // suggested ".xlsx" name, the focus back with its ring), a workbook of the area's products
+    // each time.
+    void areaXlsxExportByKeyboardAndMouse_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1600;
+    }
+    void areaXlsxExportByKeyboardAndMouse()
+    {
+        QFETCH(int, width);
+        AppHarness h;
+        h.resize(width, 800);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kCocinaTab));
+        QQuickItem *button = h.find(u"areaExportXlsx"_s);
+        QVERIFY(button);
+        QVERIFY(h.isShown(u"areaExportXlsx"_s));
+        QCOMPARE(accessibleName(button), u"Exportar Excel (.xlsx)"_s);
+        const QRectF window(QPointF(0, 0), QSizeF(h.window()->size()));
+        const QRectF xlsx = AppHarness::sceneRect(button);
+        QVERIFY(window.contains(xlsx));
+        for (const QString &other : {u"areaExport"_s, u"areaCountSheet"_s, u"areaReceipt"_s})
+            QVERIFY2(!xlsx.intersects(AppHarness::sceneRect(h.find(other))), qPrintable(other));
+        // The icon's name is a ligature of the icon font: one glyph, not the name spelt out.
+        QQuickItem *icon = nullptr;
+        h.walk([&](QQuickItem *item) {
+            if (item->property("text").toString() == u"table_view"_s && button->isAncestorOf(item)) {
+                icon = item;
+                return false;
+            }
+            return true;
+        });
+        QVERIFY(icon);
+        QVERIFY2(icon->property("contentWidth").toReal() <= icon->width() * 1.25,
+                 qPrintable(QString::number(icon->property("contentWidth").toReal())));
+        qsizetype products = 0;
+        for (const InventoryItem *item : h.repository()->itemsForArea(InventorySede::quintalva, InventoryArea::cocina))
+            products += item ? 1 : 0;
+        const QString done = u"%1 productos exportados a %2"_s;
+
+        // By mouse, a name typed without its suffix.
+        QVERIFY(h.click(u"areaExportXlsx"_s));
+        QVERIFY(chooseFile(h, u"areaExportXlsxChooser"_s, m_dir->filePath(u"cocina"_s)));
+        QTRY_COMPARE(h.messageText(), done.arg(products).arg(u"cocina.xlsx"_s));
+        QVERIFY(bytesOf(m_dir->filePath(u"cocina.xlsx"_s)).startsWith("PK\x03\x04"));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(u"cocina"_s)));
+        QTRY_VERIFY(h.focusIsIn(button));
+        QVERIFY(!button->property("visualFocus").toBool());
+        // By keyboard, on the suggested name: away with Tab and back with Shift+Tab.
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(!h.focusIsIn(button));
+        QVERIFY(h.tabTo(u"areaExportXlsx"_s, 60, false));
+        QVERIFY(button->property("visualFocus").toBool());
+        h.pressKey(Qt::Key_Return);
+        QObject *dialog = fileDialog(h, u"areaExportXlsxChooser"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const QString suggested = u"stock-cocina-quintalva-2026-03-09.xlsx"_s;
+        QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), suggested);
+        QCOMPARE(h.text(u"fileNameTextField"_s), suggested);
+        QVERIFY(chooseFile(h, u"areaExportXlsxChooser"_s, m_dir->filePath(suggested)));
+        QTRY_COMPARE(h.messageText(), done.arg(products).arg(suggested));
+        QVERIFY(bytesOf(m_dir->filePath(suggested)).startsWith("PK\x03\x04"));
+        QTRY_VERIFY(h.focusIsIn(button));
+        QVERIFY(button->property("visualFocus").toBool());
+
+        h.screenshot(u"area-xlsx-%1"_s.arg(width));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
+    // On a staff member's area list there is no workbook to export.
+    void areaXlsxExportIsForAdministrators()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"prueba2"_s, AppHarness::userPassword()));
+        QVERIFY(h.openTab(kCocinaTab));
+        QVERIFY(h.isShown(u"areaCountSheet"_s));
+        QVERIFY(!h.isShown(u"areaExportXlsx"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // "Imprimir comanda" by keyboard on the order detail: the ticket goes to lp.
     void printTicketByKeyboard()
     {
