@@ -32,6 +32,26 @@ Rectangle {
             tooltip: "Exportar CSV"
             onClicked: exportChooser.open(vm.exportFileName())
         }
+        IconButton {
+            id: exportXlsxButton
+            objectName: "movementsExportXlsx"
+            iconName: "table_view"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar Excel (.xlsx)"
+            onClicked: exportXlsxChooser.open(vm.xlsxFileName())
+        }
+    }
+
+    // The same as an Excel workbook: figures as numbers, dates as dates.
+    SaveFileChooser {
+        id: exportXlsxChooser
+        objectName: "movementsExportXlsxChooser"
+        opener: exportXlsxButton
+        title: "Exportar movimientos (Excel)"
+        nameFilters: ["Libros de Excel (*.xlsx)"]
+        defaultSuffix: "xlsx"
+        onChosen: file => vm.exportXlsx(file)
     }
 
     // Where the CSV of the movements under the current filters goes.

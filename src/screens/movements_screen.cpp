@@ -280,7 +280,30 @@ QString MovementsScreenModel::exportFileName() const
     return name + QLatin1Char('-') + Clock::now().date().toString(Qt::ISODate) + QStringLiteral(".csv");
 }
 
+QString MovementsScreenModel::xlsxFileName() const
+{
+    QString name = exportFileName();
+    name.chop(4);
+    return name + QStringLiteral(".xlsx");
+}
+
 bool MovementsScreenModel::exportCsv(const QUrl &file)
+{
+    return exportWith(file, [](InventoryRepository &repository, InventorySede sede, const MovementFilter &filter,
+                               QIODevice &device, qsizetype *rows) {
+        return InventoryExport::writeMovements(repository, sede, filter, device, rows);
+    });
+}
+
+bool MovementsScreenModel::exportXlsx(const QUrl &file)
+{
+    return exportWith(file, [](InventoryRepository &repository, InventorySede sede, const MovementFilter &filter,
+                               QIODevice &device, qsizetype *rows) {
+        return InventoryExport::writeMovementsXlsx(repository, sede, filter, device, rows);
+    });
+}
+
+bool MovementsScreenModel::exportWith(const QUrl &file, MovementsWriter write)
 {
     const auto sede = auth() ? auth()->sede() : std::nullopt;
     if (!repository() || !sede)
@@ -288,7 +311,7 @@ bool MovementsScreenModel::exportCsv(const QUrl &file)
     const MovementFilter filter = currentFilter();
     qsizetype rows = 0;
     const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
-        return InventoryExport::writeMovements(*repository(), *sede, filter, device, &rows);
+        return write(*repository(), *sede, filter, device, &rows);
     });
     if (failed) {
         Q_EMIT messageRequested(ExportFile::failureMessage(*failed));

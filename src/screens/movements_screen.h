@@ -105,6 +105,10 @@ public:
     // past what the list shows) as CSV at `file`, replacing it whole or leaving it untouched;
     // the outcome comes as messageRequested(). False when nothing was written.
     Q_INVOKABLE bool exportCsv(const QUrl &file);
+    // The same as an Excel workbook (.xlsx).
+    Q_INVOKABLE bool exportXlsx(const QUrl &file);
+    // Its name: "movimientos-quintalva-2026-03-09.xlsx".
+    Q_INVOKABLE QString xlsxFileName() const;
     // A name for the export file: "movimientos-quintalva-2026-03-09.csv".
     Q_INVOKABLE QString exportFileName() const;
 
@@ -121,6 +125,10 @@ Q_SIGNALS:
 
 private:
     void recompute() override;
+    // Writes the export with `write` (a CSV or an .xlsx writer of InventoryExport).
+    using MovementsWriter = bool (*)(InventoryRepository &, InventorySede, const MovementFilter &, QIODevice &,
+                                     qsizetype *);
+    bool exportWith(const QUrl &file, MovementsWriter write);
 
     QString m_searchText;
     Area::Value m_areaFilter = Area::Todas;

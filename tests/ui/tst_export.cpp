@@ -143,6 +143,32 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // The movements as a workbook follow the span of time shown ("Ayer" here), by mouse.
+    void movementsXlsxFollowsTheSpanShown()
+    {
+        AppHarness h;
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        QVERIFY(h.openTab(kMovementsTab));
+        QVERIFY(h.click(u"movementsPeriod1"_s)); // Ayer
+        QQuickItem *button = h.find(u"movementsExportXlsx"_s);
+        QCOMPARE(accessibleName(button), u"Exportar Excel (.xlsx)"_s);
+        QVERIFY(!AppHarness::sceneRect(button).intersects(AppHarness::sceneRect(h.find(u"movementsExport"_s))));
+        QVERIFY(h.click(u"movementsExportXlsx"_s));
+        QObject *dialog = fileDialog(h, u"movementsExportXlsxChooser"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), u"movimientos-quintalva-2026-03-09.xlsx"_s);
+        QVERIFY(chooseFile(h, u"movementsExportXlsxChooser"_s, m_dir->filePath(u"ayer"_s)));
+        const QDate yesterday = QDate(2026, 3, 8);
+        qsizetype shown = 0;
+        for (const InventoryMovement *m : h.repository()->movementsForSede(InventorySede::quintalva))
+            shown += m->fecha().toLocalTime().date() == yesterday ? 1 : 0;
+        QVERIFY(shown > 0);
+        QTRY_COMPARE(h.messageText(), u"%1 movimientos exportados a ayer.xlsx"_s.arg(shown));
+        QVERIFY(bytesOf(m_dir->filePath(u"ayer.xlsx"_s)).startsWith("PK\x03\x04"));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // An existing file is replaced only after "Reemplazar"; "Volver" leaves it as it was.
     void replacingAFileIsConfirmed()
     {
