@@ -54,10 +54,20 @@ Card {
         }
     }
     function saveEquivalence() {
+        const byKeyboard = equivalenceSave.visualFocus || equivalenceField.activeFocus
+        const held = equivalenceSave.activeFocus || equivalenceField.activeFocus
         const message = root.viewModel ? root.viewModel.addEquivalence(root.index, equivalenceField.text) : ""
         if (message.length > 0) {
             Navigator.showMessage(message)
             equivalenceField.text = ""
+        }
+        // Saved, the line takes its product's unit and the row goes: the focus goes back to the
+        // line's product button rather than staying on a hidden control.
+        if (held && root.equivalencia.length === 0) {
+            if (byKeyboard)
+                Keyboard.focusWithRing(productButton)
+            else
+                productButton.forceActiveFocus(Qt.OtherFocusReason)
         }
     }
 

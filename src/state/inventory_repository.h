@@ -105,8 +105,9 @@ public:
     [[nodiscard]] std::optional<HistoryRows> history(const HistoryQuery &query, std::optional<qint64> before,
                                                      int limit);
     // Gives `done` how many movements the query names up to number `upTo` (nothing when the
-    // store could not be read): at once in memory and on a file; later on a server, where a
-    // count over years would hold the window. `done` is dropped when `context` is gone by then.
+    // store could not be read): at once in memory and on a file of a short history; otherwise
+    // later (see SqlStore::countHistoryLater), as a count over years would hold the window.
+    // `done` is dropped when `context` is gone by then.
     void countHistory(const HistoryQuery &query, qint64 upTo, QObject *context,
                       std::function<void(std::optional<qint64>)> done);
     // The branch's distinct employees in its history, in UTF-16 order (employeesForSede's list,

@@ -12,8 +12,8 @@ class QObject;
 class QThread;
 class StoreDialect;
 
-// Counts of a shared store's history on a connection and a thread of their own: a count over
-// years takes longer than the window may wait for the store's own connection (which must stay
+// Counts of a store's history on a connection and a thread of their own: a count over years
+// takes longer than the window may wait (and on a server the store's own connection must stay
 // free for saves), so it is answered later, when it is done.
 class HistoryCounter
 {

@@ -237,7 +237,9 @@ SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out,
 void SqlStore::countHistoryLater(const HistoryQuery &query, qint64 upToSeq, QObject *context,
                                  std::function<void(std::optional<qint64>)> done)
 {
-    if (!isShared()) {
+    // A file's count over a history this short takes a few milliseconds: at once.
+    constexpr qint64 kCountedAtOnce = 50000;
+    if (!isShared() && upToSeq < kCountedAtOnce) {
         qint64 count = 0;
         const Failure failed = countHistory(query, &count, upToSeq);
         done(failed ? std::nullopt : std::optional<qint64>(count));

@@ -91,9 +91,9 @@ public:
                                       HistoryPage *out);
     [[nodiscard]] Failure countHistory(const HistoryQuery &query, qint64 *out,
                                        std::optional<qint64> upToSeq = std::nullopt);
-    // The same count given to `done`: at once on a file; on a server later, on a connection of
-    // its own (a count over years would hold the window, and the store's connection). `done`
-    // is dropped when `context` is gone by then.
+    // The same count given to `done`: at once on a file of a short history; otherwise later, on
+    // a connection and a thread of its own (a count over years would hold the window, and on a
+    // server the store's connection). `done` is dropped when `context` is gone by then.
     void countHistoryLater(const HistoryQuery &query, qint64 upToSeq, QObject *context,
                            std::function<void(std::optional<qint64>)> done);
     [[nodiscard]] Failure historyEmployees(InventorySede sede, QStringList *out);

@@ -284,7 +284,9 @@ std::optional<StoreError> StoreReader::readHeldMovements(const QDateTime &since,
     q.finish();
     qint64 from = last + 1;
     for (const InventorySede sede : kAllSedes) {
-        if (auto failed = m_db.run(QStringLiteral("SELECT MIN(seq) FROM movements WHERE sede = ? AND fecha >= ?"),
+        // "seq + 0": the smallest number is looked for among the window's rows (by the index on
+        // time), not by walking the branch's numbers from the oldest until one is recent enough.
+        if (auto failed = m_db.run(QStringLiteral("SELECT MIN(seq + 0) FROM movements WHERE sede = ? AND fecha >= ?"),
                                    {int(sede), since.toMSecsSinceEpoch()}, &q))
             return failed;
         if (q.next() && !q.value(0).isNull())
@@ -589,15 +591,29 @@ std::optional<StoreError> StoreReader::readOrders(
     }
     std::sort(orderRows.begin(), orderRows.end(),
               [](const OrderRow &a, const OrderRow &b) { return a.id > b.id; });
-    for (const OrderRow &row : orderRows) {
-        if (auto failed = m_db.run(QStringLiteral("SELECT dish_id, nombre, cantidad, notas FROM"
-                                                  " order_lines WHERE order_id = ? ORDER BY pos"),
-                                   {row.id}, &q))
+    // The lines of many orders at a time: one statement for each few hundred orders, not one
+    // for each (a server is a round trip away).
+    QHash<int, QList<OrderLine>> linesOf;
+    constexpr std::size_t kOrdersAtATime = 500;
+    for (std::size_t from = 0; from < orderRows.size(); from += kOrdersAtATime) {
+        QString marks;
+        QVariantList ids;
+        for (std::size_t i = from; i < std::min(orderRows.size(), from + kOrdersAtATime); ++i) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            ids << orderRows[i].id;
+        }
+        if (auto failed = m_db.run(QStringLiteral("SELECT order_id, dish_id, nombre, cantidad, notas FROM order_lines"
+                                                  " WHERE order_id IN (%1) ORDER BY order_id, pos")
+                                       .arg(marks),
+                                   ids, &q))
             return failed;
-        QList<OrderLine> lines;
         while (q.next())
-            lines.append({q.value(0).toInt(), pool(q.value(1)), q.value(2).toInt(), pool(q.value(3))});
+            linesOf[q.value(0).toInt()].append(
+                {q.value(1).toInt(), pool(q.value(2)), q.value(3).toInt(), pool(q.value(4))});
         q.finish();
+    }
+    for (const OrderRow &row : orderRows) {
+        QList<OrderLine> lines = linesOf.take(row.id);
         auto order = std::make_unique<RestaurantOrder>(row.id, row.mesa, row.sede, std::move(lines),
                                                        row.tomadoPor, timeOf(row.creado));
         order->restoreState(row.status,

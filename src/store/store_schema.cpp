@@ -180,12 +180,13 @@ const SchemaStep kSteps[] = {
      true},
     // The store is read by what is shown: at opening, only the newest days of the history are
     // held, and of the rest only the wastes (the dashboard adds their value up) and which
-    // movements were undone. Each is a small part of the history, found through an index that
-    // holds only it (a waste is kind 6).
+    // movements were undone; of the orders, those in preparation. Each is a small part of its
+    // table, found through an index that holds only it (a waste is kind 6).
     {11,
      {
          "CREATE INDEX IF NOT EXISTS history_wastes ON movements (seq) WHERE tipo = 6",
          "CREATE INDEX IF NOT EXISTS history_undone ON movements (anula) WHERE anula IS NOT NULL",
+         "CREATE INDEX IF NOT EXISTS orders_open ON orders (id) WHERE status = 0",
      }},
     // The closed periods of each branch (numbered from 1; a second close of the same number is
     // refused by the key), each product's figures over it, and what each kind of movement

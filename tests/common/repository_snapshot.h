@@ -53,6 +53,7 @@ inline const char *const kBackToSchemaTwo[] = {
     "DROP INDEX history_by_time",
     "DROP INDEX history_wastes",
     "DROP INDEX history_undone",
+    "DROP INDEX orders_open",
     "DROP TABLE product_equivalences",
     "DROP TABLE ingredient_links",
     "DROP TABLE accounts",

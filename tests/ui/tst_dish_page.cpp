@@ -201,6 +201,9 @@ private Q_SLOTS:
         QTRY_COMPARE(h.messageText(), u"Tortillas de Harina: 1 PAQ = 10 PZA"_s);
         QTRY_VERIFY(!h.isShown(u"dishLineAviso"_s + at));
         QCOMPARE(h.repository()->equivalences(133), (QList<UnitEquivalence>{{1, u"PAQ"_s, 10, u"PZA"_s}}));
+        // The equivalence's row went with it: the focus is on the line's product button, shown.
+        QVERIFY(h.focusIsIn(h.find(u"dishLineProduct"_s + at)));
+        QVERIFY(AppHarness::showsFocus(h.focused()));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
