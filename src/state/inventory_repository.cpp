@@ -493,8 +493,15 @@ QList<const InventoryMovement *> InventoryRepository::movementsForSede(Inventory
 QList<const InventoryMovement *> InventoryRepository::olderFromStore(const HistoryQuery &query)
 {
     QList<const InventoryMovement *> out;
+    if (!m_store || m_heldFrom <= 1)
+        return out;
+    // What is older than the history held never changes: read once per branch or product.
+    const QString key = query.itemId ? QStringLiteral("i%1").arg(*query.itemId)
+                                     : QStringLiteral("s%1").arg(int(query.sede));
+    if (const auto read = m_olderRead.find(key); read != m_olderRead.end())
+        return read->second;
     HistoryPage page;
-    if (!m_store || m_heldFrom <= 1 || m_store->readWholeHistory(query, m_heldFrom, &page))
+    if (m_store->readWholeHistory(query, m_heldFrom, &page))
         return out;
     out.reserve(qsizetype(page.movements.size()));
     for (std::unique_ptr<InventoryMovement> &read : page.movements) {
@@ -503,6 +510,7 @@ QList<const InventoryMovement *> InventoryRepository::olderFromStore(const Histo
             kept = std::move(read);
         out.append(kept.get());
     }
+    m_olderRead.emplace(key, out);
     return out;
 }
 

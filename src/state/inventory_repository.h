@@ -622,6 +622,7 @@ private:
     qint64 m_heldFrom = 0;
     std::vector<std::unique_ptr<InventoryMovement>> m_olderWastes;
     std::unordered_map<qint64, std::unique_ptr<InventoryMovement>> m_readBack;
+    std::unordered_map<QString, QList<const InventoryMovement *>> m_olderRead; // by branch ("s0") or product ("i11")
     // The movements of the part not held that `query` names, newest first, read whole.
     QList<const InventoryMovement *> olderFromStore(const HistoryQuery &query);
 
