@@ -113,5 +113,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.equivalences = std::move(read.equivalences);
     changes.links = std::move(read.links);
     changes.transfers = std::move(read.transfers);
+    changes.counts = std::move(read.counts);
     return changes;
 }

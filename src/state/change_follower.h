@@ -50,6 +50,8 @@ struct ChangeSet
     std::vector<IngredientLink> links;
     // Every transfer of stock between the branches, as the store holds them (by id).
     std::vector<StockTransfer> transfers;
+    // The newest physical count of each branch and area, as the store holds them (by id).
+    std::vector<PhysicalCount> counts;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };

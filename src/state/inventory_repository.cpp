@@ -179,6 +179,7 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     m_equivalences = std::move(contents.equivalences);
     takeLinks(contents.links);
     takeTransfers(std::move(contents.transfers));
+    takeCounts(std::move(contents.counts));
     m_orders = std::move(contents.orders);
     m_deductions = std::move(contents.deductions);
     for (const auto &item : m_items)
@@ -314,6 +315,10 @@ bool InventoryRepository::apply(ChangeSet &changes)
     any = any || m_links != linksHeld;
     if (changes.transfers != m_transfers) {
         takeTransfers(std::move(changes.transfers));
+        any = true;
+    }
+    if (changes.counts != m_counts) {
+        takeCounts(std::move(changes.counts));
         any = true;
     }
 

@@ -398,3 +398,17 @@ SqlStore::Failure SqlStore::cancelTransfer(const StockTransfer &cancelled, const
     return rememberUnanswered(
         answered([&] { return m_writer->cancelTransfer(cancelled, salidas, movements, written); }), movements);
 }
+
+SqlStore::Failure SqlStore::saveCountLine(const PhysicalCount &start, std::optional<int> countId,
+                                          const CountLine &line, Written *written, double *sistema)
+{
+    return answered([&] { return m_writer->saveCountLine(start, countId, line, written, sistema); });
+}
+
+SqlStore::Failure SqlStore::closeCount(const PhysicalCount &closed, const std::vector<StoreFigureChange> &entradas,
+                                       const std::vector<StoreFigureChange> &salidas,
+                                       const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return rememberUnanswered(
+        answered([&] { return m_writer->closeCount(closed, entradas, salidas, movements, written); }), movements);
+}

@@ -6,6 +6,7 @@
 #include "models/inventory_movement.h"
 #include "models/order.h"
 #include "models/order_deduction.h"
+#include "models/physical_count.h"
 #include "models/stock_transfer.h"
 #include "models/unit_conversion.h"
 
@@ -37,6 +38,9 @@ struct StoreContents
     QHash<int, std::vector<OrderDeduction>> deductions;
     // Every transfer of stock between the branches, by id.
     std::vector<StockTransfer> transfers;
+    // The newest physical count of each branch and area (the one in progress, when there is
+    // one), by id.
+    std::vector<PhysicalCount> counts;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};

@@ -79,6 +79,10 @@ QString StoreError::message() const
         return QStringLiteral("el pedido no existe");
     case Kind::transferClosed:
         return QStringLiteral("el traslado ya fue recibido o anulado");
+    case Kind::countApplied:
+        return QStringLiteral("El conteo ya fue aplicado");
+    case Kind::countDiscarded:
+        return QStringLiteral("El conteo ya fue descartado");
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:

@@ -187,6 +187,19 @@ const SchemaStep kSteps[] = {
          "CREATE INDEX IF NOT EXISTS history_wastes ON movements (seq) WHERE tipo = 6",
          "CREATE INDEX IF NOT EXISTS history_undone ON movements (anula) WHERE anula IS NOT NULL",
      }},
+    // The physical counts of an area (state 0 in progress, 1 applied, 2 discarded), at most one
+    // in progress per branch and area, and their lines: what was counted of each product and its
+    // stock in the system when that was typed.
+    {12,
+     {
+         "CREATE TABLE IF NOT EXISTS counts (id INTEGER PRIMARY KEY, sede INTEGER NOT NULL,"
+         " area INTEGER NOT NULL, estado INTEGER NOT NULL, iniciado_por TEXT NOT NULL,"
+         " iniciado_en BIGINT NOT NULL, cerrado_por TEXT NOT NULL, cerrado_en BIGINT)",
+         "CREATE UNIQUE INDEX IF NOT EXISTS counts_in_progress ON counts (sede, area) WHERE estado = 0",
+         "CREATE TABLE IF NOT EXISTS count_lines (count_id INTEGER NOT NULL, item_id INTEGER NOT NULL,"
+         " pos INTEGER NOT NULL, contado %REAL% NOT NULL, sistema %REAL% NOT NULL,"
+         " contado_por TEXT NOT NULL, contado_en BIGINT NOT NULL, PRIMARY KEY (count_id, item_id))",
+     }},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 
