@@ -36,6 +36,14 @@ Rectangle {
             onClicked: Navigator.push("ReceiptScreen")
         }
         IconButton {
+            objectName: "areaPhysicalCount"
+            iconName: "done_all"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Conteo físico"
+            onClicked: Navigator.push("CountScreen", { area: root.area })
+        }
+        IconButton {
             id: countSheetButton
             objectName: "areaCountSheet"
             iconName: "fact_check"
@@ -99,10 +107,30 @@ Rectangle {
         onChosen: file => vm.exportCountSheet(file)
     }
 
+    // A physical count of the area in progress, here or on another terminal.
+    AppText {
+        id: countLine
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
+        objectName: "areaCountLine"
+        anchors.top: bar.bottom
+        anchors.topMargin: 10
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        visible: vm.countLine.length > 0
+        text: vm.countLine
+        color: AppTheme.textStrong
+        font.weight: Font.DemiBold
+        wrapMode: Text.Wrap
+    }
+
     SearchField {
         id: search
         objectName: "areaSearch"
-        anchors.top: bar.bottom
+        anchors.top: countLine.visible ? countLine.bottom : bar.bottom
         anchors.topMargin: 12
         anchors.left: parent.left
         anchors.right: parent.right

@@ -95,6 +95,24 @@ QList<QList<InventoryItem *>> AreaScreenModel::group(const QList<InventoryItem *
     return groups;
 }
 
+QList<QList<InventoryItem *>> AreaScreenModel::sheetOrder(const InventoryRepository &repository,
+                                                         InventorySede sede, InventoryArea area)
+{
+    return group(repository.itemsForArea(sede, area));
+}
+
+QString AreaScreenModel::countLineOf(const InventoryRepository &repository, const PhysicalCount &count)
+{
+    const QList<InventoryItem *> items = repository.itemsForArea(count.sede, count.area);
+    qsizetype counted = 0;
+    for (const InventoryItem *item : items) {
+        if (count.lineOf(item->id()))
+            ++counted;
+    }
+    return QStringLiteral("Conteo en curso: %1 · %2 · %3 de %4")
+        .arg(label(count.area), count.iniciadoPor, TextFormat::count(counted), TextFormat::count(items.size()));
+}
+
 QList<InventoryItem *> AreaScreenModel::shownItems() const
 {
     QList<InventoryItem *> kept;
@@ -171,7 +189,7 @@ bool AreaScreenModel::exportCountSheet(const QUrl &file)
     if (!repository() || !auth() || !auth()->sede())
         return false;
     const InventorySede sede = *auth()->sede();
-    const auto groups = group(repository()->itemsForArea(sede, InventoryArea(m_area)));
+    const auto groups = sheetOrder(*repository(), sede, InventoryArea(m_area));
     const QDateTime now = Clock::now();
     if (const auto failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
             return CountSheet::write(device, sede, InventoryArea(m_area), groups, now);
@@ -207,5 +225,11 @@ void AreaScreenModel::recompute()
     if (count != m_itemCount) {
         m_itemCount = count;
         Q_EMIT noResultsChanged();
+    }
+    const PhysicalCount *open = repository()->countInProgress(*auth()->sede(), InventoryArea(m_area));
+    const QString line = open ? countLineOf(*repository(), *open) : QString();
+    if (line != m_countLine) {
+        m_countLine = line;
+        Q_EMIT countLineChanged();
     }
 }

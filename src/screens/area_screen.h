@@ -33,6 +33,9 @@ class AreaScreenModel : public ScreenModel {
     Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool noResults READ noResults NOTIFY noResultsChanged)
     Q_PROPERTY(int itemCount READ itemCount NOTIFY noResultsChanged)
+    // "Conteo en curso: Cocina · prueba2 · 23 de 159" while a physical count of the area is in
+    // progress (on any terminal); empty otherwise.
+    Q_PROPERTY(QString countLine READ countLine NOTIFY countLineChanged)
 
 public:
     // Roles of `rows`: heading (a category's heading row, or one of its items), categoria (of a
@@ -55,6 +58,14 @@ public:
 
     // Items grouped by category: groups in the order of their first item, items in their order.
     [[nodiscard]] static QList<QList<InventoryItem *>> group(const QList<InventoryItem *> &items);
+    // The branch's area as the count sheet lists it (and a physical count goes through it):
+    // every product of the area, grouped by category.
+    [[nodiscard]] static QList<QList<InventoryItem *>> sheetOrder(const InventoryRepository &repository,
+                                                                  InventorySede sede, InventoryArea area);
+    // The words of countLine for a count of the area: its area, who started it, and how many
+    // of the area's products it holds of how many there are.
+    [[nodiscard]] static QString countLineOf(const InventoryRepository &repository, const PhysicalCount &count);
+    [[nodiscard]] QString countLine() const { return m_countLine; }
 
     // The items the list shows under the current search and filter, in the list's order
     // (category groups in the order of their first item).
@@ -82,6 +93,7 @@ Q_SIGNALS:
     void searchTextChanged();
     void statusFilterChanged();
     void noResultsChanged();
+    void countLineChanged();
     // A result for the window's message bar.
     void messageRequested(const QString &text);
 
@@ -95,4 +107,5 @@ private:
     Stock::Status m_statusFilter = Stock::Todos;
     KeyedRowsModel *m_rows;
     int m_itemCount = 0;
+    QString m_countLine;
 };

@@ -114,5 +114,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.links = std::move(read.links);
     changes.transfers = std::move(read.transfers);
     changes.periods = std::move(read.periods);
+    changes.counts = std::move(read.counts);
     return changes;
 }

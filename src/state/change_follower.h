@@ -52,6 +52,8 @@ struct ChangeSet
     std::vector<StockTransfer> transfers;
     // Every closed period, without lines, as the store holds them.
     std::vector<StockPeriod> periods;
+    // The newest physical count of each branch and area, as the store holds them (by id).
+    std::vector<PhysicalCount> counts;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };

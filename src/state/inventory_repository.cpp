@@ -180,6 +180,7 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     takeLinks(contents.links);
     takeTransfers(std::move(contents.transfers));
     takePeriods(std::move(contents.periods));
+    takeCounts(std::move(contents.counts));
     m_orders = std::move(contents.orders);
     m_deductions = std::move(contents.deductions);
     for (const auto &item : m_items)
@@ -319,6 +320,10 @@ bool InventoryRepository::apply(ChangeSet &changes)
     }
     if (changes.periods.size() != m_periods.size()) {
         takePeriods(std::move(changes.periods));
+        any = true;
+    }
+    if (changes.counts != m_counts) {
+        takeCounts(std::move(changes.counts));
         any = true;
     }
 

@@ -7,6 +7,7 @@
 #include "models/inventory_movement.h"
 #include "models/order.h"
 #include "models/stock_period.h"
+#include "models/physical_count.h"
 #include "models/unit_conversion.h"
 #include "models/user_role.h"
 #include "state/ingredient_matcher.h"
@@ -379,6 +380,67 @@ public:
     // user (notPermitted), and with a store when another terminal closed it first (periodClosed)
     // or changed a product of the branch meanwhile (changedByOther); either is read back.
     bool closePeriod(InventorySede sede, UserRole role, const QString &empleado);
+    // --- physical counts of an area ---
+    // The count in progress of the branch's area, or nullptr.
+    [[nodiscard]] const PhysicalCount *countInProgress(InventorySede sede, InventoryArea area) const;
+    // The count with this id, or nullptr (with a store, the newest of each area are held).
+    [[nodiscard]] const PhysicalCount *countById(int id) const;
+    // Whether a counted figure can be kept: finite, not below 0, at most
+    // TextFormat::kMaxFieldMagnitude.
+    [[nodiscard]] static bool sensibleCount(double contado);
+    // Keeps what was counted of a product (in its unit, as typed), with its stock in the system
+    // at this moment, in the count in progress of its branch and area; anyone may count. Into
+    // count `countId` when it is given (the one the person is typing in), else into the one in
+    // progress, started by `empleado` when there is none. A product counted again keeps the
+    // later figure. The count's id, or nothing when it was refused with nothing changed: a
+    // figure sensibleCount refuses (invalidQuantity), a retired product (retiredProduct), a
+    // count no longer in progress (countApplied, countDiscarded: lastError() says only that).
+    std::optional<int> recordCount(InventoryItem *item, double contado, const QString &empleado,
+                                   std::optional<int> countId = std::nullopt);
+    // A product of a count whose figure differs from its stock in the system when it was
+    // counted: both figures, the difference (counted less system, in the product's unit) and
+    // what it is worth at the product's price (nothing without a price).
+    struct CountDifference
+    {
+        InventoryItem *item = nullptr;
+        double contado = 0;
+        double sistema = 0;
+        double diferencia = 0;
+        std::optional<double> valor;
+    };
+    // What applying a count would do: the differences, the largest in money first (those
+    // without a price after, the largest in units first); how many products were counted
+    // equal to the system; how many of the area's products were not counted (left alone); and
+    // how many counted products are retired since (left alone too).
+    struct CountReview
+    {
+        QList<CountDifference> diferencias;
+        int iguales = 0;
+        int sinContar = 0;
+        int retirados = 0;
+    };
+    [[nodiscard]] CountReview reviewCount(int countId) const;
+    // What applying did: how many products were adjusted, how many were left alone as not
+    // counted, and whether figures another terminal had changed meanwhile were read again
+    // first (the adjustments are relative, so they still hold).
+    struct CountOutcome
+    {
+        int ajustes = 0;
+        int sinContar = 0;
+        bool releido = false;
+    };
+    // Applies a count in progress as one write (an administrator's): each product that differs
+    // takes one movement of kind ajusteConteo of the difference (counted less its stock when it
+    // was counted), added to its entries when positive and to its outputs when negative, so
+    // that its stock is what was counted plus what moved after it was counted; the count is
+    // kept applied, with who and when. Nothing when refused with nothing changed: a role other
+    // than admin (notPermitted), a count no longer in progress (countApplied, countDiscarded:
+    // one of two administrators wins), figures past TextFormat::kMaxFieldMagnitude
+    // (invalidQuantity).
+    std::optional<CountOutcome> applyCount(int countId, UserRole role, const QString &empleado);
+    // Throws a count in progress away (an administrator's); nothing of the stock changes.
+    // Refused as applyCount is.
+    bool discardCount(int countId, UserRole role, const QString &empleado);
 
     // --- menu and orders ---
     // Every dish, offered or not, in menu order.
@@ -556,6 +618,13 @@ private:
     [[nodiscard]] std::optional<QHash<int, KindSums>> kindSums(InventorySede sede, qint64 afterSeq, qint64 upToSeq);
     int m_nextTransferId = 1;
     void takeTransfers(std::vector<StockTransfer> transfers);
+    std::vector<PhysicalCount> m_counts; // by id
+    int m_nextCountId = 1;
+    void takeCounts(std::vector<PhysicalCount> counts);
+    // The count held with this id, or nullptr.
+    PhysicalCount *heldCount(int id);
+    // One attempt at applyCount against the figures held; whether it was written.
+    bool writeCountApplication(const PhysicalCount &count, const QString &empleado, CountOutcome *outcome);
 
     DishList m_menu;
     // What the delivery of each delivered order held took, by order id (see OrderDeduction).

@@ -427,3 +427,17 @@ SqlStore::Failure SqlStore::readKindSums(InventorySede sede, qint64 afterSeq, st
     }, StoreExecutor::Wait::whole);
     return failed;
 }
+
+SqlStore::Failure SqlStore::saveCountLine(const PhysicalCount &start, std::optional<int> countId,
+                                          const CountLine &line, Written *written, double *sistema)
+{
+    return answered([&] { return m_writer->saveCountLine(start, countId, line, written, sistema); });
+}
+
+SqlStore::Failure SqlStore::closeCount(const PhysicalCount &closed, const std::vector<StoreFigureChange> &entradas,
+                                       const std::vector<StoreFigureChange> &salidas,
+                                       const std::vector<const InventoryMovement *> &movements, Written *written)
+{
+    return rememberUnanswered(
+        answered([&] { return m_writer->closeCount(closed, entradas, salidas, movements, written); }), movements);
+}

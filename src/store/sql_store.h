@@ -173,6 +173,13 @@ public:
     [[nodiscard]] Failure cancelTransfer(const StockTransfer &cancelled, const std::vector<StoreFigureChange> &salidas,
                                          const std::vector<const InventoryMovement *> &movements, Written *written);
 
+    // Physical counts of an area (see StoreWriter): a line typed, a count applied or discarded.
+    [[nodiscard]] Failure saveCountLine(const PhysicalCount &start, std::optional<int> countId, const CountLine &line,
+                                        Written *written, double *sistema);
+    [[nodiscard]] Failure closeCount(const PhysicalCount &closed, const std::vector<StoreFigureChange> &entradas,
+                                     const std::vector<StoreFigureChange> &salidas,
+                                     const std::vector<const InventoryMovement *> &movements, Written *written);
+
     // A product's equivalences between units, replacing those it had.
     [[nodiscard]] Failure saveEquivalences(int itemId, const QList<UnitEquivalence> &equivalences);
 

@@ -7,6 +7,7 @@
 #include "models/order.h"
 #include "models/order_deduction.h"
 #include "models/stock_period.h"
+#include "models/physical_count.h"
 #include "models/stock_transfer.h"
 #include "models/unit_conversion.h"
 
@@ -40,6 +41,9 @@ struct StoreContents
     std::vector<StockTransfer> transfers;
     // Every closed period, by branch and number, without its lines (read when asked for).
     std::vector<StockPeriod> periods;
+    // The newest physical count of each branch and area (the one in progress, when there is
+    // one), by id.
+    std::vector<PhysicalCount> counts;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};

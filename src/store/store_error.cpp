@@ -81,6 +81,10 @@ QString StoreError::message() const
         return QStringLiteral("el traslado ya fue recibido o anulado");
     case Kind::periodClosed:
         return QStringLiteral("otro administrador ya cerró este periodo");
+    case Kind::countApplied:
+        return QStringLiteral("El conteo ya fue aplicado");
+    case Kind::countDiscarded:
+        return QStringLiteral("El conteo ya fue descartado");
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:

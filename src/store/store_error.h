@@ -18,6 +18,8 @@ struct StoreError
         orderMissing,   // there is no such order (or it is in no known state)
         transferClosed, // the transfer was received or undone meanwhile (or there is none)
         periodClosed,   // another terminal closed the branch's period meanwhile
+        countApplied,   // the physical count was applied meanwhile (or there is none)
+        countDiscarded, // the physical count was discarded meanwhile
 
         // Refused before anything was written.
         notPermitted,  // the change is an administrator's, and the caller is not one

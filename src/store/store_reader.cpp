@@ -83,6 +83,8 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::op
         return failed;
     if (auto failed = readPeriods(read))
         return failed;
+    if (auto failed = readCounts(read))
+        return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
     std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
@@ -119,6 +121,8 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readTransfers(read))
         return failed;
     if (auto failed = readPeriods(read))
+        return failed;
+    if (auto failed = readCounts(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -647,6 +651,54 @@ std::optional<StoreError> StoreReader::readPeriods(StoreContents &read)
         period.hastaSeq = q.value(5).toLongLong();
         period.cerradoPor = q.value(6).toString();
         read.periods.push_back(std::move(period));
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readCounts(StoreContents &read)
+{
+    static constexpr std::array<CountState, 3> kStates{CountState::enCurso, CountState::aplicado,
+                                                       CountState::descartado};
+    const QString newest = QStringLiteral("SELECT MAX(id) FROM counts GROUP BY sede, area");
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT id, sede, area, estado, iniciado_por, iniciado_en, cerrado_por,"
+                                              " cerrado_en FROM counts WHERE id IN (%1) ORDER BY id")
+                                   .arg(newest),
+                               {}, &q))
+        return failed;
+    QHash<int, std::size_t> byId;
+    while (q.next()) {
+        PhysicalCount count;
+        count.id = q.value(0).toInt();
+        if (!enumOf(q.value(1), kAllSedes, &count.sede) || !enumOf(q.value(2), kAllAreas, &count.area)
+            || !enumOf(q.value(3), kStates, &count.estado))
+            return badRow("counts");
+        count.iniciadoPor = q.value(4).toString();
+        count.iniciadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        count.cerradoPor = q.value(6).toString();
+        if (!q.value(7).isNull())
+            count.cerradoEn = QDateTime::fromMSecsSinceEpoch(q.value(7).toLongLong());
+        byId.insert(count.id, read.counts.size());
+        read.counts.push_back(std::move(count));
+    }
+    q.finish();
+    if (auto failed = m_db.run(QStringLiteral("SELECT count_id, item_id, contado, sistema, contado_por, contado_en"
+                                              " FROM count_lines WHERE count_id IN (%1) ORDER BY count_id, pos")
+                                   .arg(newest),
+                               {}, &q))
+        return failed;
+    while (q.next()) {
+        const auto found = byId.constFind(q.value(0).toInt());
+        if (found == byId.cend())
+            return badRow("count_lines");
+        CountLine line;
+        line.itemId = q.value(1).toInt();
+        line.contado = q.value(2).toDouble();
+        line.sistema = q.value(3).toDouble();
+        line.contadoPor = q.value(4).toString();
+        line.contadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        read.counts[*found].lineas.append(line);
     }
     q.finish();
     return std::nullopt;

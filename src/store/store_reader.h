@@ -79,6 +79,8 @@ private:
     std::optional<StoreError> readDeductions(StoreContents &read);
     // Every transfer of stock and its lines (they are few, and carry no place in the history).
     std::optional<StoreError> readTransfers(StoreContents &read);
+    // The newest physical count of each branch and area and its lines (six at most).
+    std::optional<StoreError> readCounts(StoreContents &read);
     // The orders each selection (a WHERE … and its values) names, newest first, and how many of
     // each branch and state the store holds.
     std::optional<StoreError> readOrders(const std::vector<std::pair<QString, QVariantList>> &selections,

@@ -188,10 +188,23 @@ const SchemaStep kSteps[] = {
          "CREATE INDEX IF NOT EXISTS history_undone ON movements (anula) WHERE anula IS NOT NULL",
          "CREATE INDEX IF NOT EXISTS orders_open ON orders (id) WHERE status = 0",
      }},
+    // The physical counts of an area (state 0 in progress, 1 applied, 2 discarded), at most one
+    // in progress per branch and area, and their lines: what was counted of each product and its
+    // stock in the system when that was typed.
+    {12,
+     {
+         "CREATE TABLE IF NOT EXISTS counts (id INTEGER PRIMARY KEY, sede INTEGER NOT NULL,"
+         " area INTEGER NOT NULL, estado INTEGER NOT NULL, iniciado_por TEXT NOT NULL,"
+         " iniciado_en BIGINT NOT NULL, cerrado_por TEXT NOT NULL, cerrado_en BIGINT)",
+         "CREATE UNIQUE INDEX IF NOT EXISTS counts_in_progress ON counts (sede, area) WHERE estado = 0",
+         "CREATE TABLE IF NOT EXISTS count_lines (count_id INTEGER NOT NULL, item_id INTEGER NOT NULL,"
+         " pos INTEGER NOT NULL, contado %REAL% NOT NULL, sistema %REAL% NOT NULL,"
+         " contado_por TEXT NOT NULL, contado_en BIGINT NOT NULL, PRIMARY KEY (count_id, item_id))",
+     }},
     // The closed periods of each branch (numbered from 1; a second close of the same number is
     // refused by the key), each product's figures over it, and what each kind of movement
     // added to them (only the kinds that added something).
-    {12,
+    {13,
      {
          "CREATE TABLE IF NOT EXISTS periods (sede INTEGER NOT NULL, numero INTEGER NOT NULL, desde BIGINT,"
          " hasta BIGINT NOT NULL, desde_seq BIGINT NOT NULL, hasta_seq BIGINT NOT NULL, cerrado_por TEXT NOT NULL,"

@@ -3,6 +3,8 @@
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
 
+#include "models/inventory_item.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -625,6 +627,111 @@ std::optional<StoreError> StoreWriter::cancelTransfer(const StockTransfer &cance
 {
     return m_db.write([&]() -> std::optional<StoreError> {
         if (auto failed = closeTransfer(cancelled))
+            return failed;
+        if (auto failed = setFigures(QStringLiteral("salidas"), salidas))
+            return failed;
+        return insertMovementRows(movements, 0, 0, written);
+    });
+}
+
+std::optional<StoreError> StoreWriter::countClosedReason(int countId)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT estado FROM counts WHERE id = ?"), {countId}, &q))
+        return failed;
+    const bool discarded = q.next() && q.value(0).toInt() == int(CountState::descartado);
+    q.finish();
+    return StoreError{discarded ? StoreError::Kind::countDiscarded : StoreError::Kind::countApplied, {}, {}};
+}
+
+std::optional<StoreError> StoreWriter::saveCountLine(const PhysicalCount &start, std::optional<int> countId,
+                                                     const CountLine &line, StoreWritten *written, double *sistema)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        // Every write of a count takes its turn: two terminals starting the area's count at once
+        // make one count, and a line never lands in a count applied meanwhile.
+        if (auto failed = m_db.dialect().lockForNextId(m_db, QStringLiteral("counts")))
+            return failed;
+        QSqlQuery q;
+        if (auto failed = m_db.run(QStringLiteral("SELECT id FROM counts WHERE sede = ? AND area = ? AND estado = 0"),
+                                   {int(start.sede), int(start.area)}, &q))
+            return failed;
+        const std::optional<int> open = q.next() ? std::optional(q.value(0).toInt()) : std::nullopt;
+        q.finish();
+        int id = 0;
+        if (countId) {
+            if (open != countId)
+                return countClosedReason(*countId);
+            id = *countId;
+        } else if (open) {
+            id = *open;
+        } else {
+            if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM counts"), {}, &q))
+                return failed;
+            id = std::max(start.id, q.next() ? q.value(0).toInt() : 0);
+            q.finish();
+            if (auto failed = m_db.run(QStringLiteral("INSERT INTO counts (id, sede, area, estado, iniciado_por,"
+                                                      " iniciado_en, cerrado_por, cerrado_en)"
+                                                      " VALUES (?, ?, ?, 0, ?, ?, '', NULL)"),
+                                       {id, int(start.sede), int(start.area), text(start.iniciadoPor),
+                                        start.iniciadoEn.toMSecsSinceEpoch()}))
+                return failed;
+        }
+        if (auto failed = m_db.run(QStringLiteral("SELECT inicial, entradas, salidas FROM items WHERE id = ?"),
+                                   {line.itemId}, &q))
+            return failed;
+        if (!q.next()) {
+            q.finish();
+            return StoreError{StoreError::Kind::invalidChange, {}, {}};
+        }
+        *sistema = InventoryItem::stockOf(q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble());
+        q.finish();
+        int changed = 0;
+        if (auto failed = m_db.run(QStringLiteral("UPDATE count_lines SET contado = ?, sistema = ?, contado_por = ?,"
+                                                  " contado_en = ? WHERE count_id = ? AND item_id = ?"),
+                                   {line.contado, *sistema, text(line.contadoPor), line.contadoEn.toMSecsSinceEpoch(),
+                                    id, line.itemId},
+                                   nullptr, &changed))
+            return failed;
+        if (changed == 0) {
+            if (auto failed = m_db.run(QStringLiteral("SELECT COALESCE(MAX(pos), -1) + 1 FROM count_lines"
+                                                      " WHERE count_id = ?"),
+                                       {id}, &q))
+                return failed;
+            const int pos = q.next() ? q.value(0).toInt() : 0;
+            q.finish();
+            if (auto failed = m_db.run(
+                    QStringLiteral("INSERT INTO count_lines (count_id, item_id, pos, contado, sistema, contado_por,"
+                                   " contado_en) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {id, line.itemId, pos, line.contado, *sistema, text(line.contadoPor),
+                     line.contadoEn.toMSecsSinceEpoch()}))
+                return failed;
+        }
+        written->id = id;
+        return std::nullopt;
+    });
+}
+
+std::optional<StoreError> StoreWriter::closeCount(const PhysicalCount &closed,
+                                                  const std::vector<StoreFigureChange> &entradas,
+                                                  const std::vector<StoreFigureChange> &salidas,
+                                                  const std::vector<const InventoryMovement *> &movements,
+                                                  StoreWritten *written)
+{
+    return m_db.write([&]() -> std::optional<StoreError> {
+        if (auto failed = m_db.dialect().lockForNextId(m_db, QStringLiteral("counts")))
+            return failed;
+        int changed = 0;
+        if (auto failed = m_db.run(QStringLiteral("UPDATE counts SET estado = ?, cerrado_por = ?, cerrado_en = ?"
+                                                  " WHERE id = ? AND estado = 0"),
+                                   {int(closed.estado), text(closed.cerradoPor), optionalTime(closed.cerradoEn),
+                                    closed.id},
+                                   nullptr, &changed))
+            return failed;
+        if (changed != 1)
+            return countClosedReason(closed.id);
+        written->id = closed.id;
+        if (auto failed = setFigures(QStringLiteral("entradas"), entradas))
             return failed;
         if (auto failed = setFigures(QStringLiteral("salidas"), salidas))
             return failed;

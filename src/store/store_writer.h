@@ -112,7 +112,28 @@ public:
                                                            const std::vector<const InventoryMovement *> &movements,
                                                            StoreWritten *written);
 
+    // A line of a physical count, replacing the product's line when it has one (the later
+    // typing wins): into count `countId`, refused with countApplied or countDiscarded when that
+    // one is no longer in progress; or, without `countId`, into the count in progress of
+    // `start`'s branch and area, made from `start` under the next free id when there is none.
+    // The line's system figure is the product's stock as the store holds it at that moment
+    // (*sistema); written->id is the count's id.
+    [[nodiscard]] std::optional<StoreError> saveCountLine(const PhysicalCount &start, std::optional<int> countId,
+                                                          const CountLine &line, StoreWritten *written,
+                                                          double *sistema);
+    // A count in progress applied or discarded as `closed` says (countApplied or countDiscarded
+    // when it is no longer in progress): with an applied one, the products' new entries and
+    // outputs at the versions read (changedByOther otherwise, and nothing is written) and
+    // their movements.
+    [[nodiscard]] std::optional<StoreError> closeCount(const PhysicalCount &closed,
+                                                       const std::vector<StoreFigureChange> &entradas,
+                                                       const std::vector<StoreFigureChange> &salidas,
+                                                       const std::vector<const InventoryMovement *> &movements,
+                                                       StoreWritten *written);
+
 private:
+    // Why count `countId` takes no more: countApplied or countDiscarded, as the store holds it.
+    std::optional<StoreError> countClosedReason(int countId);
     // What a delivery took of each ingredient, in order, kept with the order.
     std::optional<StoreError> writeDeductions(int orderId, const std::vector<OrderDeduction> &record);
     // A dish's recipe lines written in order (its old ones removed first).

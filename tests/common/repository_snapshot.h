@@ -11,7 +11,7 @@ class InventoryRepository;
 namespace FogarelTest {
 
 // One record per item, per movement of each branch in the branch's order, per order with its
-// lines, per product with equivalences, per chosen link and per dish; each record is a label and "field=value" texts. Texts are kept as they
+// lines, per product with equivalences, per chosen link, per dish and per count in progress with its lines; each record is a label and "field=value" texts. Texts are kept as they
 // are, figures as their bits (−0.0 is not 0.0) and times to the millisecond.
 using RepositorySnapshot = QList<QStringList>;
 
@@ -40,6 +40,8 @@ inline const char *const kBackToSchemaTwoOnServer[] = {
     "DROP FUNCTION fogarel_count_orders",
 };
 inline const char *const kBackToSchemaTwo[] = {
+    "DROP TABLE counts",
+    "DROP TABLE count_lines",
     "DROP TABLE transfers",
     "DROP TABLE transfer_lines",
     "DROP TABLE order_counts",

@@ -382,6 +382,8 @@ private Q_SLOTS:
                                       " GRANT SELECT, INSERT, UPDATE ON transfers, transfer_lines"
                                       " TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT ON periods, period_lines, period_kinds"
+                                      " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, UPDATE ON counts, count_lines"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));
@@ -398,6 +400,10 @@ private Q_SLOTS:
                  qPrintable(terminal.lastError()));
         QVERIFY2(terminal.saveDish(1, {u"Plato"_s, std::nullopt, false, {{u"Sal Fina"_s, 3, u"GR"_s}}}, UserRole::admin),
                  qPrintable(terminal.lastError()));
+        const std::optional<int> count = terminal.recordCount(terminal.itemById(11), 1, u"velmiro"_s);
+        QVERIFY2(count, qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.recordCount(terminal.itemById(11), 2, u"velmiro"_s, count), qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.applyCount(*count, UserRole::admin, u"velmiro"_s), qPrintable(terminal.lastError()));
     }
 };
 
