@@ -3,12 +3,15 @@
 #include "base/clock.h"
 #include "pg_test_server.h"
 #include "state/inventory_repository.h"
+#include "state/period_variance.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -142,6 +145,31 @@ private Q_SLOTS:
         QVERIFY(near(line->teorico(), 0.6));
         QVERIFY(near(line->real(), 2.5));
         QVERIFY(near(line->brecha(), 0.9));
+
+        // The same as theoretical against actual use: 0.9 KG not explained, $900 at $1000 a KG,
+        // one and a half times what the recipes took; rows by the gap in money, largest first.
+        const PeriodVariance variance = PeriodVariance::of(*open);
+        const auto found = std::find_if(variance.rows.cbegin(), variance.rows.cend(),
+                                        [&](const PeriodVariance::Row &row) { return row.line.itemId == day.itemId; });
+        QVERIFY(found != variance.rows.cend());
+        QVERIFY(near(found->brecha, 0.9));
+        QVERIFY(found->brechaValor && near(*found->brechaValor, 900));
+        QVERIFY(found->share && near(*found->share, 1.5));
+        double previous = std::numeric_limits<double>::infinity();
+        double sum = 0;
+        for (const PeriodVariance::Row &row : variance.rows) {
+            if (!row.brechaValor)
+                continue;
+            QVERIFY(std::abs(*row.brechaValor) <= previous);
+            previous = std::abs(*row.brechaValor);
+            sum += *row.brechaValor;
+        }
+        QVERIFY(near(sum, variance.sede.brechaValor));
+        double byArea = 0;
+        for (const PeriodVariance::Totals &area : variance.porArea)
+            byArea += area.brechaValor;
+        QVERIFY(near(byArea, variance.sede.brechaValor));
+        QVERIFY(variance.rows.first().marked == (variance.rows.first().brechaValor.value_or(0) != 0));
 
         // A user does not close.
         QVERIFY(!repo->closePeriod(kSede, UserRole::user, u"prueba2"_s));
