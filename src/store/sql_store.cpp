@@ -218,7 +218,7 @@ SqlStore::Failure SqlStore::readHistory(const HistoryQuery &query, std::optional
 {
     ++m_historyReadings;
     HistoryPage page;
-    Failure failed = answered([&] { return StoreReader(*m_db).readHistory(query, beforeSeq, limit, &page); });
+    Failure failed = answered([&] { return StoreReader(*m_db, &m_names).readHistory(query, beforeSeq, limit, &page); });
     if (!failed)
         *out = std::move(page);
     return failed;
@@ -228,7 +228,7 @@ SqlStore::Failure SqlStore::countHistory(const HistoryQuery &query, qint64 *out,
 {
     ++m_historyReadings;
     qint64 count = 0;
-    Failure failed = answered([&] { return StoreReader(*m_db).countHistory(query, &count, upToSeq); });
+    Failure failed = answered([&] { return StoreReader(*m_db, &m_names).countHistory(query, &count, upToSeq); });
     if (!failed)
         *out = count;
     return failed;

@@ -218,5 +218,6 @@ private:
     std::unique_ptr<StoreFollower> m_follower;
     QSet<QString> m_unanswered; // what the writes with no answer would have added, by key
     int m_historyReadings = 0;
+    HistoryNames m_names; // the history's product names, for the searches
     std::unique_ptr<HistoryCounter> m_counter; // made with the first count on a server
 };

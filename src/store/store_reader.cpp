@@ -61,8 +61,9 @@ StoreError badRow(const char *table)
 
 } // namespace
 
-StoreReader::StoreReader(StoreConnection &db)
+StoreReader::StoreReader(StoreConnection &db, HistoryNames *names)
     : m_db(db)
+    , m_names(names)
 {
 }
 
@@ -352,7 +353,37 @@ std::optional<StoreError> StoreReader::readDistinct(const QString &column, Inven
 
 std::optional<StoreError> StoreReader::readHistoryNames(InventorySede sede, QStringList *out)
 {
-    return readDistinct(QStringLiteral("nombre"), sede, out);
+    if (!m_names)
+        return readDistinct(QStringLiteral("nombre"), sede, out);
+    const std::size_t at = std::size_t(sede);
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT MAX(seq) FROM movements"), {}, &q))
+        return failed;
+    const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (!m_names->read[at]) {
+        QStringList names;
+        if (auto failed = readDistinct(QStringLiteral("nombre"), sede, &names))
+            return failed;
+        m_names->names[at] = std::move(names);
+        m_names->read[at] = true;
+    } else if (last > m_names->upToSeq[at]) {
+        // Only the movements written since, by their numbers (and the thousand before: on a
+        // server a transaction may commit a number lower than one already seen).
+        if (auto failed = m_db.run(QStringLiteral("SELECT DISTINCT nombre FROM movements WHERE seq > ? AND sede = ?"),
+                                   {std::max<qint64>(0, m_names->upToSeq[at] - 1000), int(sede)}, &q))
+            return failed;
+        QStringList &names = m_names->names[at];
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (!names.contains(name))
+                names.append(name);
+        }
+        q.finish();
+    }
+    m_names->upToSeq[at] = std::max(m_names->upToSeq[at], last);
+    *out = m_names->names[at];
+    return std::nullopt;
 }
 
 std::optional<StoreError> StoreReader::readHistoryEmployees(InventorySede sede, QStringList *out)

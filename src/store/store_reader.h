@@ -10,11 +10,21 @@
 #include <QString>
 #include <QVariantList>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class StoreConnection;
+
+// The distinct product names of each branch's history, kept between readings: the history only
+// grows, so what is new is read from the newest number known on (see StoreReader::readHistoryNames).
+struct HistoryNames
+{
+    std::array<QStringList, 2> names;
+    std::array<qint64, 2> upToSeq{};
+    std::array<bool, 2> read{};
+};
 
 // Reads a store's records back: all of it when it is opened, or what changed after a point of
 // its history. Every record comes back as it was written, figures bit for bit; a value the
@@ -25,7 +35,8 @@ public:
     // How many of the newest delivered (and cancelled) orders of each branch are read.
     static constexpr int kClosedOrdersRead = 200;
 
-    explicit StoreReader(StoreConnection &db);
+    // With `names`, the history's names are kept there from one reading to the next.
+    explicit StoreReader(StoreConnection &db, HistoryNames *names = nullptr);
 
     // Everything: every item (with its version), the whole history, the menu, every order in
     // preparation and the newest closed ones. With `heldSince`, of the history only what
@@ -87,4 +98,5 @@ private:
                                          StoreContents &read);
 
     StoreConnection &m_db;
+    HistoryNames *m_names = nullptr;
 };

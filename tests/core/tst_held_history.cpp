@@ -176,6 +176,15 @@ private Q_SLOTS:
         movements.setSearchText(u"cordero"_s);
         QVERIFY(here.historyReadings() > readings);
         QCOMPARE(movementTexts(movements).value(0), u"Costilla de Cordero · conteo de la noche"_s);
+
+        // A product new since the names were read is found by the next search.
+        movements.setSearchText(u"pulpo"_s);
+        QVERIFY(movementTexts(movements).isEmpty());
+        QVERIFY(writer.addItem(InventorySede::quintalva, InventoryArea::cocina, u"PROTEINAS"_s, u"Pulpo Fresco"_s,
+                               u"KG"_s, 1, 4, 2, std::nullopt, u"velmiro"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(movementTexts(movements), QStringList{u"Pulpo Fresco · Alta de producto"_s}, 2000);
+        movements.setSearchText(u"pulp"_s);
+        QCOMPARE(movementTexts(movements), QStringList{u"Pulpo Fresco · Alta de producto"_s});
     }
 
     // A count of this terminal's, made before it heard of another terminal's earlier one: the
