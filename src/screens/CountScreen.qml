@@ -14,6 +14,20 @@ Rectangle {
     property int area: Area.Cocina
     // Whether the differences are shown instead of the fields.
     property bool reviewing: false
+
+    // Between the fields and the differences: the button pressed goes away with the side it
+    // was on, so the focus it held moves to the button shown in its place.
+    function switchReviewing(on: bool, from: AppButton, to: AppButton) {
+        const held = from.activeFocus
+        const byKeyboard = from.visualFocus
+        root.reviewing = on
+        if (!held)
+            return
+        if (byKeyboard)
+            Keyboard.focusWithRing(to)
+        else
+            to.forceActiveFocus(Qt.OtherFocusReason)
+    }
     readonly property alias viewModel: vm
 
     color: AppTheme.page
@@ -210,13 +224,15 @@ Rectangle {
             spacing: 10
 
             AppButton {
+                id: reviewButton
                 objectName: "countReview"
                 visible: !root.reviewing
                 iconName: "done_all"
                 text: "Ver diferencias"
-                onClicked: root.reviewing = true
+                onClicked: root.switchReviewing(true, reviewButton, applyButton)
             }
             AppButton {
+                id: applyButton
                 objectName: "countApply"
                 visible: root.reviewing
                 iconName: "check_circle_outline"
@@ -224,12 +240,13 @@ Rectangle {
                 onClicked: root.applyCount()
             }
             AppButton {
+                id: backToFieldsButton
                 objectName: "countBackToFields"
                 visible: root.reviewing
                 light: true
                 iconName: "edit"
                 text: "Seguir contando"
-                onClicked: root.reviewing = false
+                onClicked: root.switchReviewing(false, backToFieldsButton, reviewButton)
             }
             AppButton {
                 id: discardButton

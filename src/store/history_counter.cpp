@@ -17,6 +17,7 @@ struct HistoryCounter::Shared
     std::unique_ptr<StoreConnection> db; // on the counter's thread only
     std::atomic<int> socket{-1};
     std::atomic<bool> ending{false};
+    std::atomic<bool> counting{false};
 };
 
 HistoryCounter::HistoryCounter(std::shared_ptr<const StoreDialect> dialect)
@@ -33,8 +34,9 @@ HistoryCounter::HistoryCounter(std::shared_ptr<const StoreDialect> dialect)
 HistoryCounter::~HistoryCounter()
 {
     m_shared->ending = true;
-    // A statement waiting on a server that does not answer ends when its socket goes.
-    if (const int socket = m_shared->socket.load(); socket >= 0)
+    // A count waiting on a server that does not answer ends when its socket goes (an idle
+    // connection is closed as usual, on its thread).
+    if (const int socket = m_shared->socket.load(); socket >= 0 && m_shared->counting)
         ::shutdown(socket, SHUT_RDWR);
     QMetaObject::invokeMethod(m_worker.get(), [shared = m_shared] {
         shared->db.reset();
@@ -63,6 +65,7 @@ void HistoryCounter::count(const HistoryQuery &query, qint64 upToSeq, QObject *c
                 shared->socket = shared->db->socket();
         }
         if (shared->db) {
+            shared->counting = true;
             qint64 n = 0;
             if (!StoreReader(*shared->db).countHistory(query, &n, upToSeq)) {
                 counted = n;
@@ -71,6 +74,7 @@ void HistoryCounter::count(const HistoryQuery &query, qint64 upToSeq, QObject *c
                 shared->socket = -1;
                 shared->db.reset();
             }
+            shared->counting = false;
         }
         if (shared->ending)
             return;
