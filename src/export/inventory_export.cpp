@@ -3,6 +3,7 @@
 #include "export/csv_writer.h"
 #include "export/xlsx_sheet.h"
 #include "state/inventory_repository.h"
+#include "state/period_variance.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -178,6 +179,68 @@ void stockRows(const QList<InventoryItem *> &items, Cells &cells)
     }
 }
 
+template <typename Cells>
+void periodRows(const StockPeriod &period, const PeriodVariance &variance, Cells &cells)
+{
+    for (const PeriodVariance::Row &row : variance.rows) {
+        const PeriodLine &line = row.line;
+        cells.text(line.nombre);
+        cells.text(label(line.area));
+        cells.text(line.categoria);
+        cells.text(line.unidad);
+        cells.number(line.inicial);
+        cells.number(line.entradas);
+        cells.number(line.salidas);
+        cells.number(line.final);
+        cells.number(row.teorico);
+        cells.number(row.merma);
+        cells.number(row.uso);
+        cells.number(row.real);
+        cells.number(row.brecha);
+        cells.number(line.precio);
+        cells.number(row.brechaValor);
+        cells.number(row.share);
+        cells.text(row.marked ? QStringLiteral("sí") : QString());
+        cells.endRow();
+    }
+    // Totals in money: the columns of the stock and of what money does not add stay empty.
+    const auto totals = [&cells](const QString &name, const QString &area, const PeriodVariance::Totals &t) {
+        cells.text(name);
+        cells.text(area);
+        cells.text(QString());
+        cells.text(QStringLiteral("$"));
+        for (int i = 0; i < 4; ++i)
+            cells.number(std::nullopt);
+        cells.number(t.teoricoValor);
+        cells.number(t.mermaValor);
+        cells.number(std::nullopt);
+        cells.number(t.realValor);
+        cells.number(t.brechaValor);
+        cells.number(std::nullopt);
+        cells.number(t.brechaValor);
+        cells.number(t.share());
+        cells.text(QString());
+        cells.endRow();
+    };
+    for (const InventoryArea area : kAllAreas)
+        totals(QStringLiteral("Total ") + label(area), label(area), variance.porArea.at(std::size_t(area)));
+    totals(QStringLiteral("Total sede ") + label(period.sede), QString(), variance.sede);
+}
+
+template <typename Cells>
+void countRows(const InventoryRepository::CountReview &review, Cells &cells)
+{
+    for (const InventoryRepository::CountDifference &d : review.diferencias) {
+        cells.text(d.item ? d.item->nombre() : QString());
+        cells.text(d.item ? d.item->unidad() : QString());
+        cells.number(d.contado);
+        cells.number(d.sistema);
+        cells.number(d.diferencia);
+        cells.number(d.valor);
+        cells.endRow();
+    }
+}
+
 } // namespace
 
 QStringList movementHeader()
@@ -193,6 +256,22 @@ QStringList stockHeader()
     return {QStringLiteral("Producto"), QStringLiteral("Categoría"), QStringLiteral("Unidad"),
             QStringLiteral("Mínimo"), QStringLiteral("Máximo"), QStringLiteral("Stock"),
             QStringLiteral("Estado"), QStringLiteral("Precio unitario"), QStringLiteral("Valor")};
+}
+
+QStringList periodHeader()
+{
+    return {QStringLiteral("Producto"), QStringLiteral("Área"), QStringLiteral("Categoría"),
+            QStringLiteral("Unidad"), QStringLiteral("Inicial"), QStringLiteral("Entradas"),
+            QStringLiteral("Salidas"), QStringLiteral("Final"), QStringLiteral("Teórico"),
+            QStringLiteral("Merma"), QStringLiteral("Uso"), QStringLiteral("Real"),
+            QStringLiteral("Brecha"), QStringLiteral("Precio"), QStringLiteral("Brecha $"),
+            QStringLiteral("Brecha %"), QStringLiteral("Marcado")};
+}
+
+QStringList countHeader()
+{
+    return {QStringLiteral("Producto"), QStringLiteral("Unidad"), QStringLiteral("Contado"),
+            QStringLiteral("Sistema"), QStringLiteral("Diferencia"), QStringLiteral("Valor")};
 }
 
 QString kindOf(const InventoryMovement &m)
@@ -247,6 +326,34 @@ bool writeStockXlsx(const QList<InventoryItem *> &items, QIODevice &device)
 {
     XlsxSheet sheet(QStringLiteral("Stock"), stockHeader());
     stockRows(items, sheet);
+    return sheet.finish(device);
+}
+
+bool writePeriodCsv(const StockPeriod &period, const PeriodVariance &variance, QIODevice &device)
+{
+    CsvCells csv(device, periodHeader());
+    periodRows(period, variance, csv);
+    return csv.finish(device);
+}
+
+bool writePeriodXlsx(const StockPeriod &period, const PeriodVariance &variance, QIODevice &device)
+{
+    XlsxSheet sheet(QStringLiteral("Periodo %1").arg(period.numero), periodHeader());
+    periodRows(period, variance, sheet);
+    return sheet.finish(device);
+}
+
+bool writeCountCsv(const InventoryRepository::CountReview &review, QIODevice &device)
+{
+    CsvCells csv(device, countHeader());
+    countRows(review, csv);
+    return csv.finish(device);
+}
+
+bool writeCountXlsx(const InventoryRepository::CountReview &review, QIODevice &device)
+{
+    XlsxSheet sheet(QStringLiteral("Conteo"), countHeader());
+    countRows(review, sheet);
     return sheet.finish(device);
 }
 

@@ -1,0 +1,329 @@
+#include "export/period_report_pdf.h"
+
+#include "base/text_format.h"
+#include "export/export_file.h"
+#include "export/pdf_page.h"
+#include "models/stock_period.h"
+#include "state/period_variance.h"
+
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <array>
+#include <vector>
+
+using PdfPage::mm;
+
+namespace PeriodReportPdf {
+
+namespace {
+
+// Layout of the page, in millimetres.
+constexpr qreal kPageWidth = 210;
+constexpr qreal kPageHeight = 297;
+constexpr qreal kMargin = 15;
+constexpr qreal kHeaderHeight = 27;  // title, branch, dates, rule
+constexpr qreal kColumnsHeight = 7;  // a table's column names
+constexpr qreal kRowMin = 6;
+constexpr qreal kCellPad = 1.2;
+constexpr qreal kSectionHeight = 8;  // a section's heading
+constexpr qreal kNoteHeight = 5.5;   // a line of notes under the totals
+constexpr qreal kGap = 4;
+
+constexpr qreal contentWidth() { return kPageWidth - 2 * kMargin; }
+
+// The products' columns: name (what the others leave), area, unit, then the figures.
+constexpr std::array<qreal, 9> kProductWidths{0, 17, 13, 17, 16, 17, 17, 22, 15};
+// The totals' columns: the group, then theoretical, waste, actual, gap in money and share.
+constexpr std::array<qreal, 6> kTotalWidths{40, 28, 28, 28, 32, 24};
+
+template <std::size_t N>
+std::array<qreal, N> edges(const std::array<qreal, N> &widths)
+{
+    qreal fixed = 0;
+    for (std::size_t i = 1; i < N; ++i)
+        fixed += widths[i];
+    std::array<qreal, N> x{};
+    qreal at = kMargin;
+    for (std::size_t i = 0; i < N; ++i) {
+        x[i] = mm(at);
+        at += i == 0 && widths[0] == 0 ? contentWidth() - fixed : widths[i];
+    }
+    return x;
+}
+
+template <std::size_t N>
+qreal widthOf(const std::array<qreal, N> &widths, std::size_t column)
+{
+    const auto x = edges(widths);
+    return (column + 1 < N ? x[column + 1] : mm(kMargin + contentWidth())) - x[column];
+}
+
+struct Fonts
+{
+    QFont title = PdfPage::font(15, true);
+    QFont info = PdfPage::font(10);
+    QFont section = PdfPage::font(11, true);
+    QFont columns = PdfPage::font(8, true);
+    QFont cell = PdfPage::font(8.5);
+    QFont cellBold = PdfPage::font(8.5, true);
+    QFont note = PdfPage::font(9, false, true);
+};
+
+QString when(const QDateTime &at)
+{
+    return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+QString shareText(std::optional<double> share)
+{
+    return share ? TextFormat::grouped(*share * 100) + QStringLiteral(" %") : QStringLiteral("—");
+}
+
+QString moneyText(std::optional<double> value)
+{
+    return value ? TextFormat::currency(*value) : QStringLiteral("—");
+}
+
+// A row of the products' table and its height (device units).
+struct Line
+{
+    const PeriodVariance::Row *row = nullptr;
+    qreal height = 0;
+};
+
+QString nameOf(const PeriodVariance::Row &row)
+{
+    return row.marked ? QStringLiteral("* ") + row.line.nombre : row.line.nombre;
+}
+
+// The notes under the totals: the products without a price, what the mark means.
+QStringList notesOf(const PeriodVariance &variance)
+{
+    QStringList notes;
+    if (const QString unpriced = unpricedNote(variance.sinPrecio); !unpriced.isEmpty())
+        notes.append(unpriced);
+    for (const PeriodVariance::Row &row : variance.rows) {
+        if (row.marked) {
+            notes.append(QStringLiteral("* Entre las %1 mayores brechas en dinero").arg(PeriodVariance::kMarked));
+            break;
+        }
+    }
+    return notes;
+}
+
+// The height the totals take on the first page, up to the products' section heading included.
+constexpr qreal summaryHeight(qsizetype notes)
+{
+    return kSectionHeight + kColumnsHeight + (kAllAreas.size() + 1) * kRowMin + qreal(notes) * kNoteHeight + kGap
+        + kSectionHeight;
+}
+
+// The products' rows of each page.
+std::vector<std::vector<Line>> paginate(const PeriodVariance &variance, qsizetype notes, QPaintDevice *device,
+                                        const Fonts &fonts)
+{
+    const qreal page = mm(kPageHeight - 2 * kMargin - kHeaderHeight - kColumnsHeight);
+    qreal available = page - mm(summaryHeight(notes));
+    std::vector<std::vector<Line>> pages(1);
+    qreal used = 0;
+    const qreal nameWidth = widthOf(kProductWidths, 0) - mm(2 * kCellPad);
+    for (const PeriodVariance::Row &row : variance.rows) {
+        const qreal height = std::max(mm(kRowMin),
+            PdfPage::textHeight(nameOf(row), row.marked ? fonts.cellBold : fonts.cell, device, nameWidth)
+                + mm(2 * kCellPad));
+        if (used + height > available && used > 0) {
+            pages.emplace_back();
+            used = 0;
+            available = page;
+        }
+        pages.back().push_back({&row, height});
+        used += height;
+    }
+    return pages;
+}
+
+void drawHeader(QPainter &p, const Fonts &fonts, const StockPeriod &period, int page, int pages)
+{
+    const qreal left = mm(kMargin);
+    const qreal width = mm(contentWidth());
+    qreal y = mm(kMargin);
+    p.setPen(Qt::black);
+    const qreal titleHeight = PdfPage::drawText(p, {left, y}, title(period), fonts.title, width * 0.7);
+    PdfPage::drawText(p, {left, y + mm(1.5)}, QStringLiteral("Página %1 de %2").arg(page).arg(pages), fonts.info,
+                      width, Qt::AlignRight);
+    y += titleHeight + mm(1.5);
+    y += PdfPage::drawText(p, {left, y}, QStringLiteral("Sede: ") + label(period.sede), fonts.info, width * 0.6);
+    if (!period.cerradoPor.isEmpty()) {
+        PdfPage::drawText(p, {left, y}, QStringLiteral("Cerrado por ") + period.cerradoPor, fonts.info, width,
+                          Qt::AlignRight);
+    }
+    PdfPage::drawText(p, {left, y + mm(0.5)}, dates(period), fonts.info, width * 0.75);
+    y = mm(kMargin + kHeaderHeight - 2.5);
+    p.setPen(QPen(Qt::black, mm(0.4)));
+    p.drawLine(QPointF(left, y), QPointF(left + width, y));
+}
+
+// A table's column names at `y` with a rule under them; the first column left-aligned, the
+// others (figures) right-aligned.
+template <std::size_t N>
+void drawColumns(QPainter &p, const Fonts &fonts, const std::array<qreal, N> &widths,
+                 const std::array<QString, N> &names, qreal y, std::size_t leftAligned)
+{
+    const auto x = edges(widths);
+    const qreal pad = mm(kCellPad);
+    p.setPen(Qt::black);
+    for (std::size_t i = 0; i < N; ++i) {
+        PdfPage::drawText(p, {x[i] + pad, y + pad}, names[i], fonts.columns, widthOf(widths, i) - 2 * pad,
+                          i < leftAligned ? Qt::AlignLeft : Qt::AlignRight);
+    }
+    const qreal bottom = y + mm(kColumnsHeight - 0.5);
+    p.setPen(QPen(Qt::black, mm(0.3)));
+    p.drawLine(QPointF(x[0], bottom), QPointF(mm(kMargin + contentWidth()), bottom));
+}
+
+template <std::size_t N>
+void drawCells(QPainter &p, const QFont &font, const std::array<qreal, N> &widths,
+               const std::array<QString, N> &cells, qreal y, qreal height, std::size_t leftAligned)
+{
+    const auto x = edges(widths);
+    const qreal pad = mm(kCellPad);
+    p.setPen(Qt::black);
+    for (std::size_t i = 0; i < N; ++i) {
+        PdfPage::drawText(p, {x[i] + pad, y + pad}, cells[i], font, widthOf(widths, i) - 2 * pad,
+                          i < leftAligned ? Qt::AlignLeft : Qt::AlignRight);
+    }
+    p.setPen(QPen(QColor(0x99, 0x99, 0x99), mm(0.2)));
+    p.drawLine(QPointF(x[0], y + height), QPointF(mm(kMargin + contentWidth()), y + height));
+}
+
+const std::array<QString, 9> &productColumns()
+{
+    static const std::array<QString, 9> names{
+        QStringLiteral("Producto"), QStringLiteral("Área"),  QStringLiteral("Unidad"),
+        QStringLiteral("Teórico"),  QStringLiteral("Merma"), QStringLiteral("Real"),
+        QStringLiteral("Brecha"),   QStringLiteral("Brecha $"), QStringLiteral("Brecha %")};
+    return names;
+}
+
+// The totals per area and for the branch, the notes, and the products' heading; returns the y
+// the products' columns go at.
+qreal drawSummary(QPainter &p, const Fonts &fonts, const StockPeriod &period, const PeriodVariance &variance,
+                  const QStringList &notes, qreal y)
+{
+    const qreal left = mm(kMargin);
+    const qreal width = mm(contentWidth());
+    p.setPen(Qt::black);
+    PdfPage::drawText(p, {left, y + mm(1.5)}, QStringLiteral("Totales en dinero"), fonts.section, width);
+    y += mm(kSectionHeight);
+    drawColumns<6>(p, fonts, kTotalWidths,
+                   {QString(), QStringLiteral("Teórico"), QStringLiteral("Merma"), QStringLiteral("Real"),
+                    QStringLiteral("Brecha $"), QStringLiteral("Brecha %")},
+                   y, 1);
+    y += mm(kColumnsHeight);
+    const auto totalsRow = [&](const QString &name, const PeriodVariance::Totals &t, const QFont &font) {
+        drawCells<6>(p, font, kTotalWidths,
+                     {name, TextFormat::currency(t.teoricoValor), TextFormat::currency(t.mermaValor),
+                      TextFormat::currency(t.realValor), TextFormat::currency(t.brechaValor), shareText(t.share())},
+                     y, mm(kRowMin), 1);
+        y += mm(kRowMin);
+    };
+    for (const InventoryArea area : kAllAreas)
+        totalsRow(label(area), variance.porArea.at(std::size_t(area)), fonts.cell);
+    totalsRow(QStringLiteral("Total sede ") + label(period.sede), variance.sede, fonts.cellBold);
+    y += mm(1);
+    for (const QString &note : notes) {
+        p.setPen(Qt::black);
+        PdfPage::drawText(p, {left, y}, note, fonts.note, width);
+        y += mm(kNoteHeight);
+    }
+    y += mm(kGap - 1);
+    p.setPen(Qt::black);
+    PdfPage::drawText(p, {left, y + mm(1.5)}, QStringLiteral("Productos por brecha"), fonts.section, width);
+    return y + mm(kSectionHeight);
+}
+
+void drawProduct(QPainter &p, const Fonts &fonts, const Line &line, qreal y)
+{
+    const PeriodVariance::Row &row = *line.row;
+    if (row.marked) {
+        // Grey prints as grey: the mark reads on a black-and-white printer too.
+        p.fillRect(QRectF(mm(kMargin), y, mm(contentWidth()), line.height), QColor(0xE6, 0xE6, 0xE6));
+    }
+    drawCells<9>(p, row.marked ? fonts.cellBold : fonts.cell, kProductWidths,
+                 {nameOf(row), label(row.line.area), row.line.unidad, TextFormat::grouped(row.teorico),
+                  TextFormat::grouped(row.merma), TextFormat::grouped(row.real), TextFormat::grouped(row.brecha),
+                  moneyText(row.brechaValor), shareText(row.share)},
+                 y, line.height, 3);
+}
+
+} // namespace
+
+QString title(const StockPeriod &period)
+{
+    return QStringLiteral("Informe del periodo %1").arg(period.numero);
+}
+
+QString dates(const StockPeriod &period)
+{
+    const QString range = period.desde
+        ? QStringLiteral("Del %1 al %2").arg(when(*period.desde), when(period.hasta))
+        : QStringLiteral("Desde el inicio al %1").arg(when(period.hasta));
+    return period.cerradoPor.isEmpty() ? QStringLiteral("Periodo en curso · ") + range : range;
+}
+
+QString unpricedNote(int sinPrecio)
+{
+    if (sinPrecio <= 0)
+        return {};
+    if (sinPrecio == 1)
+        return QStringLiteral("1 producto sin precio no cuenta en dinero");
+    return QStringLiteral("%1 productos sin precio no cuentan en dinero").arg(TextFormat::count(sinPrecio));
+}
+
+bool write(const StockPeriod &period, const PeriodVariance &variance, QIODevice &device)
+{
+    QPdfWriter writer(&device);
+    PdfPage::prepare(writer, title(period) + QStringLiteral(" · ") + label(period.sede));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Portrait);
+    const Fonts fonts;
+    const QStringList notes = notesOf(variance);
+    const std::vector<std::vector<Line>> pages = paginate(variance, notes.size(), &writer, fonts);
+
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    const int total = int(pages.size());
+    for (int i = 0; i < total; ++i) {
+        if (i > 0 && !writer.newPage())
+            return false;
+        drawHeader(p, fonts, period, i + 1, total);
+        qreal y = mm(kMargin + kHeaderHeight);
+        if (i == 0)
+            y = drawSummary(p, fonts, period, variance, notes, y);
+        drawColumns<9>(p, fonts, kProductWidths, productColumns(), y, 3);
+        y += mm(kColumnsHeight);
+        for (const Line &line : pages[std::size_t(i)]) {
+            drawProduct(p, fonts, line, y);
+            y += line.height;
+        }
+        if (variance.rows.isEmpty()) {
+            p.setPen(Qt::black);
+            PdfPage::drawText(p, {mm(kMargin), y + mm(3)},
+                              QStringLiteral("Ningún producto tuvo existencias ni movimientos en el periodo"),
+                              fonts.cell, mm(contentWidth()));
+        }
+    }
+    return p.end();
+}
+
+std::optional<QString> write(const StockPeriod &period, const PeriodVariance &variance, const QString &path)
+{
+    return ExportFile::write(path, [&](QIODevice &device) { return write(period, variance, device); });
+}
+
+} // namespace PeriodReportPdf
