@@ -200,14 +200,11 @@ private:
         QVERIFY(repo.historyReadings() > before);
         QVERIFY(!firstMovementKey(*movements.rows()).isEmpty());
         report(prefix + "movements_tab_ms", tab);
-        // The line of older movements comes with the count: at once from a file, later from a server.
+        // The line of older movements comes with the count: over a long history it is counted off
+        // the window's thread and arrives after the list.
         const auto hasOlder = [&] { return movements.rows()->indexOfKey(u"older"_s) >= 0; };
-        if (server) {
-            QVERIFY(waitUntil(hasOlder));
-            report(prefix + "movements_count_ms", msSince(chosen));
-        } else {
-            QVERIFY(hasOlder());
-        }
+        QVERIFY(waitUntil(hasOlder));
+        report(prefix + "movements_count_ms", msSince(chosen));
 
         // One key typed at a time, a word and back to nothing, about as fast as a person types.
         const QString word = u"cordero"_s;
