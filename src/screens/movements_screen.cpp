@@ -328,6 +328,7 @@ void MovementsScreenModel::recompute()
     const auto sede = auth() ? auth()->sede() : std::nullopt;
     if (!repository() || !sede) {
         m_window.reset();
+        m_employeesOf.reset();
         if (!m_employees.isEmpty()) {
             m_employees.clear();
             Q_EMIT employeesChanged();
@@ -346,10 +347,11 @@ void MovementsScreenModel::recompute()
     if (!m_window.update(*repository(), filter.historyQuery(*sede), shownAtMost))
         return; // the store gave no answer: what is shown stays until the next change
 
-    // The employees are read with the history; any movement of the branch added since (whatever
-    // the filters) may bring a new one.
+    // The employees are read once for the branch (whatever the filters); any movement of the
+    // branch added since may bring a new one.
     QStringList employees = m_employees;
-    if (m_window.wasRead() || m_employeesOf != *sede) {
+    if (m_employeesOf != *sede || m_employeesFrom != repository()) {
+        m_employeesFrom = repository();
         m_employeesSeen = repository()->settledNumber();
         employees = repository()->historyEmployees(*sede);
         m_employeesOf = *sede;

@@ -140,6 +140,7 @@ private:
     bool m_hasEmployeeFilter = false;
     QStringList m_employees;
     std::optional<InventorySede> m_employeesOf;
+    QPointer<InventoryRepository> m_employeesFrom;
     qint64 m_employeesSeen = 0; // the newest number when the employees were last brought up to date
     KeyedRowsModel *m_rows;
     // What the list shows: with a store the newest kShownWithStore matches; in memory, all.

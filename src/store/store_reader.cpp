@@ -222,7 +222,12 @@ std::optional<StoreError> takeMovements(QSqlQuery &q, std::vector<std::unique_pt
 
 // The WHERE of a history query and its values; `names` are the product names the search
 // matches (absent without a search).
-std::pair<QString, QVariantList> historyWhere(const HistoryQuery &query, const std::optional<QStringList> &names)
+// With `walkByNumber`, the names are matched on the rows as the branch's history is walked
+// newest first, rather than through the index of names: when a search matches many names their
+// movements are dense, and a page is found in the first few hundred rows, where gathering every
+// movement of every name to sort them would read most of the history.
+std::pair<QString, QVariantList> historyWhere(const HistoryQuery &query, const std::optional<QStringList> &names,
+                                              bool walkByNumber = false)
 {
     QString where = QStringLiteral("WHERE sede = ?");
     QVariantList values{int(query.sede)};
@@ -260,7 +265,8 @@ std::pair<QString, QVariantList> historyWhere(const HistoryQuery &query, const s
             marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
             values << name;
         }
-        where += QStringLiteral(" AND nombre IN (%1)").arg(marks);
+        where += (walkByNumber ? QStringLiteral(" AND nombre || '' IN (%1)") : QStringLiteral(" AND nombre IN (%1)"))
+                     .arg(marks);
     }
     return {where, values};
 }
@@ -429,7 +435,9 @@ std::optional<StoreError> StoreReader::readHistory(const HistoryQuery &query, st
         *out = std::move(page);
         return std::nullopt;
     }
-    auto [where, values] = historyWhere(query, names);
+    // A search that matches many names (a letter or two typed) walks the history by number.
+    constexpr qsizetype kFewNames = 12;
+    auto [where, values] = historyWhere(query, names, names && names->size() > kFewNames);
     if (beforeSeq) {
         where += QStringLiteral(" AND seq < ?");
         values << *beforeSeq;
