@@ -48,9 +48,15 @@ bool HistoryWindow::update(InventoryRepository &repository, const HistoryQuery &
         m_settledSince = 0;
         m_seen = seen;
         m_wasRead = true;
-        m_asker = std::make_unique<QObject>();
+        // One asker for the window's life: a count asked before the newest one is passed over by
+        // the counter, and its answer, should it come, is dropped here.
+        if (!m_asker)
+            m_asker = std::make_unique<QObject>();
+        const quint64 reading = ++m_readings;
         m_updating = true;
-        repository.countHistory(query, seen, m_asker.get(), [this](std::optional<qint64> counted) {
+        repository.countHistory(query, seen, m_asker.get(), [this, reading](std::optional<qint64> counted) {
+            if (reading != m_readings)
+                return;
             m_countedUpTo = counted;
             if (!m_updating && m_counted)
                 m_counted();

@@ -57,7 +57,8 @@ private:
     qint64 m_seen = 0;
     bool m_wasRead = false;
     bool m_updating = false;
-    // What a count on its way answers to: replaced with every reading, so that the answer to
-    // an earlier query is dropped.
+    // What a count on its way answers to (gone with the window or a reset), and which reading
+    // asked it: the answer to an earlier query is dropped.
     std::unique_ptr<QObject> m_asker;
+    quint64 m_readings = 0;
 };

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QThread>
 
+#include <QHash>
+
 #include <atomic>
+#include <mutex>
 
 #include <sys/socket.h>
 
@@ -18,6 +21,11 @@ struct HistoryCounter::Shared
     std::atomic<int> socket{-1};
     std::atomic<bool> ending{false};
     std::atomic<bool> counting{false};
+    // The newest count asked by each asker: one asked before it by the same asker is passed over
+    // (a search typed key by key asks a count per key; only the last one is wanted).
+    std::mutex latestLock;
+    QHash<quintptr, quint64> latest;
+    quint64 tickets = 0;
 };
 
 HistoryCounter::HistoryCounter(std::shared_ptr<const StoreDialect> dialect)
@@ -50,12 +58,24 @@ void HistoryCounter::count(const HistoryQuery &query, qint64 upToSeq, QObject *c
                            std::function<void(std::optional<qint64>)> done)
 {
     QPointer<QObject> asker(context);
+    const quintptr askerKey = quintptr(context);
+    quint64 ticket = 0;
+    {
+        std::lock_guard lock(m_shared->latestLock);
+        ticket = ++m_shared->tickets;
+        m_shared->latest.insert(askerKey, ticket);
+    }
     // The inbox outlives the thread: it goes only after the thread has ended.
     QObject *inbox = m_inbox.get();
-    QMetaObject::invokeMethod(m_worker.get(), [shared = m_shared, query, upToSeq, asker, inbox,
+    QMetaObject::invokeMethod(m_worker.get(), [shared = m_shared, query, upToSeq, asker, inbox, askerKey, ticket,
                                                done = std::move(done)]() mutable {
         if (shared->ending)
             return;
+        {
+            std::lock_guard lock(shared->latestLock);
+            if (shared->latest.value(askerKey) != ticket)
+                return;
+        }
         std::optional<qint64> counted;
         if (!shared->db) {
             shared->db = std::make_unique<StoreConnection>(shared->dialect);

@@ -229,6 +229,8 @@ private Q_SLOTS:
         ItemDetailScreenModel detail;
         detail.setAuth(m_admin.get());
         detail.setRepository(&repo);
+        // Another product asked for and back before any count arrived: the last one is answered.
+        detail.setItemId(12);
         detail.setItemId(11);
         QCOMPARE(detail.history()->count(), ItemDetailScreenModel::kHistoryRows);
         QTRY_COMPARE_WITH_TIMEOUT(detail.historyMoreText(),
