@@ -123,7 +123,6 @@ Rectangle {
                     onTapped: vm.periodFilter = index
                 }
             }
-            // qmllint enable unqualified
             // Each closed period of the branch, oldest first.
             Repeater {
                 model: vm.closedPeriodLabels
@@ -139,6 +138,7 @@ Rectangle {
                     onTapped: vm.chooseClosedPeriod(closedChip.numero)
                 }
             }
+            // qmllint enable unqualified
             FilterChip {
                 id: rangeChip
                 objectName: "movementsPeriodRange"
