@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Fogarel
 
@@ -40,156 +39,16 @@ Rectangle {
         rows: vm.rows
         keyboardRows: true
         bottomMargin: 16
-        header: Summary {
-            width: ListView.view.width
+        // This file is not "ComponentBehavior: Bound": the list makes its header in AppListView's
+        // context, where Qt 6.4 refuses a bound component. The header names the view model and
+        // the list by id, which works at run time but which the QML tools cannot follow.
+        header: PeriodVarianceSummary {
+            width: list.width // qmllint disable unqualified
+            model: vm // qmllint disable unqualified
+            onPeriodChosen: Later.call(list, list.positionViewAtBeginning) // qmllint disable unqualified
         }
         delegate: VarianceRow {
             width: ListView.view.width
-        }
-    }
-
-    component Summary: Column {
-        id: summary
-        spacing: 10
-        topPadding: 16
-        bottomPadding: 8
-
-        readonly property real inner: Math.min(720, summary.width - 32)
-        readonly property real left: (summary.width - inner) / 2
-
-        Flow {
-            objectName: "periodVarianceChooser"
-            x: summary.left
-            width: summary.inner
-            spacing: 8
-            Repeater {
-                model: vm.periodLabels
-                delegate: FilterChip {
-                    required property int index
-                    required property string modelData
-                    objectName: "periodVarianceChoice" + index
-                    label: modelData
-                    chipColor: AppTheme.ink
-                    selected: vm.periodIndex === index
-                    onTapped: {
-                        vm.periodIndex = index
-                        Later.call(list, list.positionViewAtBeginning)
-                    }
-                }
-            }
-        }
-        AppText {
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            objectName: "periodVarianceSpan"
-            x: summary.left
-            width: summary.inner
-            text: vm.spanText
-            color: AppTheme.textMuted
-            font.pixelSize: AppTheme.smallSize
-            wrapMode: Text.Wrap
-        }
-        Card {
-            objectName: "periodVarianceTotals"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: ScreenReader.phrase(["Total de la sede", "Teórico " + vm.teoricoText,
-                                                  "Merma " + vm.mermaText, "Real " + vm.realText,
-                                                  "Brecha " + vm.brechaText, vm.shareText])
-            x: summary.left
-            width: summary.inner
-            height: totals.implicitHeight + 24
-            Column {
-                id: totals
-                x: 16
-                y: 12
-                width: parent.width - 32
-                spacing: 6
-                AppText {
-                    text: "Total de la sede"
-                    color: AppTheme.textHeading
-                    font.pixelSize: AppTheme.captionSize
-                    font.weight: Font.Bold
-                }
-                Flow {
-                    width: parent.width
-                    spacing: 16
-                    Figure { objectName: "periodVarianceTeorico"; caption: "Teórico"; value: vm.teoricoText }
-                    Figure { objectName: "periodVarianceMerma"; caption: "Merma"; value: vm.mermaText }
-                    Figure { objectName: "periodVarianceReal"; caption: "Real"; value: vm.realText }
-                    Figure {
-                        objectName: "periodVarianceBrecha"
-                        caption: "Brecha"
-                        value: vm.brechaText + " · " + vm.shareText
-                        valueColor: vm.brechaLoss ? AppTheme.pedir : AppTheme.textStrong
-                    }
-                }
-            }
-        }
-        AppText {
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Accessible.ignored: !visible
-            objectName: "periodVarianceSinPrecio"
-            x: summary.left
-            width: summary.inner
-            visible: text.length > 0
-            text: vm.sinPrecioText
-            color: AppTheme.revisar
-            wrapMode: Text.Wrap
-        }
-        Repeater {
-            model: vm.areas
-            delegate: Card {
-                id: areaCard
-                required property int index
-                required property string area
-                required property string teorico
-                required property string merma
-                required property string real
-                required property string brecha
-                required property string share
-                objectName: "periodVarianceArea" + areaCard.index
-                Accessible.role: Accessible.StaticText
-                Accessible.name: areaText.text
-                x: summary.left
-                width: summary.inner
-                height: areaText.implicitHeight + 20
-                AppText {
-                    id: areaText
-                    x: 16
-                    y: 10
-                    width: parent.width - 32
-                    text: areaCard.area + ": teórico " + areaCard.teorico + " · merma " + areaCard.merma
-                          + " · real " + areaCard.real + " · brecha " + areaCard.brecha + " (" + areaCard.share + ")"
-                    color: AppTheme.textStrong
-                    font.pixelSize: AppTheme.smallSize
-                    wrapMode: Text.Wrap
-                }
-            }
-        }
-        SectionHeading {
-            x: summary.left
-            width: summary.inner
-            topPadding: 8
-            text: "Productos"
-        }
-    }
-
-    component Figure: Column {
-        property string caption
-        property string value
-        property color valueColor: AppTheme.textStrong
-        spacing: 2
-        AppText {
-            text: parent.caption
-            color: AppTheme.textMuted
-            font.pixelSize: AppTheme.captionSize
-        }
-        AppText {
-            objectName: parent.objectName + "Value"
-            text: parent.value
-            color: parent.valueColor
-            font.weight: Font.DemiBold
         }
     }
 
@@ -204,7 +63,7 @@ Rectangle {
         required property string teorico
         required property string merma
         required property string uso
-        required property string real
+        required property string usoReal
         required property string brecha
         required property string brechaValor
         required property string share
@@ -256,7 +115,7 @@ Rectangle {
                     objectName: "periodVarianceFigures_" + row.itemId
                     width: parent.width
                     text: "Teórico " + row.teorico + " · Merma " + row.merma + " · Uso " + row.uso
-                          + " · Real " + row.real
+                          + " · Real " + row.usoReal
                     color: AppTheme.textMuted
                     font.pixelSize: AppTheme.smallSize
                     wrapMode: Text.Wrap

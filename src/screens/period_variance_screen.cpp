@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QByteArray> kAreaRoles { "area", "teorico", "merma", "real", "brecha", "share" };
-const QList<QByteArray> kRowRoles { "itemId", "nombre", "area", "teorico", "merma", "uso", "real", "brecha",
+const QList<QByteArray> kAreaRoles { "area", "teorico", "merma", "usoReal", "brecha", "share" };
+const QList<QByteArray> kRowRoles { "itemId", "nombre", "area", "teorico", "merma", "uso", "usoReal", "brecha",
     "brechaValor", "share", "marked" };
 const QVariantMap kRowDefaults { { u"itemId"_s, -1 }, { u"marked"_s, false } };
 
@@ -35,7 +35,7 @@ QVariantMap totalsRow(const QString &key, const PeriodVariance::Totals &totals)
     return { { u"key"_s, key },
         { u"teorico"_s, TextFormat::currency(totals.teoricoValor) },
         { u"merma"_s, TextFormat::currency(totals.mermaValor) },
-        { u"real"_s, TextFormat::currency(totals.realValor) },
+        { u"usoReal"_s, TextFormat::currency(totals.realValor) },
         { u"brecha"_s, PeriodVarianceScreenModel::signedMoney(totals.brechaValor) },
         { u"share"_s, PeriodVarianceScreenModel::shareText(totals.share()) } };
 }
@@ -169,7 +169,7 @@ void PeriodVarianceScreenModel::recompute()
                 { u"teorico"_s, withUnit(row.teorico, unidad) },
                 { u"merma"_s, withUnit(row.merma, unidad) },
                 { u"uso"_s, withUnit(row.uso, unidad) },
-                { u"real"_s, withUnit(row.real, unidad) },
+                { u"usoReal"_s, withUnit(row.real, unidad) },
                 { u"brecha"_s, signedWithUnit(row.brecha, unidad) },
                 { u"brechaValor"_s, row.brechaValor ? signedMoney(*row.brechaValor) : u"Sin precio"_s },
                 { u"share"_s, shareText(row.share) },

@@ -43,8 +43,8 @@ class PeriodVarianceScreenModel : public ScreenModel {
     Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
 
 public:
-    // Roles of `areas`: area (its name), teorico, merma, real, brecha, share (texts). Roles of
-    // `rows`: itemId, nombre, area, teorico, merma, uso, real (with the unit), brecha (signed,
+    // Roles of `areas`: area (its name), teorico, merma, usoReal, brecha, share (texts). Roles of
+    // `rows`: itemId, nombre, area, teorico, merma, uso, usoReal (with the unit), brecha (signed,
     // with the unit), brechaValor (signed money, "Sin precio" without one), share, marked.
     explicit PeriodVarianceScreenModel(QObject *parent = nullptr);
 

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(rows.value(at, "teorico").toString(), u"0,6 KG"_s);
         QCOMPARE(rows.value(at, "merma").toString(), u"1 KG"_s);
         QCOMPARE(rows.value(at, "uso").toString(), u"0,5 KG"_s);
-        QCOMPARE(rows.value(at, "real").toString(), u"2,5 KG"_s);
+        QCOMPARE(rows.value(at, "usoReal").toString(), u"2,5 KG"_s);
         QCOMPARE(rows.value(at, "brecha").toString(), u"+0,9 KG"_s);
         QCOMPARE(rows.value(at, "brechaValor").toString(), u"+$900"_s);
         QCOMPARE(rows.value(at, "share").toString(), u"150 %"_s);
