@@ -17,6 +17,15 @@ Rectangle {
         auth: AuthState
     }
 
+    // The open period's totals only: its rows are the detail page's.
+    PeriodVarianceScreenModel {
+        id: periodVm
+        active: root.visible
+        withRows: false
+        repository: InventoryRepository
+        auth: AuthState
+    }
+
     AppBar {
         id: bar
         title: "Panel de análisis"
@@ -128,6 +137,58 @@ Rectangle {
             }
             ChartCard {
                 TopValueList { width: parent.width }
+            }
+
+            SectionHeading {
+                width: parent.width
+                topPadding: 8
+                visible: periodVm.isAdmin
+                objectName: "analyticsTitle4"
+                text: "Consumo teórico contra real"
+            }
+            ChartCard {
+                visible: periodVm.isAdmin
+                Column {
+                    width: parent.width
+                    spacing: 12
+                    AppText {
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        objectName: "analyticsPeriodGap"
+                        width: parent.width
+                        text: "Brecha del periodo en curso: " + periodVm.brechaText + " · " + periodVm.shareText
+                        color: periodVm.brechaLoss ? AppTheme.pedir : AppTheme.textStrong
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                    }
+                    AppText {
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        objectName: "analyticsPeriodSpan"
+                        width: parent.width
+                        text: periodVm.spanText
+                        color: AppTheme.textMuted
+                        font.pixelSize: AppTheme.smallSize
+                        wrapMode: Text.Wrap
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 10
+                        AppButton {
+                            objectName: "analyticsPeriodDetail"
+                            iconName: "query_stats"
+                            text: "Ver detalle"
+                            onClicked: Navigator.push("PeriodVarianceScreen")
+                        }
+                        AppButton {
+                            objectName: "analyticsPeriodClose"
+                            light: true
+                            iconName: "lock_clock"
+                            text: "Cerrar periodo"
+                            onClicked: Navigator.push("PeriodCloseScreen")
+                        }
+                    }
+                }
             }
         }
     }

@@ -123,6 +123,21 @@ Rectangle {
                     onTapped: vm.periodFilter = index
                 }
             }
+            // Each closed period of the branch, oldest first.
+            Repeater {
+                model: vm.closedPeriodLabels
+                delegate: FilterChip {
+                    id: closedChip
+                    required property int index
+                    required property string modelData
+                    readonly property int numero: vm.closedPeriodNumbers[closedChip.index] ?? 0
+                    objectName: "movementsClosedPeriod" + closedChip.numero
+                    label: closedChip.modelData
+                    chipColor: AppTheme.ink
+                    selected: vm.closedPeriod === closedChip.numero
+                    onTapped: vm.chooseClosedPeriod(closedChip.numero)
+                }
+            }
             // qmllint enable unqualified
             FilterChip {
                 id: rangeChip

@@ -1,5 +1,7 @@
 #include "screens/movements_screen.h"
 
+#include "screens/period_variance_screen.h"
+
 #include "base/clock.h"
 #include "export/export_file.h"
 #include "export/inventory_export.h"
@@ -108,7 +110,8 @@ void MovementsScreenModel::setKindFilter(int group)
 
 void MovementsScreenModel::setPeriodFilter(int period)
 {
-    if (period < -1 || period > kRangePeriod || (period == kRangePeriod && !m_rangeFrom.isValid()))
+    if (period < -1 || period > kClosedPeriod || (period == kRangePeriod && !m_rangeFrom.isValid())
+        || (period == kClosedPeriod && m_closedPeriod == 0))
         period = -1;
     if (m_periodFilter == period)
         return;
@@ -179,6 +182,18 @@ QString MovementsScreenModel::chooseRange(const QString &fromText, const QString
     Q_EMIT periodFilterChanged();
     recompute();
     return {};
+}
+
+void MovementsScreenModel::chooseClosedPeriod(int numero)
+{
+    if (!m_closedNumbers.contains(numero))
+        return;
+    if (m_periodFilter == kClosedPeriod && m_closedPeriod == numero)
+        return;
+    m_closedPeriod = numero;
+    m_periodFilter = kClosedPeriod;
+    Q_EMIT periodFilterChanged();
+    recompute();
 }
 
 std::pair<QDateTime, QDateTime> MovementsScreenModel::periodSpan(Period period, const QDateTime &now)
@@ -265,6 +280,13 @@ MovementFilter MovementsScreenModel::currentFilter() const
         // Whole days: the last one up to its end.
         filter.from = m_rangeFrom.startOfDay();
         filter.until = m_rangeUntil.addDays(1).startOfDay();
+    } else if (m_periodFilter == kClosedPeriod) {
+        for (const StockPeriod &period : m_closed) {
+            if (period.numero == m_closedPeriod) {
+                filter.from = period.desde;
+                filter.until = period.hasta;
+            }
+        }
     } else if (m_periodFilter >= 0) {
         std::tie(filter.from, filter.until) = periodSpan(Period(m_periodFilter), Clock::now());
     }
@@ -335,6 +357,20 @@ void MovementsScreenModel::recompute()
         }
         m_rows->sync({});
         return;
+    }
+    // The closed periods before the filter: one closed on another terminal shows as a chip.
+    QList<StockPeriod> closed = repository()->closedPeriods(*sede);
+    for (StockPeriod &period : closed)
+        period.lineas.clear();
+    if (closed != m_closed) {
+        m_closed = std::move(closed);
+        m_closedLabels.clear();
+        m_closedNumbers.clear();
+        for (const StockPeriod &period : std::as_const(m_closed)) {
+            m_closedLabels.append(PeriodVarianceScreenModel::periodLabel(period));
+            m_closedNumbers.append(period.numero);
+        }
+        Q_EMIT closedPeriodsChanged();
     }
     if (repository() != m_windowOf) {
         m_window.reset();

@@ -44,6 +44,11 @@ class MovementsScreenModel : public ScreenModel
     Q_PROPERTY(QString rangeLabel READ rangeLabel NOTIFY periodFilterChanged)
     Q_PROPERTY(QString rangeFromText READ rangeFromText NOTIFY periodFilterChanged)
     Q_PROPERTY(QString rangeUntilText READ rangeUntilText NOTIFY periodFilterChanged)
+    // The branch's closed periods as chips after the preset spans, oldest first ("Periodo 2 ·
+    // 01/02 – 28/02"), their numbers, and the one shown (0 for none).
+    Q_PROPERTY(QStringList closedPeriodLabels READ closedPeriodLabels NOTIFY closedPeriodsChanged)
+    Q_PROPERTY(QList<int> closedPeriodNumbers READ closedPeriodNumbers NOTIFY closedPeriodsChanged)
+    Q_PROPERTY(int closedPeriod READ closedPeriod NOTIFY periodFilterChanged)
     Q_PROPERTY(QString employeeFilter READ employeeFilter NOTIFY employeeFilterChanged)
     Q_PROPERTY(bool hasEmployeeFilter READ hasEmployeeFilter NOTIFY employeeFilterChanged)
     Q_PROPERTY(QStringList areaLabels READ areaLabels CONSTANT)
@@ -65,8 +70,11 @@ public:
     // The spans of periodLabels, and the chosen dates after them.
     enum Period { hoy, ayer, ultimos7, esteMes, mesAnterior };
     static constexpr int kRangePeriod = 5;
+    // The span of a closed period chosen with chooseClosedPeriod().
+    static constexpr int kClosedPeriod = 6;
     [[nodiscard]] int periodFilter() const { return m_periodFilter; }
-    // A preset span or the whole history (-1); kRangePeriod only once dates have been chosen.
+    // A preset span or the whole history (-1); kRangePeriod only once dates have been chosen,
+    // kClosedPeriod only once a closed period has been.
     void setPeriodFilter(int period);
     [[nodiscard]] static QStringList periodLabels();
     [[nodiscard]] QString rangeLabel() const;
@@ -76,6 +84,12 @@ public:
     // "12/03/2026" (or "12/3/2026", "2026-03-12"). Empty when taken; otherwise why not, and
     // nothing changes.
     Q_INVOKABLE QString chooseRange(const QString &fromText, const QString &untilText);
+    [[nodiscard]] QStringList closedPeriodLabels() const { return m_closedLabels; }
+    [[nodiscard]] QList<int> closedPeriodNumbers() const { return m_closedNumbers; }
+    [[nodiscard]] int closedPeriod() const { return m_periodFilter == kClosedPeriod ? m_closedPeriod : 0; }
+    // Shows the movements of the branch's closed period `numero`: from its start (the history's
+    // start for the first) on, before its close. A number of no closed period changes nothing.
+    Q_INVOKABLE void chooseClosedPeriod(int numero);
     // The instants a span covers, seen at `now`: from its first instant on, before the second.
     [[nodiscard]] static std::pair<QDateTime, QDateTime> periodSpan(Period period, const QDateTime &now);
     // A date as typed in the range's form, or an invalid one.
@@ -117,6 +131,7 @@ Q_SIGNALS:
     void areaFilterChanged();
     void kindFilterChanged();
     void periodFilterChanged();
+    void closedPeriodsChanged();
     void employeeFilterChanged();
     void employeesChanged();
     void isEmptyChanged();
@@ -136,6 +151,10 @@ private:
     int m_periodFilter = -1;
     QDate m_rangeFrom;
     QDate m_rangeUntil;
+    int m_closedPeriod = 0;
+    QList<StockPeriod> m_closed; // the branch's closed periods, oldest first
+    QStringList m_closedLabels;
+    QList<int> m_closedNumbers;
     QString m_employeeFilter;
     bool m_hasEmployeeFilter = false;
     QStringList m_employees;

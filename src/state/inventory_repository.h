@@ -385,6 +385,9 @@ public:
     [[nodiscard]] const PhysicalCount *countInProgress(InventorySede sede, InventoryArea area) const;
     // The count with this id, or nullptr (with a store, the newest of each area are held).
     [[nodiscard]] const PhysicalCount *countById(int id) const;
+    // The branch's area's count applied last among those held, or nullptr (with a store, only
+    // the newest count of each area is held: one in progress hides an applied one before it).
+    [[nodiscard]] const PhysicalCount *lastAppliedCount(InventorySede sede, InventoryArea area) const;
     // Whether a counted figure can be kept: finite, not below 0, at most
     // TextFormat::kMaxFieldMagnitude.
     [[nodiscard]] static bool sensibleCount(double contado);

@@ -50,6 +50,18 @@ const PhysicalCount *InventoryRepository::countById(int id) const
     return nullptr;
 }
 
+const PhysicalCount *InventoryRepository::lastAppliedCount(InventorySede sede, InventoryArea area) const
+{
+    const PhysicalCount *last = nullptr;
+    for (const PhysicalCount &count : m_counts) {
+        if (count.sede != sede || count.area != area || count.estado != CountState::aplicado || !count.cerradoEn)
+            continue;
+        if (!last || *count.cerradoEn >= *last->cerradoEn)
+            last = &count;
+    }
+    return last;
+}
+
 PhysicalCount *InventoryRepository::heldCount(int id)
 {
     return const_cast<PhysicalCount *>(countById(id));
