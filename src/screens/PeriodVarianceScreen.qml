@@ -17,6 +17,36 @@ Rectangle {
         active: root.visible
         repository: InventoryRepository
         auth: AuthState
+        onMessageRequested: text => Navigator.showMessage(text)
+    }
+
+    // The figures shown as a spreadsheet (CSV or Excel) or as a printable report (PDF).
+    SaveFileChooser {
+        id: csvChooser
+        objectName: "periodExportCsvChooser"
+        opener: csvButton
+        title: "Exportar informe del periodo (CSV)"
+        nameFilters: ["Archivos CSV (*.csv)"]
+        defaultSuffix: "csv"
+        onChosen: file => vm.exportCsv(file)
+    }
+    SaveFileChooser {
+        id: xlsxChooser
+        objectName: "periodExportXlsxChooser"
+        opener: xlsxButton
+        title: "Exportar informe del periodo (Excel)"
+        nameFilters: ["Libros de Excel (*.xlsx)"]
+        defaultSuffix: "xlsx"
+        onChosen: file => vm.exportXlsx(file)
+    }
+    SaveFileChooser {
+        id: pdfChooser
+        objectName: "periodExportPdfChooser"
+        opener: pdfButton
+        title: "Exportar informe del periodo (PDF)"
+        nameFilters: ["Documentos PDF (*.pdf)"]
+        defaultSuffix: "pdf"
+        onChosen: file => vm.exportPdf(file)
     }
 
     AppBar {
@@ -24,6 +54,34 @@ Rectangle {
         title: "Consumo teórico contra real"
         showBack: true
         onBackClicked: Navigator.pop()
+
+        IconButton {
+            id: csvButton
+            objectName: "periodExportCsv"
+            iconName: "file_download"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar CSV"
+            onClicked: csvChooser.open(vm.exportFileName("csv"))
+        }
+        IconButton {
+            id: xlsxButton
+            objectName: "periodExportXlsx"
+            iconName: "table_view"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar Excel (.xlsx)"
+            onClicked: xlsxChooser.open(vm.exportFileName("xlsx"))
+        }
+        IconButton {
+            id: pdfButton
+            objectName: "periodExportPdf"
+            iconName: "picture_as_pdf"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar PDF"
+            onClicked: pdfChooser.open(vm.exportFileName("pdf"))
+        }
     }
 
     AppListView {

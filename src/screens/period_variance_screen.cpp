@@ -1,5 +1,10 @@
 #include "screens/period_variance_screen.h"
 
+#include "base/clock.h"
+#include "export/export_file.h"
+#include "export/inventory_export.h"
+#include "export/period_report_pdf.h"
+
 #include "base/text_format.h"
 
 #include <QVariantMap>
@@ -178,4 +183,58 @@ void PeriodVarianceScreenModel::recompute()
     }
     m_rows->sync(rows);
     Q_EMIT figuresChanged();
+}
+
+QString PeriodVarianceScreenModel::exportFileName(const QString &suffix) const
+{
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    QString name = m_numero > 0 ? QStringLiteral("periodo-%1").arg(m_numero) : QStringLiteral("periodo-en-curso");
+    if (sede)
+        name += QLatin1Char('-') + label(*sede).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (m_numero == 0)
+        name += QLatin1Char('-') + Clock::now().date().toString(Qt::ISODate);
+    return name + QLatin1Char('.') + suffix;
+}
+
+namespace {
+
+// What the message bar says after an export of the period.
+QString exportedText(const QUrl &file, const std::optional<QString> &failed)
+{
+    if (failed)
+        return ExportFile::failureMessage(*failed);
+    return QStringLiteral("Informe del periodo exportado a ") + file.fileName();
+}
+
+} // namespace
+
+bool PeriodVarianceScreenModel::exportCsv(const QUrl &file)
+{
+    if (!m_period)
+        return false;
+    const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
+        return InventoryExport::writePeriodCsv(*m_period, m_variance, device);
+    });
+    Q_EMIT messageRequested(exportedText(file, failed));
+    return !failed;
+}
+
+bool PeriodVarianceScreenModel::exportXlsx(const QUrl &file)
+{
+    if (!m_period)
+        return false;
+    const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
+        return InventoryExport::writePeriodXlsx(*m_period, m_variance, device);
+    });
+    Q_EMIT messageRequested(exportedText(file, failed));
+    return !failed;
+}
+
+bool PeriodVarianceScreenModel::exportPdf(const QUrl &file)
+{
+    if (!m_period)
+        return false;
+    const std::optional<QString> failed = PeriodReportPdf::write(*m_period, m_variance, ExportFile::localPath(file));
+    Q_EMIT messageRequested(exportedText(file, failed));
+    return !failed;
 }

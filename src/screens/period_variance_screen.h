@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -81,8 +82,18 @@ public:
 
     void recompute() override;
 
+    // Writes the figures shown as CSV, as an Excel workbook or as a PDF report at `file`,
+    // replacing it whole or leaving it untouched; the outcome comes as messageRequested().
+    Q_INVOKABLE bool exportCsv(const QUrl &file);
+    Q_INVOKABLE bool exportXlsx(const QUrl &file);
+    Q_INVOKABLE bool exportPdf(const QUrl &file);
+    // The export's name: "periodo-2-quintalva.csv", "periodo-en-curso-quintalva-2026-03-09.pdf".
+    Q_INVOKABLE QString exportFileName(const QString &suffix) const;
+
 Q_SIGNALS:
     void figuresChanged();
+    // A result for the window's message bar.
+    void messageRequested(const QString &text);
     void withRowsChanged();
 
 private:

@@ -10,7 +10,10 @@
 #include "state/inventory_repository.h"
 
 #include <QStandardPaths>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <memory>
@@ -169,6 +172,43 @@ private Q_SLOTS:
         forUser.setAuth(m_user.get());
         QVERIFY(!forUser.isAdmin());
         QCOMPARE(forUser.rows()->count(), 0);
+    }
+
+    void exportsOfThePeriodShown_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("starts");
+        QTest::newRow("csv") << u"csv"_s << QByteArray("\xEF\xBB\xBF" "Producto");
+        QTest::newRow("xlsx") << u"xlsx"_s << QByteArray("PK\x03\x04");
+        QTest::newRow("pdf") << u"pdf"_s << QByteArray("%PDF");
+    }
+    // The figures shown written to a file in each form, the outcome said; a file that cannot be
+    // written is said so, and nothing is reported as exported.
+    void exportsOfThePeriodShown()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, starts);
+        InventoryRepository repo;
+        QVERIFY(makeDay(repo) != 0);
+        PeriodVarianceScreenModel model;
+        model.setRepository(&repo);
+        model.setAuth(m_admin.get());
+        QCOMPARE(model.exportFileName(suffix), u"periodo-en-curso-quintalva-2026-03-09."_s + suffix);
+        QSignalSpy said(&model, &PeriodVarianceScreenModel::messageRequested);
+        const QString path = m_dir.filePath(u"informe."_s + suffix);
+        const auto exportTo = [&](const QUrl &url) {
+            return suffix == u"csv"_s ? model.exportCsv(url) : suffix == u"xlsx"_s ? model.exportXlsx(url)
+                                                                                 : model.exportPdf(url);
+        };
+        QVERIFY(exportTo(QUrl::fromLocalFile(path)));
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(said.takeFirst().at(0).toString(), u"Informe del periodo exportado a informe."_s + suffix);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY2(written.read(starts.size()) == starts, qPrintable(suffix));
+        QVERIFY(!exportTo(QUrl::fromLocalFile(m_dir.filePath(u"no-existe/informe."_s + suffix))));
+        QCOMPARE(said.count(), 1);
+        QVERIFY(!said.takeFirst().at(0).toString().contains(u"exportado"_s));
     }
 
     void shareAndMoneyTexts_data()
