@@ -125,6 +125,7 @@ private Q_SLOTS:
         QVERIFY(h.clickInView(u"periodVarianceChoice1"_s));
         QTRY_VERIFY(h.text(row).contains(wasted));
         QCOMPARE(h.text(u"periodVarianceSpan"_s), u"Desde el inicio hasta el 12/03/2026 11:00"_s);
+        h.screenshot(u"period-variance-%1"_s.arg(width));
 
         QVERIFY(h.click(u"appBarBack"_s));
         QTRY_VERIFY(!h.isShown(u"periodVarianceScreen"_s));
