@@ -77,6 +77,46 @@ Rectangle {
             tooltip: vm.showSystem ? "Ocultar cifras del sistema" : "Mostrar cifras del sistema"
             onClicked: vm.showSystem = !vm.showSystem
         }
+        IconButton {
+            id: exportXlsxButton
+            objectName: "countExportXlsx"
+            visible: vm.isAdmin && root.reviewing
+            iconName: "table_view"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar diferencias (Excel)"
+            onClicked: exportXlsxChooser.open(vm.differencesFileName(true))
+        }
+        IconButton {
+            id: exportCsvButton
+            objectName: "countExportCsv"
+            visible: vm.isAdmin && root.reviewing
+            iconName: "file_download"
+            iconColor: AppTheme.white
+            dark: true
+            tooltip: "Exportar diferencias (CSV)"
+            onClicked: exportCsvChooser.open(vm.differencesFileName(false))
+        }
+    }
+
+    // The differences under review as a spreadsheet.
+    SaveFileChooser {
+        id: exportXlsxChooser
+        objectName: "countExportXlsxChooser"
+        opener: exportXlsxButton
+        title: "Exportar diferencias del conteo (Excel)"
+        nameFilters: ["Libros de Excel (*.xlsx)"]
+        defaultSuffix: "xlsx"
+        onChosen: file => Navigator.showMessage(vm.exportDifferences(file, true))
+    }
+    SaveFileChooser {
+        id: exportCsvChooser
+        objectName: "countExportCsvChooser"
+        opener: exportCsvButton
+        title: "Exportar diferencias del conteo (CSV)"
+        nameFilters: ["Archivos CSV (*.csv)"]
+        defaultSuffix: "csv"
+        onChosen: file => Navigator.showMessage(vm.exportDifferences(file, false))
     }
 
     ScrollPage {

@@ -1,6 +1,9 @@
 #include "screens/count_screen.h"
 
+#include "base/clock.h"
 #include "base/text_format.h"
+#include "export/export_file.h"
+#include "export/inventory_export.h"
 #include "screens/area_screen.h"
 
 #include <QVariantMap>
@@ -217,4 +220,28 @@ void CountScreenModel::recompute()
         m_hasCount = hasCount;
         Q_EMIT stateChanged();
     }
+}
+
+QString CountScreenModel::differencesFileName(bool xlsx) const
+{
+    const auto sede = auth() ? auth()->sede() : std::nullopt;
+    QString name = QStringLiteral("conteo-") + label(InventoryArea(m_area)).toLower();
+    if (sede)
+        name += QLatin1Char('-') + label(*sede).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name + QLatin1Char('-') + Clock::now().date().toString(Qt::ISODate)
+        + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
+}
+
+QString CountScreenModel::exportDifferences(const QUrl &file, bool xlsx)
+{
+    const PhysicalCount *count = followed();
+    if (!count || !repository())
+        return {};
+    const InventoryRepository::CountReview review = repository()->reviewCount(count->id);
+    const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
+        return xlsx ? InventoryExport::writeCountXlsx(review, device) : InventoryExport::writeCountCsv(review, device);
+    });
+    if (failed)
+        return ExportFile::failureMessage(*failed);
+    return QStringLiteral("Diferencias del conteo exportadas a ") + file.fileName();
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -67,6 +68,11 @@ public:
     Q_INVOKABLE QString apply();
     // Discards the count (an administrator's); discarded() follows.
     Q_INVOKABLE QString discard();
+    // Writes the count's differences as CSV or as an Excel workbook at `file`, replacing it whole
+    // or leaving it untouched; the words of the outcome.
+    Q_INVOKABLE QString exportDifferences(const QUrl &file, bool xlsx);
+    // Its name: "conteo-cocina-quintalva-2026-03-09.xlsx".
+    Q_INVOKABLE QString differencesFileName(bool xlsx) const;
 
     void recompute() override;
 
