@@ -56,8 +56,9 @@ Popup {
     padding: 24
     bottomPadding: 12
 
-    // Once the popup has let its own focus go (after this handler).
-    onClosed: Later.call(root, root.returnFocus)
+    // As soon as it starts to go: a key pressed while it fades out is the page's, and the focus
+    // is not moved again after it.
+    onAboutToHide: root.returnFocus()
 
     background: Rectangle {
         radius: 28
