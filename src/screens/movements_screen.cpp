@@ -311,18 +311,12 @@ QString MovementsScreenModel::xlsxFileName() const
 
 bool MovementsScreenModel::exportCsv(const QUrl &file)
 {
-    return exportWith(file, [](InventoryRepository &repository, InventorySede sede, const MovementFilter &filter,
-                               QIODevice &device, qsizetype *rows) {
-        return InventoryExport::writeMovements(repository, sede, filter, device, rows);
-    });
+    return exportWith(file, InventoryExport::writeMovements);
 }
 
 bool MovementsScreenModel::exportXlsx(const QUrl &file)
 {
-    return exportWith(file, [](InventoryRepository &repository, InventorySede sede, const MovementFilter &filter,
-                               QIODevice &device, qsizetype *rows) {
-        return InventoryExport::writeMovementsXlsx(repository, sede, filter, device, rows);
-    });
+    return exportWith(file, InventoryExport::writeMovementsXlsx);
 }
 
 bool MovementsScreenModel::exportWith(const QUrl &file, MovementsWriter write)

@@ -210,21 +210,20 @@ QString exportedText(const QUrl &file, const std::optional<QString> &failed)
 
 bool PeriodVarianceScreenModel::exportCsv(const QUrl &file)
 {
-    if (!m_period)
-        return false;
-    const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
-        return InventoryExport::writePeriodCsv(*m_period, m_variance, device);
-    });
-    Q_EMIT messageRequested(exportedText(file, failed));
-    return !failed;
+    return exportTable(file, InventoryExport::writePeriodCsv);
 }
 
 bool PeriodVarianceScreenModel::exportXlsx(const QUrl &file)
 {
+    return exportTable(file, InventoryExport::writePeriodXlsx);
+}
+
+bool PeriodVarianceScreenModel::exportTable(const QUrl &file, TableWriter write)
+{
     if (!m_period)
         return false;
     const std::optional<QString> failed = ExportFile::write(ExportFile::localPath(file), [&](QIODevice &device) {
-        return InventoryExport::writePeriodXlsx(*m_period, m_variance, device);
+        return write(*m_period, m_variance, device);
     });
     Q_EMIT messageRequested(exportedText(file, failed));
     return !failed;

@@ -97,6 +97,10 @@ Q_SIGNALS:
     void withRowsChanged();
 
 private:
+    // Writes the figures shown with `write` (a CSV or an .xlsx writer of InventoryExport).
+    using TableWriter = bool (*)(const StockPeriod &, const PeriodVariance &, QIODevice &);
+    bool exportTable(const QUrl &file, TableWriter write);
+
     int m_periodIndex = 0;
     int m_numero = 0;
     bool m_withRows = true;

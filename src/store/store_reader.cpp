@@ -551,10 +551,10 @@ std::optional<StoreError> StoreReader::readTransfers(StoreContents &read)
             || !enumOf(q.value(3), kStates, &transfer.estado))
             return badRow("transfers");
         transfer.enviadoPor = q.value(4).toString();
-        transfer.enviadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        transfer.enviadoEn = timeOf(q.value(5));
         transfer.cerradoPor = q.value(6).toString();
         if (!q.value(7).isNull())
-            transfer.cerradoEn = QDateTime::fromMSecsSinceEpoch(q.value(7).toLongLong());
+            transfer.cerradoEn = timeOf(q.value(7));
         byId.insert(transfer.id, read.transfers.size());
         read.transfers.push_back(std::move(transfer));
     }
@@ -714,10 +714,10 @@ std::optional<StoreError> StoreReader::readCounts(StoreContents &read)
             || !enumOf(q.value(3), kStates, &count.estado))
             return badRow("counts");
         count.iniciadoPor = q.value(4).toString();
-        count.iniciadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        count.iniciadoEn = timeOf(q.value(5));
         count.cerradoPor = q.value(6).toString();
         if (!q.value(7).isNull())
-            count.cerradoEn = QDateTime::fromMSecsSinceEpoch(q.value(7).toLongLong());
+            count.cerradoEn = timeOf(q.value(7));
         byId.insert(count.id, read.counts.size());
         read.counts.push_back(std::move(count));
     }
@@ -736,7 +736,7 @@ std::optional<StoreError> StoreReader::readCounts(StoreContents &read)
         line.contado = q.value(2).toDouble();
         line.sistema = q.value(3).toDouble();
         line.contadoPor = q.value(4).toString();
-        line.contadoEn = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        line.contadoEn = timeOf(q.value(5));
         read.counts[*found].lineas.append(line);
     }
     q.finish();
