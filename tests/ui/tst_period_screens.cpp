@@ -58,6 +58,7 @@ private Q_SLOTS:
         QVERIFY(h.waitFor(u"periodCloseScreen"_s));
         QCOMPARE(h.text(u"periodCloseArea1"_s), u"Barra: sin conteo aplicado"_s);
 
+        h.screenshot(u"period-close-%1"_s.arg(width));
         // By keyboard: the question, then Escape.
         QVERIFY(h.tabTo(u"periodCloseButton"_s));
         h.pressKey(Qt::Key_Space);
