@@ -6,6 +6,7 @@
 #include "models/inventory_item.h"
 #include "models/inventory_movement.h"
 #include "models/order.h"
+#include "models/purchase_order.h"
 #include "models/stock_period.h"
 #include "models/physical_count.h"
 #include "models/unit_conversion.h"
@@ -275,6 +276,13 @@ public:
         QString documento;
         QList<ReceiptLine> lineas;
         bool actualizarPrecio = true;
+        // The purchase order the delivery is received against (of the branch, open), at the
+        // version it was read at (by default the one held here); what each line takes of its
+        // product goes into the order's line for that product. A line over what is still to
+        // arrive is refused unless `aceptarExceso` (see overReceived).
+        std::optional<int> ordenId;
+        std::optional<qint64> ordenVersion;
+        bool aceptarExceso = false;
     };
     // Why a line of a delivery cannot be received.
     enum class ReceiptProblem {
@@ -299,10 +307,15 @@ public:
     // Records a delivery of goods as one write: each line's product's entries grow by its
     // quantity in the product's unit, its price becomes the one paid (converted to its unit)
     // when `actualizarPrecio`, and each line is one movement of kind entradaProveedor with the
-    // supplier, the document, the conversion and the price in its reason. Refused with nothing
-    // changed for a role other than admin (notPermitted), for a delivery without lines or
-    // supplier or with a line that has a problem (invalidChange) and, with a store, when any
-    // product is no longer at its line's version (changedByOther).
+    // supplier, the document, the conversion and the price in its reason. Against a purchase
+    // order, in the same write, the order's lines take what arrived and the order becomes
+    // "Recibida" when nothing is still to arrive, else "Recibida en parte" (the order's number in
+    // each movement's reason). Refused with nothing changed for a role other than admin
+    // (notPermitted), for a delivery without lines or supplier or with a line that has a problem
+    // (invalidChange; over the order without `aceptarExceso`: overReceived), against an order
+    // that is not the branch's open one (purchaseOrderClosed) and, with a store, when any
+    // product is no longer at its line's version (changedByOther) or the order at its version
+    // (purchaseOrderChanged: another terminal received it first; it is read back).
     bool receiveGoods(const Receipt &receipt, InventorySede sede, UserRole role, const QString &empleado);
 
     // --- transfers of stock between the branches (administrators) ---
@@ -364,6 +377,126 @@ public:
     bool cancelTransfer(int transferId, InventorySede at, UserRole role, const QString &empleado);
     // "faltaron 200 GR" for a line received short; empty otherwise.
     [[nodiscard]] static QString shortText(const TransferLine &line);
+
+    // --- suppliers and purchase orders (administrators) ---
+    // Every supplier kept, by name (as the person reads it: accents and case aside).
+    [[nodiscard]] QList<const Supplier *> supplierList() const;
+    [[nodiscard]] const Supplier *supplierById(int id) const;
+    // The supplier of this name (trimmed, case and spacing inside as typed aside), or nullptr.
+    [[nodiscard]] const Supplier *supplierNamed(const QString &nombre) const;
+    // What a supplier is to be: the name (only when it is new), how to reach it, its days.
+    struct SupplierEdit
+    {
+        QString nombre;
+        QString telefono;
+        QString email;
+        QString notas;
+        QList<int> dias;
+    };
+    // What is wrong with each field of a supplier's form, in the words shown under the field;
+    // empty where the field passes. `id` is the supplier edited, or nothing for a new one (whose
+    // name must be free).
+    struct SupplierProblems
+    {
+        QString nombre;
+        QString telefono;
+        QString email;
+        QString dias;
+        [[nodiscard]] bool ok() const
+        {
+            return nombre.isEmpty() && telefono.isEmpty() && email.isEmpty() && dias.isEmpty();
+        }
+    };
+    [[nodiscard]] SupplierProblems checkSupplier(std::optional<int> id, const SupplierEdit &edit) const;
+    // Keeps a new supplier (`id` absent; its id) or changes one (its id; the name stays as it
+    // is and a different one is refused), in one write. Nothing when refused with nothing
+    // changed: a role other than admin (notPermitted), a form checkSupplier refuses
+    // (invalidChange; a name taken: supplierExists) and, with a store, a supplier no longer at
+    // `readAtVersion` (changedByOther: what the other terminal saved is read back).
+    std::optional<int> saveSupplier(std::optional<int> id, const SupplierEdit &edit, UserRole role,
+                                    std::optional<qint64> readAtVersion = std::nullopt);
+
+    // What is on its way of a product: over the open purchase orders of its branch (open or
+    // received in part), what is still to arrive of it.
+    [[nodiscard]] double onOrder(int itemId) const;
+    // One product to order: its suggested quantity (InventoryItem::pedidoSugerido), what is on
+    // its way already (onOrder), and what the list proposes: the suggestion less what is on its
+    // way (above 0, or the product is not listed).
+    struct ShoppingLine
+    {
+        InventoryItem *item = nullptr;
+        double sugerido = 0;
+        double enCamino = 0;
+        double cantidad = 0;
+    };
+    // The products of one supplier on the list: the supplier kept (`proveedorId`), or the free
+    // text of the products' field that no supplier holds yet (`proveedorId` absent, `proveedor`
+    // the text; empty for products without a supplier), in catalogue order.
+    struct ShoppingGroup
+    {
+        std::optional<int> proveedorId;
+        QString proveedor;
+        QList<ShoppingLine> lineas;
+    };
+    // What the branch (or one of its areas) has to order: the products to order, and those to
+    // check when `conRevisar`, each with what the list proposes; grouped by supplier, the groups
+    // by name and those without a supplier last. `yaEnCamino` (when given) counts the products
+    // that would be listed were it not for what is on its way.
+    [[nodiscard]] QList<ShoppingGroup> shoppingList(InventorySede sede, std::optional<InventoryArea> area,
+                                                    bool conRevisar, int *yaEnCamino = nullptr) const;
+    // One line of an order to make: a product of the branch and the quantity, in its unit.
+    struct PurchaseDraftLine
+    {
+        int itemId = 0;
+        double cantidad = 0;
+    };
+    // One order to make: to a supplier kept (`proveedorId`) or, when absent, to the supplier of
+    // name `proveedor`, kept anew in the same write unless one of that name is kept already.
+    struct PurchaseDraft
+    {
+        std::optional<int> proveedorId;
+        QString proveedor;
+        QList<PurchaseDraftLine> lineas;
+    };
+    // Why an order to make cannot be made.
+    enum class PurchaseProblem {
+        noSupplier,     // no supplier kept of that id, and no name for a new one
+        noLines,        // nothing to order
+        unknownProduct, // no such product
+        otherBranch,    // a product of the other branch
+        retired,        // a retired product
+        badQuantity,    // not above 0, not finite, or beyond TextFormat::kMaxFieldMagnitude
+        repeated,       // a product an earlier line of the same order takes already
+    };
+    [[nodiscard]] std::optional<PurchaseProblem> purchaseProblem(const PurchaseDraft &draft,
+                                                                 InventorySede sede) const;
+    // Makes one purchase order per draft, in one write: each "Abierta", numbered after the
+    // branch's last, made by `empleado` now, each line at its product's name, unit and price.
+    // Their ids in the drafts' order, or nothing when refused with nothing changed: a role other
+    // than admin (notPermitted), no drafts or a draft with a problem (invalidChange).
+    std::optional<QList<int>> createPurchaseOrders(InventorySede sede, const QList<PurchaseDraft> &drafts,
+                                                   UserRole role, const QString &empleado);
+    // The branch's purchase orders, newest first; those still open. With a store, every open
+    // order is held and of the closed ones the newest kClosedPurchaseOrdersHeld of each branch.
+    [[nodiscard]] QList<const PurchaseOrder *> purchaseOrdersOf(InventorySede sede) const;
+    [[nodiscard]] QList<const PurchaseOrder *> openPurchaseOrders(InventorySede sede) const;
+    [[nodiscard]] const PurchaseOrder *purchaseOrderById(int id) const;
+    static constexpr int kClosedPurchaseOrdersHeld = 200;
+    // The day an open order is expected: the first day after the one it was made on that its
+    // supplier delivers (the next day when the supplier's days are not said); nothing for an
+    // order that is not open.
+    [[nodiscard]] std::optional<QDate> expectedDelivery(const PurchaseOrder &order) const;
+    // Whether an open order is overdue on `today`: its expected day is before it.
+    [[nodiscard]] bool isOverdue(const PurchaseOrder &order, const QDate &today) const;
+    // The lines of a delivery against an order that take more than is still to arrive of their
+    // product (the indexes of `receipt.lineas`); what the screen asks about before saving.
+    [[nodiscard]] QList<qsizetype> overReceived(const Receipt &receipt) const;
+    // Cancels an open order (one write; its lines keep what was received). Refused with nothing
+    // changed: a role other than admin or another branch (notPermitted), an order no longer
+    // open (purchaseOrderClosed) and, with a store, one no longer at `readAtVersion`
+    // (purchaseOrderChanged); either is read back.
+    bool cancelPurchaseOrder(int orderId, InventorySede sede, UserRole role, const QString &empleado,
+                             std::optional<qint64> readAtVersion = std::nullopt);
 
     // --- periods (administrators close them) ---
     // The branch's closed periods, oldest first (their lines are asked of periodFigures()).
@@ -621,6 +754,12 @@ private:
     [[nodiscard]] std::optional<QHash<int, KindSums>> kindSums(InventorySede sede, qint64 afterSeq, qint64 upToSeq);
     int m_nextTransferId = 1;
     void takeTransfers(std::vector<StockTransfer> transfers);
+    std::vector<Supplier> m_suppliers;           // by id
+    std::vector<PurchaseOrder> m_purchaseOrders; // by id
+    int m_nextSupplierId = 1;
+    int m_nextPurchaseOrderId = 1;
+    void takeSuppliers(std::vector<Supplier> suppliers);
+    void takePurchaseOrders(std::vector<PurchaseOrder> orders);
     std::vector<PhysicalCount> m_counts; // by id
     int m_nextCountId = 1;
     void takeCounts(std::vector<PhysicalCount> counts);

@@ -85,6 +85,10 @@ QString StoreError::message() const
         return QStringLiteral("El conteo ya fue aplicado");
     case Kind::countDiscarded:
         return QStringLiteral("El conteo ya fue descartado");
+    case Kind::purchaseOrderClosed:
+        return QStringLiteral("la orden de compra ya fue recibida o cancelada");
+    case Kind::purchaseOrderChanged:
+        return QStringLiteral("Otro usuario recibió o cambió esta orden de compra; revisa lo que falta");
     case Kind::notPermitted:
         return QStringLiteral("solo un administrador puede hacer este cambio");
     case Kind::invalidChange:
@@ -103,6 +107,10 @@ QString StoreError::message() const
         return QStringLiteral("ese movimiento no se puede anular");
     case Kind::alreadyReversed:
         return QStringLiteral("ese movimiento ya fue anulado");
+    case Kind::supplierExists:
+        return QStringLiteral("Ya existe un proveedor con ese nombre");
+    case Kind::overReceived:
+        return QStringLiteral("se recibe más de lo que falta de la orden de compra");
     case Kind::accountExists:
         return QStringLiteral("Ya existe una cuenta con ese nombre");
     case Kind::accountMissing:

@@ -20,6 +20,8 @@ struct StoreError
         periodClosed,   // another terminal closed the branch's period meanwhile
         countApplied,   // the physical count was applied meanwhile (or there is none)
         countDiscarded, // the physical count was discarded meanwhile
+        purchaseOrderClosed,  // the purchase order was received whole or cancelled (or there is none)
+        purchaseOrderChanged, // the purchase order is no longer at the version it was read at
 
         // Refused before anything was written.
         notPermitted,  // the change is an administrator's, and the caller is not one
@@ -33,6 +35,8 @@ struct StoreError
         retiredProduct,  // the product was retired
         notReversible,   // the movement is of a kind that is not undone (a count, a delivery…)
         alreadyReversed, // the movement was undone already
+        supplierExists,  // a supplier of that name is kept already
+        overReceived,    // a delivery takes more than is still to arrive on its purchase order
         // Staff accounts.
         accountExists,  // an account of that name is there already
         accountMissing, // there is no account of that name
