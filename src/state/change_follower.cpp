@@ -18,6 +18,7 @@ void ChangeFollower::follow(SqlStore *store, const StoreContents &read)
     m_store = store;
     m_lastSeq = read.lastSeq;
     m_lastOrderSeen = read.lastOrderId;
+    m_marks = read.marks;
     if (!m_store->isShared())
         return;
     m_heartbeat = new QTimer(this);
@@ -75,8 +76,9 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     if (!m_store || !m_store->isShared())
         return std::nullopt;
     StoreContents read;
-    if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, openOrders, &read))
+    if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, openOrders, m_marks, &read))
         return std::nullopt;
+    m_marks = read.marks;
 
     ChangeSet changes;
     changes.items = std::move(read.items);
@@ -115,5 +117,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.transfers = std::move(read.transfers);
     changes.periods = std::move(read.periods);
     changes.counts = std::move(read.counts);
+    changes.groupsRead = read.groupsRead;
     return changes;
 }

@@ -56,6 +56,9 @@ struct ChangeSet
     std::vector<PhysicalCount> counts;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
+    // Which of the groups of small tables above were read (the others did not change).
+    std::array<bool, kStoreGroups.size()> groupsRead{};
+    [[nodiscard]] bool holds(StoreGroup group) const { return groupsRead[std::size_t(group)]; }
 };
 
 // Follows what other terminals commit to a shared store: asks the server every second whether
@@ -107,4 +110,5 @@ private:
     QSet<qint64> m_ownSeqs; // this terminal's movements past m_lastSeq
     std::deque<qint64> m_ownNumbers; // numbers of own writes not yet given to their movements
     int m_lastOrderSeen = 0; // the newest order read from the store
+    StoreMarks m_marks{};    // the groups' marks as last read
 };

@@ -302,27 +302,30 @@ bool InventoryRepository::apply(ChangeSet &changes)
         insertOrder(std::move(fresh));
         any = true;
     }
-    any = takeMenu(changes.menu) || any;
+    if (changes.holds(StoreGroup::menu))
+        any = takeMenu(changes.menu) || any;
     for (auto it = changes.deductions.begin(); it != changes.deductions.end(); ++it) {
         if (!m_deductions.contains(it.key()))
             m_deductions.insert(it.key(), std::move(it.value()));
     }
-    if (changes.equivalences != m_equivalences) {
+    if (changes.holds(StoreGroup::equivalences) && changes.equivalences != m_equivalences) {
         m_equivalences = std::move(changes.equivalences);
         any = true;
     }
-    const auto linksHeld = m_links;
-    takeLinks(changes.links);
-    any = any || m_links != linksHeld;
-    if (changes.transfers != m_transfers) {
+    if (changes.holds(StoreGroup::links)) {
+        const auto linksHeld = m_links;
+        takeLinks(changes.links);
+        any = any || m_links != linksHeld;
+    }
+    if (changes.holds(StoreGroup::transfers) && changes.transfers != m_transfers) {
         takeTransfers(std::move(changes.transfers));
         any = true;
     }
-    if (changes.periods.size() != m_periods.size()) {
+    if (changes.holds(StoreGroup::periods) && changes.periods.size() != m_periods.size()) {
         takePeriods(std::move(changes.periods));
         any = true;
     }
-    if (changes.counts != m_counts) {
+    if (changes.holds(StoreGroup::counts) && changes.counts != m_counts) {
         takeCounts(std::move(changes.counts));
         any = true;
     }

@@ -229,6 +229,25 @@ QStringList PostgresDialect::orderCountTriggers() const
     };
 }
 
+QStringList PostgresDialect::changeMarkTriggers(const QString &table, const QString &mark) const
+{
+    // Once per statement: a write of many rows moves the mark once. The function runs with its
+    // owner's rights (a terminal needs only to read the marks), with a fixed search path. The
+    // table and mark are the schema's own names, never outside input.
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION fogarel_mark_change() RETURNS trigger LANGUAGE plpgsql"
+                       " SECURITY DEFINER SET search_path = pg_catalog, public AS $$"
+                       " BEGIN"
+                       " UPDATE change_marks SET mark = mark + 1 WHERE name = TG_ARGV[0];"
+                       " RETURN NULL;"
+                       " END $$"),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1_marked ON %1").arg(table),
+        QStringLiteral("CREATE TRIGGER %1_marked AFTER INSERT OR UPDATE OR DELETE ON %1"
+                       " FOR EACH STATEMENT EXECUTE FUNCTION fogarel_mark_change('%2')")
+            .arg(table, mark),
+    };
+}
+
 QString PostgresDialect::tablesQuery() const
 {
     return QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");

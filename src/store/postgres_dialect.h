@@ -40,6 +40,7 @@ public:
     [[nodiscard]] QString figureType() const override;
     [[nodiscard]] QString sequenceType() const override;
     [[nodiscard]] QStringList orderCountTriggers() const override;
+    [[nodiscard]] QStringList changeMarkTriggers(const QString &table, const QString &mark) const override;
     [[nodiscard]] QString tablesQuery() const override;
     [[nodiscard]] QString columnsQuery() const override;
     [[nodiscard]] Failure prepareForWriting(StoreConnection &db) const override;

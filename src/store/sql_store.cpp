@@ -202,10 +202,10 @@ SqlStore::Failure SqlStore::load(StoreContents *out, const std::optional<QDateTi
 }
 
 SqlStore::Failure SqlStore::readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
-                                        StoreContents *out)
+                                        const StoreMarks &seen, StoreContents *out)
 {
     StoreContents read;
-    Failure failed = answered([&] { return m_follower->readChanges(afterSeq, afterOrderId, openOrders, &read); });
+    Failure failed = answered([&] { return m_follower->readChanges(afterSeq, afterOrderId, openOrders, seen, &read); });
     if (!failed) {
         findUnanswered(&read);
         *out = std::move(read);

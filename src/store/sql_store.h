@@ -82,9 +82,10 @@ public:
     [[nodiscard]] Failure load(StoreContents *out, const std::optional<QDateTime> &heldSince = std::nullopt);
     // What another terminal may have changed, as one snapshot of the base: the items changed
     // after `afterSeq` with their versions, the history after it, the orders after
-    // `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of orders.
+    // `afterOrderId` and those of `openOrders` no longer in preparation, the counts of orders, and
+    // the groups of small tables whose marks moved from `seen`.
     [[nodiscard]] Failure readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
-                                      StoreContents *out);
+                                      const StoreMarks &seen, StoreContents *out);
     // A page of the history the query names, newest first (see StoreReader::readHistory);
     // how many movements it names; the branch's distinct employees in its history.
     [[nodiscard]] Failure readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,

@@ -152,6 +152,19 @@ QStringList SqliteDialect::orderCountTriggers() const
     };
 }
 
+QStringList SqliteDialect::changeMarkTriggers(const QString &table, const QString &mark) const
+{
+    // The table and mark are the schema's own names, never outside input.
+    QStringList out;
+    for (const char *event : {"insert", "update", "delete"}) {
+        const QString name = QString::fromLatin1(event);
+        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_marked_%2 AFTER %3 ON %1 BEGIN"
+                              " UPDATE change_marks SET mark = mark + 1 WHERE name = '%4'; END")
+                   .arg(table, name, name.toUpper(), mark);
+    }
+    return out;
+}
+
 QString SqliteDialect::tablesQuery() const
 {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");

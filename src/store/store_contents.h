@@ -21,6 +21,15 @@
 #include <optional>
 #include <vector>
 
+// The groups of small tables a reading of changes reads whole. The store keeps a mark per group
+// that moves with every write to its tables (the engine moves it), so a reading reads again only
+// the groups whose mark moved since the last.
+enum class StoreGroup { menu, equivalences, links, transfers, periods, counts };
+inline constexpr std::array kStoreGroups{StoreGroup::menu,      StoreGroup::equivalences, StoreGroup::links,
+                                         StoreGroup::transfers, StoreGroup::periods,      StoreGroup::counts};
+// Each group's mark as last read (absent: not read, or the store keeps none for it).
+using StoreMarks = std::array<std::optional<qint64>, kStoreGroups.size()>;
+
 // Everything the repository holds, as read from a store or as given to a new one. Each item
 // carries the version its row was read at.
 struct StoreContents
@@ -61,6 +70,15 @@ struct StoreContents
     // Read by readChanges: how many movements and orders of this terminal's writes that had no
     // answer in time (reported not saved) are among what was read, committed after all.
     int storedAfterAll = 0;
+    // The groups' marks when this was read, and which groups it holds: all of them, unless
+    // readChanges found a group's mark where it was and left it unread.
+    StoreMarks marks{};
+    std::array<bool, kStoreGroups.size()> groupsRead = [] {
+        std::array<bool, kStoreGroups.size()> all{};
+        all.fill(true);
+        return all;
+    }();
+    [[nodiscard]] bool holds(StoreGroup group) const { return groupsRead[std::size_t(group)]; }
 };
 
 // What a write was given by the store: the id of what it added and, on a server, the

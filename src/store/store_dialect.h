@@ -99,6 +99,9 @@ public:
     // The statements that keep order_counts (orders by branch and state) right on every write
     // to the orders, whoever writes them: triggers, as the engine writes them.
     [[nodiscard]] virtual QStringList orderCountTriggers() const = 0;
+    // The statements that move the mark `mark` of change_marks on every write to `table`,
+    // whoever writes it: triggers, as the engine writes them.
+    [[nodiscard]] virtual QStringList changeMarkTriggers(const QString &table, const QString &mark) const = 0;
     // The names of the tables the store holds, one a row.
     [[nodiscard]] virtual QString tablesQuery() const = 0;
     // The names of a table's columns, one a row (the table's name is bound).

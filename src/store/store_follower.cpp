@@ -80,10 +80,11 @@ void StoreFollower::hear()
 }
 
 std::optional<StoreError> StoreFollower::readChanges(qint64 afterSeq, int afterOrderId,
-                                                     const QList<int> &openOrders, StoreContents *out)
+                                                     const QList<int> &openOrders, const StoreMarks &seen,
+                                                     StoreContents *out)
 {
     // One snapshot for all of it: a change committed between two of the readings would
     // otherwise be half seen (its movement without its item) and never read again.
     return m_db.dialect().readInOneSnapshot(
-        m_db, [&] { return StoreReader(m_db).readChanges(afterSeq, afterOrderId, openOrders, out); });
+        m_db, [&] { return StoreReader(m_db).readChanges(afterSeq, afterOrderId, openOrders, seen, out); });
 }

@@ -40,7 +40,8 @@ public:
     // What another terminal may have changed, as one snapshot of the store (see
     // StoreReader::readChanges).
     [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
-                                                        const QList<int> &openOrders, StoreContents *out);
+                                                        const QList<int> &openOrders, const StoreMarks &seen,
+                                                        StoreContents *out);
 
 private:
     // Hears the others on the connection as it now is (a new one after reconnect()).

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -70,6 +71,10 @@ StoreReader::StoreReader(StoreConnection &db, HistoryNames *names)
 std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::optional<QDateTime> &heldSince)
 {
     StoreContents read;
+    // The marks first: a write after them moves them again, so the next reading of changes
+    // reads its group, whatever this reading saw of it.
+    if (auto failed = readMarks(read))
+        return failed;
     if (auto failed = readItems(read, std::nullopt))
         return failed;
     if (auto failed = heldSince ? readHeldMovements(*heldSince, read) : readMovements(0, read))
@@ -105,26 +110,30 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::op
 }
 
 std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrderId,
-                                                   const QList<int> &openOrders, StoreContents *out)
+                                                   const QList<int> &openOrders, const StoreMarks &seen,
+                                                   StoreContents *out)
 {
     StoreContents read;
+    if (auto failed = readMarks(read))
+        return failed;
     if (auto failed = readItems(read, afterSeq))
         return failed;
     if (auto failed = readMovements(afterSeq, read))
         return failed;
-    // The equivalences, links and dishes are few and carry no place in the history: read whole.
-    if (auto failed = readMenu(read))
-        return failed;
-    if (auto failed = readEquivalences(read))
-        return failed;
-    if (auto failed = readLinks(read))
-        return failed;
-    if (auto failed = readTransfers(read))
-        return failed;
-    if (auto failed = readPeriods(read))
-        return failed;
-    if (auto failed = readCounts(read))
-        return failed;
+    // The dishes, equivalences, links, transfers, periods and counts are few and carry no place
+    // in the history: a group is read whole when its mark moved, else not at all.
+    using GroupReader = std::optional<StoreError> (StoreReader::*)(StoreContents &);
+    static constexpr std::array<GroupReader, kStoreGroups.size()> kGroupReaders{
+        &StoreReader::readMenu,      &StoreReader::readEquivalences, &StoreReader::readLinks,
+        &StoreReader::readTransfers, &StoreReader::readPeriods,      &StoreReader::readCounts};
+    for (const StoreGroup group : kStoreGroups) {
+        const std::size_t at = std::size_t(group);
+        read.groupsRead[at] = !read.marks[at] || read.marks[at] != seen[at];
+        if (!read.groupsRead[at])
+            continue;
+        if (auto failed = (this->*kGroupReaders[at])(read))
+            return failed;
+    }
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
         {QStringLiteral("WHERE id > ?"), {afterOrderId}}};
@@ -529,6 +538,42 @@ std::optional<StoreError> StoreReader::readLinks(StoreContents &read)
             return badRow("ingredient_links");
         read.links.push_back({sede, q.value(1).toString(),
                               q.value(2).isNull() ? std::nullopt : std::optional(q.value(2).toInt())});
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+QString StoreReader::markName(StoreGroup group)
+{
+    switch (group) {
+    case StoreGroup::menu:
+        return QStringLiteral("menu");
+    case StoreGroup::equivalences:
+        return QStringLiteral("equivalences");
+    case StoreGroup::links:
+        return QStringLiteral("links");
+    case StoreGroup::transfers:
+        return QStringLiteral("transfers");
+    case StoreGroup::periods:
+        return QStringLiteral("periods");
+    case StoreGroup::counts:
+        return QStringLiteral("counts");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<StoreError> StoreReader::readMarks(StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT name, mark FROM change_marks"), {}, &q))
+        return failed;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        for (const StoreGroup group : kStoreGroups) {
+            if (markName(group) == name)
+                read.marks[std::size_t(group)] = q.value(1).toLongLong();
+        }
     }
     q.finish();
     return std::nullopt;

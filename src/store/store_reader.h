@@ -49,8 +49,13 @@ public:
     // The items changed after `afterSeq` with their versions, the history after it, the orders
     // after `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of
     // orders. Meant to run in one snapshot (see StoreDialect::readInOneSnapshot).
+    // Of the groups of small tables, only those whose mark moved from `seen` are read (all of
+    // them for a mark not seen).
     [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
-                                                        const QList<int> &openOrders, StoreContents *out);
+                                                        const QList<int> &openOrders, const StoreMarks &seen,
+                                                        StoreContents *out);
+    // The name a group's mark has in the store.
+    [[nodiscard]] static QString markName(StoreGroup group);
 
     // The history the query names, newest first: at most `limit` movements, those before
     // `beforeSeq` when it is given. Each filter is answered by an index, so that a page costs
@@ -89,6 +94,8 @@ private:
     // What the deliveries of the delivered orders read took (see OrderDeduction).
     std::optional<StoreError> readDeductions(StoreContents &read);
     // Every transfer of stock and its lines (they are few, and carry no place in the history).
+    // Every group's mark (a group without one stays absent).
+    std::optional<StoreError> readMarks(StoreContents &read);
     std::optional<StoreError> readTransfers(StoreContents &read);
     // The newest physical count of each branch and area and its lines (six at most).
     std::optional<StoreError> readCounts(StoreContents &read);

@@ -2,6 +2,7 @@
 
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
+#include "store/store_reader.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -33,6 +34,23 @@ struct SchemaStep
     std::vector<const char *> filling = {};
     // Whether the step sets up the engine's triggers that keep order_counts (before its filling).
     bool orderCountTriggers = false;
+    // Whether the step sets up the triggers that move change_marks (see kMarkedTables).
+    bool changeMarkTriggers = false;
+};
+
+// The tables whose every write moves a group's mark in change_marks: what a reading of another
+// terminal's changes reads whole when the mark moved.
+struct MarkedTable
+{
+    const char *table;
+    StoreGroup group;
+};
+const MarkedTable kMarkedTables[] = {
+    {"dishes", StoreGroup::menu},           {"dish_ingredients", StoreGroup::menu},
+    {"product_equivalences", StoreGroup::equivalences}, {"ingredient_links", StoreGroup::links},
+    {"transfers", StoreGroup::transfers},   {"transfer_lines", StoreGroup::transfers},
+    {"periods", StoreGroup::periods},       {"counts", StoreGroup::counts},
+    {"count_lines", StoreGroup::counts},
 };
 
 const SchemaStep kSteps[] = {
@@ -217,6 +235,19 @@ const SchemaStep kSteps[] = {
          " item_id INTEGER NOT NULL, tipo INTEGER NOT NULL, entradas %REAL% NOT NULL, salidas %REAL% NOT NULL,"
          " PRIMARY KEY (sede, numero, item_id, tipo))",
      }},
+    // A mark per group of small tables, moved by the engine on every write to them: a terminal
+    // told of another's change reads again only the groups whose mark moved.
+    {14,
+     {
+         "CREATE TABLE IF NOT EXISTS change_marks (name TEXT PRIMARY KEY, mark BIGINT NOT NULL)",
+         "DELETE FROM change_marks",
+         "INSERT INTO change_marks (name, mark) VALUES ('menu', 0), ('equivalences', 0), ('links', 0),"
+         " ('transfers', 0), ('periods', 0), ('counts', 0)",
+     },
+     {},
+     {},
+     false,
+     true},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
 
@@ -382,6 +413,15 @@ std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
             for (const SchemaStep::Column &column : step.columns) {
                 if (auto failed = addColumn(db, column))
                     return failed;
+            }
+            if (step.changeMarkTriggers) {
+                for (const MarkedTable &marked : kMarkedTables) {
+                    for (const QString &statement : db.dialect().changeMarkTriggers(
+                             QString::fromLatin1(marked.table), StoreReader::markName(marked.group))) {
+                        if (auto failed = db.run(statement))
+                            return failed;
+                    }
+                }
             }
             if (step.orderCountTriggers) {
                 for (const QString &statement : db.dialect().orderCountTriggers()) {

@@ -34,12 +34,20 @@ inline const char *const kBackToSchemaTwoOnFile[] = {
     "DROP TRIGGER orders_counted_insert",
     "DROP TRIGGER orders_counted_update",
     "DROP TRIGGER orders_counted_delete",
+    "DROP TRIGGER dishes_marked_insert",
+    "DROP TRIGGER dishes_marked_update",
+    "DROP TRIGGER dishes_marked_delete",
+    "DROP TRIGGER dish_ingredients_marked_insert",
+    "DROP TRIGGER dish_ingredients_marked_update",
+    "DROP TRIGGER dish_ingredients_marked_delete",
 };
 inline const char *const kBackToSchemaTwoOnServer[] = {
     "DROP TRIGGER orders_counted ON orders",
     "DROP FUNCTION fogarel_count_orders",
+    "DROP FUNCTION fogarel_mark_change CASCADE",
 };
 inline const char *const kBackToSchemaTwo[] = {
+    "DROP TABLE change_marks",
     "DROP TABLE counts",
     "DROP TABLE count_lines",
     "DROP TABLE transfers",

@@ -215,6 +215,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(a.ingredientLinks().size(), 1, 1000);
     }
 
+    // A reading of another terminal's changes reads a group of small tables again only when the
+    // engine moved its mark: a write no trigger saw is not read; one it saw is, whoever made it;
+    // a group without a mark is read every time.
+    void smallTablesReadAgainOnlyWhenMarked()
+    {
+        const QString uri = freshBase();
+        const QString base = m_server->lastNumberedBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY(a.hasStore() && b.hasStore());
+        const QString held = b.dishById(1)->nombre();
+        QVERIFY(m_server->admin(base, u"ALTER TABLE dishes DISABLE TRIGGER dishes_marked;"
+                                      " UPDATE dishes SET nombre = 'Renombrado a mano', version = version + 1"
+                                      " WHERE id = 1;"
+                                      " ALTER TABLE dishes ENABLE TRIGGER dishes_marked"_s));
+        QVERIFY2(a.setEquivalences(133, {{1, u"PAQ"_s, 10, u"PZA"_s}}), qPrintable(a.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(b.equivalences(133).size(), 1, 1000);
+        QVERIFY(b.refreshFromStore());
+        QCOMPARE(b.dishById(1)->nombre(), held);
+
+        QVERIFY(m_server->admin(base, u"UPDATE dishes SET nombre = 'Otro nombre', version = version + 1"
+                                      " WHERE id = 2"_s));
+        QVERIFY(b.refreshFromStore());
+        QCOMPARE(b.dishById(1)->nombre(), u"Renombrado a mano"_s);
+        QCOMPARE(b.dishById(2)->nombre(), u"Otro nombre"_s);
+
+        const QString key = InventoryRepository::normalize(u"Cilantro"_s);
+        QVERIFY(!key.contains(u'\''));
+        QVERIFY(m_server->admin(base, u"DELETE FROM change_marks WHERE name = 'links';"
+                                      " ALTER TABLE ingredient_links DISABLE TRIGGER ingredient_links_marked;"
+                                      " INSERT INTO ingredient_links (sede, clave, item_id) VALUES (0, '%1', NULL);"
+                                      " ALTER TABLE ingredient_links ENABLE TRIGGER ingredient_links_marked"_s.arg(key)));
+        QVERIFY(b.refreshFromStore());
+        QCOMPARE(b.ingredientLinks().size(), 1);
+        QVERIFY(a.refreshFromStore());
+        QCOMPARE(a.ingredientLinks().size(), 1);
+        QVERIFY(a.unlinkIngredient(InventorySede::quintalva, u"Cilantro"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(b.ingredientLinks().isEmpty(), 1000);
+    }
+
     // What one terminal saves is shown on the other without any action there.
     void changesReachTheOtherTerminal()
     {
@@ -372,7 +412,7 @@ private Q_SLOTS:
         const QString base = m_server->lastNumberedBase();
         { InventoryRepository owner(uri); QVERIFY(owner.hasStore()); }
         QVERIFY(m_server->admin(u"postgres"_s, u"CREATE ROLE fogarel_terminal LOGIN"_s));
-        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, order_counts TO fogarel_terminal;"
+        QVERIFY(m_server->admin(base, u"GRANT SELECT ON fogarel_meta, order_counts, change_marks TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, UPDATE ON items, movements, orders, order_lines, dishes"
                                       " TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, DELETE ON dish_ingredients TO fogarel_terminal;"

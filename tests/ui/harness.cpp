@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItemGrabResult>
 #include <QStandardPaths>
@@ -299,15 +300,30 @@ bool AppHarness::waitStill(int ms) const
 void AppHarness::reveal(QQuickItem *item)
 {
     Q_ASSERT(item);
-    KeyboardFocus::ensureVisible(item);
-    // The moved content is laid out and drawn in the next frame.
-    QTest::qWait(50);
+    // The moved content is laid out and drawn in the next frame. A screen may still be growing
+    // then (one that lays out what it read after it was shown), so the item is brought into view
+    // again until it is in the window and stays where it is.
+    const QPointer<QQuickItem> held(item);
+    const auto centre = [&] { return held->mapToScene(QPointF(held->width() / 2, held->height() / 2)); };
+    for (int attempt = 0; attempt < 20 && held; ++attempt) {
+        KeyboardFocus::ensureVisible(held);
+        QTest::qWait(50);
+        if (!held)
+            return;
+        const QPointF at = centre();
+        if (!QRectF(0, 0, m_window->width(), m_window->height()).contains(at))
+            continue;
+        QTest::qWait(16);
+        if (!held || centre() == at)
+            return;
+    }
 }
 
 bool AppHarness::reveal(const QString &objectName)
 {
-    QQuickItem *item = find(objectName);
-    if (!item)
+    // A page just opened may make its rows a few frames later.
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, 2000))
         return false;
     reveal(item);
     return true;
@@ -315,8 +331,8 @@ bool AppHarness::reveal(const QString &objectName)
 
 bool AppHarness::clickInView(const QString &objectName)
 {
-    QQuickItem *item = find(objectName);
-    if (!item)
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, 2000))
         return false;
     reveal(item);
     click(item);

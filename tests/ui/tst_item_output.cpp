@@ -247,12 +247,16 @@ private Q_SLOTS:
         QVERIFY(h.click(u"appBarBack"_s));
         QVERIFY(h.waitStill());
         QVERIFY(h.openTab(kMovementsTab));
-        QStringList kinds;
-        for (QQuickItem *kind : h.findAll(u"movementKind"_s)) {
-            if (AppHarness::isShown(kind))
-                kinds.append(kind->property("text").toString());
-        }
-        QCOMPARE(kinds.mid(0, 2), (QStringList{u"Anulación"_s, u"Merma · anulado"_s}));
+        // The list is laid out after the tab is shown: its cards are asked for until they are.
+        const auto kinds = [&] {
+            QStringList shown;
+            for (QQuickItem *kind : h.findAll(u"movementKind"_s)) {
+                if (AppHarness::isShown(kind))
+                    shown.append(kind->property("text").toString());
+            }
+            return shown.mid(0, 2);
+        };
+        QTRY_COMPARE(kinds(), (QStringList{u"Anulación"_s, u"Merma · anulado"_s}));
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 

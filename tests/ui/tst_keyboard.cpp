@@ -490,7 +490,8 @@ private Q_SLOTS:
         }
         QQuickItem *scroll = h.waitFor(scroller);
         QVERIFY(scroll);
-        QVERIFY2(scroll->property("contentHeight").toReal() > scroll->height(), "nothing to scroll");
+        // A list read after its screen is shown fills a few frames later.
+        QTRY_VERIFY2(scroll->property("contentHeight").toReal() > scroll->height(), "nothing to scroll");
         QVERIFY(h.tabTo(scroller));
         QVERIFY(focusedIsInView(h));
         h.screenshot(u"scroll-focus-"_s + QString::fromLatin1(QTest::currentDataTag()));
