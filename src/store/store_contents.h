@@ -8,6 +8,7 @@
 #include "models/order_deduction.h"
 #include "models/stock_period.h"
 #include "models/physical_count.h"
+#include "models/purchase_order.h"
 #include "models/stock_transfer.h"
 #include "models/unit_conversion.h"
 
@@ -24,9 +25,10 @@
 // The groups of small tables a reading of changes reads whole. The store keeps a mark per group
 // that moves with every write to its tables (the engine moves it), so a reading reads again only
 // the groups whose mark moved since the last.
-enum class StoreGroup { menu, equivalences, links, transfers, periods, counts };
+enum class StoreGroup { menu, equivalences, links, transfers, periods, counts, purchases };
 inline constexpr std::array kStoreGroups{StoreGroup::menu,      StoreGroup::equivalences, StoreGroup::links,
-                                         StoreGroup::transfers, StoreGroup::periods,      StoreGroup::counts};
+                                         StoreGroup::transfers, StoreGroup::periods,      StoreGroup::counts,
+                                         StoreGroup::purchases};
 // Each group's mark as last read (absent: not read, or the store keeps none for it).
 using StoreMarks = std::array<std::optional<qint64>, kStoreGroups.size()>;
 
@@ -53,6 +55,10 @@ struct StoreContents
     // The newest physical count of each branch and area (the one in progress, when there is
     // one), by id.
     std::vector<PhysicalCount> counts;
+    // Every supplier, by id; every open purchase order and the newest closed ones of each
+    // branch (see StoreReader::kClosedPurchaseOrdersRead), by id, with their lines.
+    std::vector<Supplier> suppliers;
+    std::vector<PurchaseOrder> purchaseOrders;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};

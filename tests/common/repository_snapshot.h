@@ -48,6 +48,9 @@ inline const char *const kBackToSchemaTwoOnServer[] = {
 };
 inline const char *const kBackToSchemaTwo[] = {
     "DROP TABLE change_marks",
+    "DROP TABLE suppliers",
+    "DROP TABLE purchase_orders",
+    "DROP TABLE purchase_order_lines",
     "DROP TABLE counts",
     "DROP TABLE count_lines",
     "DROP TABLE transfers",
