@@ -20,14 +20,23 @@ QString figure(double value, const QString &unidad)
     return InventoryRepository::figureText(value) + QLatin1Char(' ') + unidad;
 }
 
+// A heading row leaves out the roles of a line, and a line those of a heading.
+QVariantMap defaults()
+{
+    QVariantMap out;
+    for (const QByteArray &role : kRoles)
+        out.insert(QString::fromLatin1(role), QString());
+    out.insert(QStringLiteral("sinProveedor"), false);
+    out.insert(QStringLiteral("elegidoId"), 0);
+    out.insert(QStringLiteral("itemId"), 0);
+    return out;
+}
+
 } // namespace
 
 ShoppingListScreenModel::ShoppingListScreenModel(QObject *parent)
     : ClickingScreenModel(parent)
-    , m_rows(new KeyedRowsModel(kRoles, {{QStringLiteral("sinProveedor"), false},
-                                         {QStringLiteral("elegidoId"), 0},
-                                         {QStringLiteral("itemId"), 0}},
-                                this))
+    , m_rows(new KeyedRowsModel(kRoles, defaults(), this))
 {
 }
 
