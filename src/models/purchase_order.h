@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <optional>
 
+// The key a supplier's name is unique by: trimmed, the spacing inside made single, case folded
+// ("  Carnes  del SUR" and "carnes del sur" are one supplier).
+[[nodiscard]] inline QString supplierKey(const QString &nombre)
+{
+    return nombre.simplified().toCaseFolded();
+}
+
 // A supplier the restaurant buys from (both branches share them): how to reach it, and the
 // days of the week it delivers, Monday 1 to Sunday 7 as Qt::DayOfWeek counts them, sorted and
 // each once (empty: not said). Its name is its key: the products it usually supplies and the

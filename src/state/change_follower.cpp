@@ -115,5 +115,7 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.transfers = std::move(read.transfers);
     changes.periods = std::move(read.periods);
     changes.counts = std::move(read.counts);
+    changes.suppliers = std::move(read.suppliers);
+    changes.purchaseOrders = std::move(read.purchaseOrders);
     return changes;
 }

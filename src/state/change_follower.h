@@ -54,6 +54,10 @@ struct ChangeSet
     std::vector<StockPeriod> periods;
     // The newest physical count of each branch and area, as the store holds them (by id).
     std::vector<PhysicalCount> counts;
+    // Every supplier, and the purchase orders a store's reading holds (every open one and the
+    // newest closed ones of each branch), as the store holds them (by id).
+    std::vector<Supplier> suppliers;
+    std::vector<PurchaseOrder> purchaseOrders;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
 };

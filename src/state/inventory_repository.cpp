@@ -36,6 +36,7 @@ InventoryRepository::InventoryRepository(const QString &storeLocation, Opening o
     if (storeLocation.isEmpty()) {
         m_items = buildSeedInventory();
         m_menu = buildSeedMenu();
+        takeSuppliers(suppliersNamedBy(m_items));
     } else {
         openStore(storeLocation, opening);
     }
@@ -56,6 +57,7 @@ StoreContents seedContents()
     StoreContents contents;
     contents.items = buildSeedInventory();
     contents.menu = buildSeedMenu();
+    contents.suppliers = InventoryRepository::suppliersNamedBy(contents.items);
     QList<InventoryItem *> items;
     for (const auto &item : contents.items)
         items.append(item.get());
@@ -181,6 +183,8 @@ void InventoryRepository::finishOpening(StoreContents contents, const std::optio
     takeTransfers(std::move(contents.transfers));
     takePeriods(std::move(contents.periods));
     takeCounts(std::move(contents.counts));
+    takeSuppliers(std::move(contents.suppliers));
+    takePurchaseOrders(std::move(contents.purchaseOrders));
     m_orders = std::move(contents.orders);
     m_deductions = std::move(contents.deductions);
     for (const auto &item : m_items)
@@ -324,6 +328,14 @@ bool InventoryRepository::apply(ChangeSet &changes)
     }
     if (changes.counts != m_counts) {
         takeCounts(std::move(changes.counts));
+        any = true;
+    }
+    if (changes.suppliers != m_suppliers) {
+        takeSuppliers(std::move(changes.suppliers));
+        any = true;
+    }
+    if (changes.purchaseOrders != m_purchaseOrders) {
+        takePurchaseOrders(std::move(changes.purchaseOrders));
         any = true;
     }
 

@@ -384,6 +384,11 @@ public:
     [[nodiscard]] const Supplier *supplierById(int id) const;
     // The supplier of this name (trimmed, case and spacing inside as typed aside), or nullptr.
     [[nodiscard]] const Supplier *supplierNamed(const QString &nombre) const;
+    // The suppliers the products' own field names, each once (the same key), by name: what a
+    // store that holds none starts with, and memory too.
+    [[nodiscard]] static std::vector<Supplier> suppliersNamedBy(const std::vector<std::unique_ptr<InventoryItem>> &items);
+    // The key a supplier's name is unique by: trimmed, spacing inside made single, case folded.
+    [[nodiscard]] static QString supplierKey(const QString &nombre);
     // What a supplier is to be: the name (only when it is new), how to reach it, its days.
     struct SupplierEdit
     {
@@ -402,9 +407,10 @@ public:
         QString telefono;
         QString email;
         QString dias;
+        QString notas;
         [[nodiscard]] bool ok() const
         {
-            return nombre.isEmpty() && telefono.isEmpty() && email.isEmpty() && dias.isEmpty();
+            return nombre.isEmpty() && telefono.isEmpty() && email.isEmpty() && dias.isEmpty() && notas.isEmpty();
         }
     };
     [[nodiscard]] SupplierProblems checkSupplier(std::optional<int> id, const SupplierEdit &edit) const;
@@ -760,6 +766,8 @@ private:
     int m_nextPurchaseOrderId = 1;
     void takeSuppliers(std::vector<Supplier> suppliers);
     void takePurchaseOrders(std::vector<PurchaseOrder> orders);
+    // The kept supplier a product's field names, or nullptr.
+    [[nodiscard]] const Supplier *supplierOfItem(const InventoryItem &item) const;
     std::vector<PhysicalCount> m_counts; // by id
     int m_nextCountId = 1;
     void takeCounts(std::vector<PhysicalCount> counts);

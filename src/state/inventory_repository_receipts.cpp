@@ -101,6 +101,8 @@ QStringList InventoryRepository::suppliers(InventorySede sede)
             out.append(trimmed);
         }
     };
+    for (const Supplier &supplier : m_suppliers)
+        take(supplier.nombre);
     for (const auto &item : m_items) {
         if (item->sede() == sede)
             take(item->proveedor());
@@ -127,6 +129,13 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
         if (receiptLineProblem(receipt, i, sede))
             return saveFailed({StoreError::Kind::invalidChange, {}, {}});
     }
+    const PurchaseOrder *ordered = receipt.ordenId ? purchaseOrderById(*receipt.ordenId) : nullptr;
+    if (receipt.ordenId) {
+        if (!ordered || ordered->sede != sede || !ordered->isOpen())
+            return saveFailed({StoreError::Kind::purchaseOrderClosed, {}, {}});
+        if (!receipt.aceptarExceso && !overReceived(receipt).isEmpty())
+            return saveFailed({StoreError::Kind::overReceived, {}, {}});
+    }
     ensureMovements();
 
     // Everything the delivery changes is made first and applied only once it is stored; one
@@ -136,6 +145,10 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
     std::vector<InventoryItem *> items;
     std::vector<StoreReceiptLine> lines;
     std::vector<std::unique_ptr<InventoryMovement>> movements;
+    // The order as the delivery leaves it: each of its lines takes what arrived of its product.
+    std::optional<PurchaseOrder> received;
+    if (ordered)
+        received = *ordered;
     for (const ReceiptLine &line : receipt.lineas) {
         InventoryItem *item = itemById(line.itemId);
         const UnitConversion conversion = *receiptConversion(line);
@@ -147,6 +160,13 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
         const double entradas = item->entradas() + cantidad;
 
         QStringList reason{proveedor};
+        if (received) {
+            reason.append(QStringLiteral("Orden de compra n.º %1").arg(received->numero));
+            for (PurchaseOrderLine &orderLine : received->lineas) {
+                if (orderLine.itemId == item->id())
+                    orderLine.recibido = rounded(orderLine.recibido + cantidad);
+            }
+        }
         if (!documento.isEmpty())
             reason.append(QStringLiteral("Documento ") + documento);
         if (!conversion.isIdentity())
@@ -162,15 +182,29 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
             MovementDetail::of(MovementKind::entradaProveedor,
                                InventoryItem::stockOf(item->inventarioInicial(), entradas, item->salidas()))));
     }
+    qint64 orderVersion = 0;
+    if (received) {
+        const bool whole = std::all_of(received->lineas.cbegin(), received->lineas.cend(),
+                                       [](const PurchaseOrderLine &l) { return l.recibido >= l.cantidad; });
+        received->estado = whole ? PurchaseOrderState::recibida : PurchaseOrderState::recibidaEnParte;
+        if (whole) {
+            received->cerradoPor = empleado;
+            received->cerradoEn = when;
+        }
+        orderVersion = receipt.ordenVersion.value_or(ordered->version);
+    }
     return commit(
         [&](SqlStore &store) {
             const std::vector<const InventoryMovement *> written = viewsOf(movements);
             SqlStore::Written stored;
-            auto failed = store.receiveGoods(lines, written, &stored);
+            auto failed = received ? store.receiveGoods(lines, written, &stored, *received, orderVersion)
+                                   : store.receiveGoods(lines, written, &stored);
             if (!failed) {
                 m_follower->keepOwn(stored);
                 for (std::size_t i = 0; i < items.size(); ++i)
                     items[i]->setVersion(lines[i].expectedVersion + 1);
+                if (received)
+                    received->version = orderVersion + 1;
             }
             return failed;
         },
@@ -181,5 +215,12 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
                     items[i]->setPrecioUnitario(lines[i].precio);
                 pushMovement(std::move(movements[i]));
             }
-        });
+            if (received) {
+                for (PurchaseOrder &order : m_purchaseOrders) {
+                    if (order.id == received->id)
+                        order = *received;
+                }
+            }
+        },
+        received ? AfterFailure::readOthers : AfterFailure::checkConnection);
 }

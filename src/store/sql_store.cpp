@@ -42,6 +42,11 @@ QString keyOf(const RestaurantOrder &o)
     return QStringLiteral("o|%1|%2|%3|%4").arg(int(o.sede())).arg(o.creadoEn().toMSecsSinceEpoch()).arg(o.tomadoPor(), o.mesa());
 }
 
+QString keyOf(const PurchaseOrder &o)
+{
+    return QStringLiteral("p|%1|%2|%3|%4").arg(int(o.sede)).arg(o.creadoEn.toMSecsSinceEpoch()).arg(o.creadoPor, o.proveedor);
+}
+
 // Longer than a connection's own timeout (see PostgresDialect::configure) and its first
 // statements on a server that answers.
 constexpr std::chrono::milliseconds kLongestReconnection{10000};
@@ -136,6 +141,16 @@ void SqlStore::findUnanswered(StoreContents *read)
         read->storedAfterAll += m_unanswered.remove(keyOf(*m)) ? 1 : 0;
     for (const auto &o : read->orders)
         read->storedAfterAll += m_unanswered.remove(keyOf(*o)) ? 1 : 0;
+    for (const PurchaseOrder &o : read->purchaseOrders)
+        read->storedAfterAll += m_unanswered.remove(keyOf(o)) ? 1 : 0;
+}
+
+void SqlStore::rememberUnanswered(const Failure &failed, const std::vector<PurchaseOrder> &orders)
+{
+    if (!failed || failed->kind != StoreError::Kind::notAnswering)
+        return;
+    for (const PurchaseOrder &o : orders)
+        m_unanswered.insert(keyOf(o));
 }
 
 void SqlStore::afterRun()

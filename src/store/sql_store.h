@@ -153,6 +153,25 @@ public:
                                        const std::vector<const InventoryMovement *> &movements,
                                        Written *written);
 
+    // The same against a purchase order: `received` is the order as the delivery leaves it
+    // (its lines' quantities received, its state), written only while its row is still at
+    // `expectedOrderVersion` (purchaseOrderChanged otherwise) and open (purchaseOrderClosed).
+    [[nodiscard]] Failure receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                       const std::vector<const InventoryMovement *> &movements,
+                                       Written *written, const PurchaseOrder &received,
+                                       qint64 expectedOrderVersion);
+
+    // Suppliers and purchase orders (see StoreWriter): a supplier kept anew (`isNew`: under the
+    // next free id from its own, written->id; supplierExists when its name is taken) or changed
+    // at `expectedVersion` (changedByOther otherwise); purchase orders made, with the suppliers
+    // they name for the first time (each order's id, number in its branch and new supplier's
+    // id are the next free ones, set in place); an open order cancelled at `expectedVersion`.
+    [[nodiscard]] Failure saveSupplier(const Supplier &supplier, bool isNew, qint64 expectedVersion,
+                                       Written *written);
+    [[nodiscard]] Failure createPurchaseOrders(std::vector<PurchaseOrder> *orders,
+                                               std::vector<Supplier> *newSuppliers);
+    [[nodiscard]] Failure cancelPurchaseOrder(const PurchaseOrder &cancelled, qint64 expectedVersion);
+
     // A period closed (see StoreWriter::closePeriod). It writes a row per product and takes
     // longer than a save is waited for: it is waited for whole.
     [[nodiscard]] Failure closePeriod(const StockPeriod &period, const std::vector<StoreFigureChange> &versions,
@@ -207,6 +226,8 @@ private:
     // added (its movements, its order), to know them if a reading finds them committed.
     [[nodiscard]] Failure rememberUnanswered(Failure failed, const std::vector<const InventoryMovement *> &movements,
                                              const RestaurantOrder *order = nullptr);
+    // The same for purchase orders made.
+    void rememberUnanswered(const Failure &failed, const std::vector<PurchaseOrder> &orders);
     // Counts, and forgets, the writes remembered above that `read` holds.
     void findUnanswered(StoreContents *read);
 

@@ -8,6 +8,7 @@
 #include "models/order_deduction.h"
 #include "models/stock_period.h"
 #include "models/physical_count.h"
+#include "models/purchase_order.h"
 #include "models/stock_transfer.h"
 #include "models/unit_conversion.h"
 
@@ -44,6 +45,10 @@ struct StoreContents
     // The newest physical count of each branch and area (the one in progress, when there is
     // one), by id.
     std::vector<PhysicalCount> counts;
+    // Every supplier, by id; every open purchase order and the newest closed ones of each
+    // branch (see StoreReader::kClosedPurchaseOrdersRead), by id, with their lines.
+    std::vector<Supplier> suppliers;
+    std::vector<PurchaseOrder> purchaseOrders;
     // Read from a store: how many orders of each branch and state stay in the file unread, and
     // the highest order id it holds.
     std::array<std::array<qint64, 3>, 2> ordersInFile{};

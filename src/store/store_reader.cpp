@@ -86,6 +86,10 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::op
         return failed;
     if (auto failed = readCounts(read))
         return failed;
+    if (auto failed = readSuppliers(read))
+        return failed;
+    if (auto failed = readPurchaseOrders(read))
+        return failed;
     // Orders: every one in preparation, and of the closed ones the newest of each branch and
     // state (a year holds tens of thousands).
     std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE status = 0"), {}}};
@@ -124,6 +128,10 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     if (auto failed = readPeriods(read))
         return failed;
     if (auto failed = readCounts(read))
+        return failed;
+    if (auto failed = readSuppliers(read))
+        return failed;
+    if (auto failed = readPurchaseOrders(read))
         return failed;
     // Orders others took, and what became of those in preparation here.
     std::vector<std::pair<QString, QVariantList>> selections{
@@ -823,5 +831,97 @@ std::optional<StoreError> StoreReader::readKindSums(InventorySede sede, qint64 a
     }
     q.finish();
     *out = std::move(sums);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readSuppliers(StoreContents &read)
+{
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT id, nombre, telefono, email, notas, dias, version"
+                                              " FROM suppliers ORDER BY id"),
+                               {}, &q))
+        return failed;
+    while (q.next()) {
+        Supplier supplier;
+        supplier.id = q.value(0).toInt();
+        supplier.nombre = q.value(1).toString();
+        supplier.telefono = q.value(2).toString();
+        supplier.email = q.value(3).toString();
+        supplier.notas = q.value(4).toString();
+        for (const QString &day : q.value(5).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int dia = day.toInt(&ok);
+            if (!ok || dia < 1 || dia > 7)
+                return badRow("suppliers");
+            supplier.dias.append(dia);
+        }
+        supplier.version = q.value(6).toLongLong();
+        read.suppliers.push_back(std::move(supplier));
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreReader::readPurchaseOrders(StoreContents &read)
+{
+    static constexpr std::array<PurchaseOrderState, 4> kStates{
+        PurchaseOrderState::abierta, PurchaseOrderState::recibidaEnParte, PurchaseOrderState::recibida,
+        PurchaseOrderState::cancelada};
+    const QString columns = QStringLiteral("SELECT id, sede, numero, proveedor_id, proveedor, estado, creado_por,"
+                                           " creado_en, cerrado_por, cerrado_en, version FROM purchase_orders ");
+    std::vector<std::pair<QString, QVariantList>> selections{{QStringLiteral("WHERE estado < 2"), {}}};
+    for (InventorySede sede : kAllSedes)
+        selections.push_back({QStringLiteral("WHERE sede = ? AND estado >= 2 ORDER BY id DESC LIMIT ?"),
+                              {int(sede), kClosedPurchaseOrdersRead}});
+    std::vector<PurchaseOrder> orders;
+    QSqlQuery q;
+    for (const auto &[where, values] : selections) {
+        if (auto failed = m_db.run(columns + where, values, &q))
+            return failed;
+        while (q.next()) {
+            PurchaseOrder order;
+            order.id = q.value(0).toInt();
+            if (!enumOf(q.value(1), kAllSedes, &order.sede) || !enumOf(q.value(5), kStates, &order.estado))
+                return badRow("purchase_orders");
+            order.numero = q.value(2).toInt();
+            order.proveedorId = q.value(3).toInt();
+            order.proveedor = q.value(4).toString();
+            order.creadoPor = q.value(6).toString();
+            order.creadoEn = timeOf(q.value(7));
+            order.cerradoPor = q.value(8).toString();
+            if (!q.value(9).isNull())
+                order.cerradoEn = timeOf(q.value(9));
+            order.version = q.value(10).toLongLong();
+            orders.push_back(std::move(order));
+        }
+        q.finish();
+    }
+    std::sort(orders.begin(), orders.end(), [](const PurchaseOrder &a, const PurchaseOrder &b) { return a.id < b.id; });
+    if (orders.empty())
+        return std::nullopt;
+    QHash<int, std::size_t> byId;
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        byId.insert(orders[i].id, i);
+    // The lines from the oldest order read on (by their key), those of orders not read left out.
+    if (auto failed = m_db.run(QStringLiteral("SELECT order_id, item_id, nombre, unidad, cantidad, recibido, precio"
+                                              " FROM purchase_order_lines WHERE order_id >= ? ORDER BY order_id, pos"),
+                               {orders.front().id}, &q))
+        return failed;
+    while (q.next()) {
+        const auto found = byId.constFind(q.value(0).toInt());
+        if (found == byId.cend())
+            continue;
+        PurchaseOrderLine line;
+        line.itemId = q.value(1).toInt();
+        line.nombre = q.value(2).toString();
+        line.unidad = q.value(3).toString();
+        line.cantidad = q.value(4).toDouble();
+        line.recibido = q.value(5).toDouble();
+        if (!q.value(6).isNull())
+            line.precio = q.value(6).toDouble();
+        orders[*found].lineas.append(line);
+    }
+    q.finish();
+    read.purchaseOrders = std::move(orders);
     return std::nullopt;
 }

@@ -34,6 +34,9 @@ class StoreReader
 public:
     // How many of the newest delivered (and cancelled) orders of each branch are read.
     static constexpr int kClosedOrdersRead = 200;
+    // How many of the newest closed (received or cancelled) purchase orders of each branch are
+    // read, beside every open one.
+    static constexpr int kClosedPurchaseOrdersRead = 200;
 
     // With `names`, the history's names are kept there from one reading to the next.
     explicit StoreReader(StoreConnection &db, HistoryNames *names = nullptr);
@@ -92,6 +95,10 @@ private:
     std::optional<StoreError> readTransfers(StoreContents &read);
     // The newest physical count of each branch and area and its lines (six at most).
     std::optional<StoreError> readCounts(StoreContents &read);
+    // Every supplier; every open purchase order and the newest closed ones of each branch, with
+    // their lines.
+    std::optional<StoreError> readSuppliers(StoreContents &read);
+    std::optional<StoreError> readPurchaseOrders(StoreContents &read);
     // The orders each selection (a WHERE … and its values) names, newest first, and how many of
     // each branch and state the store holds.
     std::optional<StoreError> readOrders(const std::vector<std::pair<QString, QVariantList>> &selections,

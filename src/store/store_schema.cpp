@@ -3,6 +3,9 @@
 #include "store/store_connection.h"
 #include "store/store_dialect.h"
 
+#include "models/purchase_order.h"
+
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -33,7 +36,12 @@ struct SchemaStep
     std::vector<const char *> filling = {};
     // Whether the step sets up the engine's triggers that keep order_counts (before its filling).
     bool orderCountTriggers = false;
+    // What fills the step's tables that a statement cannot (text compared as people read it),
+    // after the filling statements.
+    std::optional<StoreError> (*fillInCode)(StoreConnection &db) = nullptr;
 };
+
+std::optional<StoreError> fillSuppliers(StoreConnection &db);
 
 const SchemaStep kSteps[] = {
     {1,
@@ -217,8 +225,66 @@ const SchemaStep kSteps[] = {
          " item_id INTEGER NOT NULL, tipo INTEGER NOT NULL, entradas %REAL% NOT NULL, salidas %REAL% NOT NULL,"
          " PRIMARY KEY (sede, numero, item_id, tipo))",
      }},
+    // The suppliers (both branches share them; the key is the name trimmed, its spacing made
+    // single and its case folded, unique; the days they deliver as "1,3,5"), the purchase
+    // orders numbered per branch (state 0 open, 1 received in part, 2 received, 3 cancelled;
+    // the open ones through an index of their own) and their lines. The products' own texts
+    // become the first suppliers, each once.
+    {14,
+     {
+         "CREATE TABLE IF NOT EXISTS suppliers (id INTEGER PRIMARY KEY, nombre TEXT NOT NULL,"
+         " clave TEXT NOT NULL UNIQUE, telefono TEXT NOT NULL, email TEXT NOT NULL, notas TEXT NOT NULL,"
+         " dias TEXT NOT NULL, version INTEGER NOT NULL DEFAULT 0)",
+         "CREATE TABLE IF NOT EXISTS purchase_orders (id INTEGER PRIMARY KEY, sede INTEGER NOT NULL,"
+         " numero INTEGER NOT NULL, proveedor_id INTEGER NOT NULL, proveedor TEXT NOT NULL,"
+         " estado INTEGER NOT NULL, creado_por TEXT NOT NULL, creado_en BIGINT NOT NULL,"
+         " cerrado_por TEXT NOT NULL, cerrado_en BIGINT, version INTEGER NOT NULL DEFAULT 0,"
+         " UNIQUE (sede, numero))",
+         "CREATE INDEX IF NOT EXISTS purchase_orders_open ON purchase_orders (sede, id) WHERE estado < 2",
+         "CREATE TABLE IF NOT EXISTS purchase_order_lines (order_id INTEGER NOT NULL, pos INTEGER NOT NULL,"
+         " item_id INTEGER NOT NULL, nombre TEXT NOT NULL, unidad TEXT NOT NULL, cantidad %REAL% NOT NULL,"
+         " recibido %REAL% NOT NULL, precio %REAL%, PRIMARY KEY (order_id, pos))",
+     },
+     {},
+     {},
+     false,
+     fillSuppliers},
 };
 static_assert(std::size(kSteps) == StoreSchema::kVersion, "a step for every version");
+
+// The products' texts of their usual supplier become suppliers, each key once under its first
+// spelling in catalogue order (unless the store holds suppliers already: a version mark set back).
+std::optional<StoreError> fillSuppliers(StoreConnection &db)
+{
+    QSqlQuery q;
+    if (auto failed = db.run(QStringLiteral("SELECT COUNT(*) FROM suppliers"), {}, &q))
+        return failed;
+    const bool held = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    if (held)
+        return std::nullopt;
+    if (auto failed = db.run(QStringLiteral("SELECT proveedor FROM items ORDER BY pos"), {}, &q))
+        return failed;
+    QStringList names;
+    QSet<QString> keys;
+    while (q.next()) {
+        const QString nombre = q.value(0).toString().trimmed();
+        const QString key = supplierKey(nombre);
+        if (key.isEmpty() || nombre.size() > 80 || keys.contains(key))
+            continue;
+        keys.insert(key);
+        names.append(nombre);
+    }
+    q.finish();
+    int id = 0;
+    for (const QString &nombre : names) {
+        if (auto failed = db.run(QStringLiteral("INSERT INTO suppliers (id, nombre, clave, telefono, email, notas,"
+                                                " dias, version) VALUES (?, ?, ?, '', '', '', '', 0)"),
+                                 {++id, nombre, supplierKey(nombre)}))
+            return failed;
+    }
+    return std::nullopt;
+}
 
 QString statementFor(const StoreDialect &dialect, const char *text)
 {
@@ -391,6 +457,10 @@ std::optional<StoreError> StoreSchema::prepare(StoreConnection &db, bool *empty)
             }
             for (const char *statement : step.filling) {
                 if (auto failed = db.run(statementFor(db.dialect(), statement)))
+                    return failed;
+            }
+            if (step.fillInCode) {
+                if (auto failed = step.fillInCode(db))
                     return failed;
             }
             return markVersion(db, step.version);

@@ -15,7 +15,7 @@ public:
     // The step that makes the transfers of stock between the branches.
     static constexpr int kTransfersStep = 8;
     // The version the steps reach: the schema this program writes.
-    static constexpr int kVersion = 13;
+    static constexpr int kVersion = 14;
 
     // Reads whose data the store holds and of which schema (before anything is written), then
     // takes it up to kVersion. Another program's data, a newer schema or an unreadable file are

@@ -154,6 +154,10 @@ std::optional<StoreError> StoreWriter::seed(StoreContents &contents)
                      (*it)->creadoEn().toMSecsSinceEpoch()}))
                 return failed;
         }
+        for (const Supplier &supplier : contents.suppliers) {
+            if (auto failed = insertSupplier(supplier))
+                return failed;
+        }
         if (auto failed
             = m_db.run(QStringLiteral("INSERT INTO fogarel_meta (key, value) VALUES ('seeded', '1')")))
             return failed;
@@ -439,6 +443,13 @@ std::optional<StoreError> StoreWriter::receiveGoods(const std::vector<StoreRecei
                                                     const std::vector<const InventoryMovement *> &movements,
                                                     StoreWritten *written)
 {
+    return m_db.write([&]() -> std::optional<StoreError> { return writeReceipt(lines, movements, written); });
+}
+
+std::optional<StoreError> StoreWriter::writeReceipt(const std::vector<StoreReceiptLine> &lines,
+                                                    const std::vector<const InventoryMovement *> &movements,
+                                                    StoreWritten *written)
+{
     Q_ASSERT(!lines.empty() && movements.size() == lines.size());
     const StoreDialect &dialect = m_db.dialect();
     // Every line's figures once, in one table for both the products' rows (each at its version)
@@ -463,9 +474,7 @@ std::optional<StoreError> StoreWriter::receiveGoods(const std::vector<StoreRecei
                       .arg(dialect.bound(Bound::text), dialect.bound(Bound::bigInteger), dialect.bound(Bound::integer));
     const InventoryMovement &first = *movements.front();
     rows.selectValues << text(first.empleado()) << first.fecha().toMSecsSinceEpoch() << int(MovementKind::entradaProveedor);
-    return m_db.write([&]() -> std::optional<StoreError> {
-        return dialect.writeRowsAtVersions(m_db, rows, &written->seqs);
-    });
+    return dialect.writeRowsAtVersions(m_db, rows, &written->seqs);
 }
 
 std::optional<StoreError> StoreWriter::setFigures(const QString &column, const std::vector<StoreFigureChange> &changes)

@@ -131,7 +131,38 @@ public:
                                                        const std::vector<const InventoryMovement *> &movements,
                                                        StoreWritten *written);
 
+    // A delivery of goods against a purchase order (as receiveGoods), with the order's lines and
+    // state as `received` holds them, conditional on its row being at `expectedOrderVersion`
+    // (purchaseOrderChanged) and open (purchaseOrderClosed; also when there is none).
+    [[nodiscard]] std::optional<StoreError> receiveGoods(const std::vector<StoreReceiptLine> &lines,
+                                                         const std::vector<const InventoryMovement *> &movements,
+                                                         StoreWritten *written, const PurchaseOrder &received,
+                                                         qint64 expectedOrderVersion);
+    // A supplier kept anew (`isNew`: under the next free id from its own, written->id, its name's
+    // key checked free under the suppliers' lock: supplierExists) or changed at
+    // `expectedVersion` (its name stays; changedByOther otherwise).
+    [[nodiscard]] std::optional<StoreError> saveSupplier(const Supplier &supplier, bool isNew, qint64 expectedVersion,
+                                                         StoreWritten *written);
+    // Purchase orders made, with the suppliers they name for the first time, under the locks of
+    // both: each new supplier whose key another terminal kept meanwhile is that one, else it
+    // takes the next free id; each order the next free id and the next number of its branch
+    // (set in place, and what names them follows).
+    [[nodiscard]] std::optional<StoreError> createPurchaseOrders(std::vector<PurchaseOrder> *orders,
+                                                                 std::vector<Supplier> *newSuppliers);
+    // An open purchase order cancelled as `cancelled` says, at `expectedVersion`.
+    [[nodiscard]] std::optional<StoreError> cancelPurchaseOrder(const PurchaseOrder &cancelled,
+                                                                qint64 expectedVersion);
+
 private:
+    // A delivery's rows (see receiveGoods), inside the caller's transaction.
+    std::optional<StoreError> writeReceipt(const std::vector<StoreReceiptLine> &lines,
+                                           const std::vector<const InventoryMovement *> &movements,
+                                           StoreWritten *written);
+    // A supplier's row inserted as it is.
+    std::optional<StoreError> insertSupplier(const Supplier &supplier);
+    // Sets an open order's state, closing and version (one above `expectedVersion`), only at
+    // that version: purchaseOrderChanged or purchaseOrderClosed as the store holds it otherwise.
+    std::optional<StoreError> updatePurchaseOrder(const PurchaseOrder &order, qint64 expectedVersion);
     // Why count `countId` takes no more: countApplied or countDiscarded, as the store holds it.
     std::optional<StoreError> countClosedReason(int countId);
     // What a delivery took of each ingredient, in order, kept with the order.

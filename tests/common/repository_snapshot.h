@@ -40,6 +40,9 @@ inline const char *const kBackToSchemaTwoOnServer[] = {
     "DROP FUNCTION fogarel_count_orders",
 };
 inline const char *const kBackToSchemaTwo[] = {
+    "DROP TABLE suppliers",
+    "DROP TABLE purchase_orders",
+    "DROP TABLE purchase_order_lines",
     "DROP TABLE counts",
     "DROP TABLE count_lines",
     "DROP TABLE transfers",

@@ -105,6 +105,7 @@ private Q_SLOTS:
         QTest::newRow("count") << 0;
         QTest::newRow("new product") << 1;
         QTest::newRow("new order") << 2;
+        QTest::newRow("purchase order") << 3;
     }
 
     void saveDuringAPauseIsNeverGuessed()
@@ -122,9 +123,13 @@ private Q_SLOTS:
                 return a.addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s, u"Arrachera"_s,
                                  u"KG"_s, 1, 5, 3, std::nullopt, u"velmiro"_s)
                        != nullptr;
-            default:
+            case 2:
                 return a.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, u"1"_s, InventorySede::quintalva)
                        != nullptr;
+            default:
+                return a.createPurchaseOrders(InventorySede::quintalva, {{std::nullopt, u"Carnes del Sur"_s, {{14, 1}}}},
+                                              UserRole::admin, u"velmiro"_s)
+                    .has_value();
             }
         };
         QTest::failOnWarning(QRegularExpression(u".*"_s));
@@ -175,9 +180,13 @@ private Q_SLOTS:
                 return a.addItem(InventorySede::quintalva, InventoryArea::cocina, u"Carnes"_s, why, u"KG"_s, 1, 5, 3,
                                  std::nullopt, u"velmiro"_s)
                        != nullptr;
-            default:
+            case 2:
                 return a.createOrder(u"velmiro"_s, {{1, u"Plato"_s, 1, QString()}}, why, InventorySede::quintalva)
                        != nullptr;
+            default:
+                return a.createPurchaseOrders(InventorySede::quintalva, {{std::nullopt, u"Carnes del Sur"_s, {{14, 1}}}},
+                                              UserRole::admin, why)
+                    .has_value();
             }
         };
         // What the server holds of that save, seen from a terminal that starts now.
@@ -188,8 +197,11 @@ private Q_SLOTS:
                 return m->motivo() == why || m->nombre() == why;
             });
             const auto orders = fresh.ordersForSede(InventorySede::quintalva);
+            const auto purchases = fresh.purchaseOrdersOf(InventorySede::quintalva);
             return movement || std::any_of(orders.cbegin(), orders.cend(), [&](const RestaurantOrder *o) {
                 return o->mesa() == why;
+            }) || std::any_of(purchases.cbegin(), purchases.cend(), [&](const PurchaseOrder *o) {
+                return o->creadoPor == why;
             });
         };
         QSignalSpy told(&a, &InventoryRepository::storedAfterAll);

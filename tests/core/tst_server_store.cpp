@@ -384,6 +384,8 @@ private Q_SLOTS:
                                       " GRANT SELECT, INSERT ON periods, period_lines, period_kinds"
                                       " TO fogarel_terminal;"
                                       " GRANT SELECT, INSERT, UPDATE ON counts, count_lines"
+                                      " TO fogarel_terminal;"
+                                      " GRANT SELECT, INSERT, UPDATE ON suppliers, purchase_orders, purchase_order_lines"
                                       " TO fogarel_terminal"_s));
         InventoryRepository terminal(QString(uri).replace(u"user=fogarel"_s, u"user=fogarel_terminal"_s));
         QVERIFY2(terminal.openProblem().isEmpty(), qPrintable(terminal.openProblem()));
@@ -404,6 +406,22 @@ private Q_SLOTS:
         QVERIFY2(count, qPrintable(terminal.lastError()));
         QVERIFY2(terminal.recordCount(terminal.itemById(11), 2, u"velmiro"_s, count), qPrintable(terminal.lastError()));
         QVERIFY2(terminal.applyCount(*count, UserRole::admin, u"velmiro"_s), qPrintable(terminal.lastError()));
+        const std::optional<int> supplier = terminal.saveSupplier(std::nullopt, {u"Carnes del Sur"_s, {}, {}, {}, {}},
+                                                                  UserRole::admin);
+        QVERIFY2(supplier, qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.saveSupplier(*supplier, {{}, u"55 1234"_s, {}, {}, {1}}, UserRole::admin),
+                 qPrintable(terminal.lastError()));
+        const auto purchase = terminal.createPurchaseOrders(
+            InventorySede::quintalva, {{std::nullopt, u"Pescados Lupe"_s, {{11, 5}}}}, UserRole::admin, u"velmiro"_s);
+        QVERIFY2(purchase, qPrintable(terminal.lastError()));
+        InventoryRepository::Receipt receipt;
+        receipt.proveedor = u"Pescados Lupe"_s;
+        receipt.lineas = {{11, 2, QString(), std::nullopt, std::nullopt}};
+        receipt.ordenId = purchase->first();
+        QVERIFY2(terminal.receiveGoods(receipt, InventorySede::quintalva, UserRole::admin, u"velmiro"_s),
+                 qPrintable(terminal.lastError()));
+        QVERIFY2(terminal.cancelPurchaseOrder(purchase->first(), InventorySede::quintalva, UserRole::admin, u"velmiro"_s),
+                 qPrintable(terminal.lastError()));
     }
 };
 
