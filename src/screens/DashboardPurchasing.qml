@@ -8,7 +8,7 @@ Column {
     id: root
 
     spacing: 10
-    visible: vm.shown
+    visible: AuthState.isAdmin
 
     PurchasingSectionModel {
         id: vm

@@ -131,7 +131,9 @@ private Q_SLOTS:
         receipt.ordenId = first;
         QVERIFY2(repo.receiveGoods(receipt, kSede, UserRole::admin, u"velmiro"_s), qPrintable(repo.lastError()));
         QCOMPARE(repo.purchaseOrderById(first)->estado, PurchaseOrderState::recibida);
-        // Stock 29: 21 suggested, 6 on its way.
+        // Stock 29: to check, listed when asked for; 21 suggested, 6 on its way.
+        QVERIFY(rowOf(model.rows(), lineKey(twice->id())).isEmpty());
+        model.setConRevisar(true);
         QCOMPARE(rowOf(model.rows(), lineKey(twice->id())).value(u"cantidad"_s).toString(), u"15"_s);
         QCOMPARE(rowOf(model.rows(), lineKey(twice->id())).value(u"enCaminoText"_s).toString(), u"en camino 6 UND"_s);
     }
