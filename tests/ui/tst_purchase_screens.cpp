@@ -148,7 +148,8 @@ private Q_SLOTS:
         int itemId = 0;
         QList<int> listed;
         h.walk([&](QQuickItem *item) {
-            if (item->objectName().startsWith(u"shoppingCantidad_"_s) && AppHarness::isShown(item))
+            if (item->objectName().startsWith(u"shoppingCantidad_"_s) && !item->objectName().endsWith(u"Message"_s)
+                && AppHarness::isShown(item))
                 listed.append(item->objectName().mid(17).toInt());
             return true;
         });
