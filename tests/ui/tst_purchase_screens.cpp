@@ -148,9 +148,11 @@ private Q_SLOTS:
         int itemId = 0;
         QList<int> listed;
         h.walk([&](QQuickItem *item) {
-            if (item->objectName().startsWith(u"shoppingCantidad_"_s) && !item->objectName().endsWith(u"Message"_s)
-                && AppHarness::isShown(item))
-                listed.append(item->objectName().mid(17).toInt());
+            bool number = false;
+            const int id = item->objectName().startsWith(u"shoppingCantidad_"_s)
+                ? item->objectName().mid(17).toInt(&number) : 0;
+            if (number && AppHarness::isShown(item))
+                listed.append(id);
             return true;
         });
         QVERIFY2(!listed.isEmpty(), "Cocina has products to order");
