@@ -1,6 +1,7 @@
 #include "export/inventory_export.h"
 
 #include "export/csv_writer.h"
+#include "export/purchase_order_text.h"
 #include "export/xlsx_sheet.h"
 #include "state/inventory_repository.h"
 #include "state/period_variance.h"
@@ -241,6 +242,28 @@ void countRows(const InventoryRepository::CountReview &review, Cells &cells)
     }
 }
 
+template <typename Cells>
+void purchaseOrderRows(const PurchaseOrder &order, Cells &cells)
+{
+    for (const PurchaseOrderLine &line : order.lineas) {
+        cells.text(line.nombre);
+        cells.text(line.unidad);
+        cells.number(line.cantidad);
+        cells.number(line.recibido);
+        cells.number(line.pendiente());
+        cells.number(line.precio);
+        cells.number(PurchaseOrderText::amount(line));
+        cells.endRow();
+    }
+    const PurchaseOrderText::Total total = PurchaseOrderText::total(order);
+    cells.text(QStringLiteral("Total"));
+    cells.text(QStringLiteral("$"));
+    for (int i = 0; i < 4; ++i)
+        cells.text(QString());
+    cells.number(total.valor);
+    cells.endRow();
+}
+
 } // namespace
 
 QStringList movementHeader()
@@ -354,6 +377,27 @@ bool writeCountXlsx(const InventoryRepository::CountReview &review, QIODevice &d
 {
     XlsxSheet sheet(QStringLiteral("Conteo"), countHeader());
     countRows(review, sheet);
+    return sheet.finish(device);
+}
+
+QStringList purchaseOrderHeader()
+{
+    return {QStringLiteral("Producto"), QStringLiteral("Unidad"), QStringLiteral("Pedido"),
+            QStringLiteral("Recibido"), QStringLiteral("Pendiente"), QStringLiteral("Precio"),
+            QStringLiteral("Importe")};
+}
+
+bool writePurchaseOrderCsv(const PurchaseOrder &order, QIODevice &device)
+{
+    CsvCells csv(device, purchaseOrderHeader());
+    purchaseOrderRows(order, csv);
+    return csv.finish(device);
+}
+
+bool writePurchaseOrderXlsx(const PurchaseOrder &order, QIODevice &device)
+{
+    XlsxSheet sheet(QStringLiteral("Orden %1").arg(order.numero), purchaseOrderHeader());
+    purchaseOrderRows(order, sheet);
     return sheet.finish(device);
 }
 

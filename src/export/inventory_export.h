@@ -12,6 +12,7 @@
 class QIODevice;
 struct PeriodVariance;
 struct StockPeriod;
+struct PurchaseOrder;
 
 // The files an administrator hands on: the movement history, an area's stock, a period's
 // theoretical against actual use and a physical count's differences, with the same records and
@@ -72,6 +73,15 @@ bool writePeriodXlsx(const StockPeriod &period, const PeriodVariance &variance, 
 bool writeCountCsv(const InventoryRepository::CountReview &review, QIODevice &device);
 // The same rows as an .xlsx workbook, the figures number cells.
 bool writeCountXlsx(const InventoryRepository::CountReview &review, QIODevice &device);
+
+// A purchase order's lines in its order: product, unit, quantity ordered, received and still to
+// arrive (in the line's unit), the last price paid for one unit and what the quantity ordered
+// comes to at it (both empty for a line without a price); then a row "Total" (unit "$") with the
+// sum of the amounts under "Importe".
+[[nodiscard]] QStringList purchaseOrderHeader();
+bool writePurchaseOrderCsv(const PurchaseOrder &order, QIODevice &device);
+// The same rows as an .xlsx workbook, the figures number cells.
+bool writePurchaseOrderXlsx(const PurchaseOrder &order, QIODevice &device);
 
 // Local date and time as the export writes it: "2026-03-09 07:05:00".
 [[nodiscard]] QString dateTimeText(const QDateTime &when);

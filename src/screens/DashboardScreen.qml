@@ -185,6 +185,13 @@ Rectangle {
                 }
             }
             Item { width: 1; height: 24 }
+            // An administrator's purchase orders, shopping list and suppliers.
+            DashboardPurchasing {
+                id: purchasing
+                objectName: "dashboardPurchasing"
+                width: parent.width
+            }
+            Item { width: 1; height: purchasing.visible ? 24 : 0 }
             // The transfers between the branches come first while there are any.
             DashboardTransfers {
                 id: transfers

@@ -176,6 +176,9 @@ Rectangle {
                         objectName: "editProveedor"
                         width: parent.width
                         label: "Proveedor habitual (opcional)"
+                        // The kept suppliers are offered; another name typed stays free text.
+                        offersSuggestions: true
+                        suggestions: vm.canEdit ? vm.supplierSuggestions(proveedor.text) : []
                         onAccepted: root.save()
                     }
                     NotesField {

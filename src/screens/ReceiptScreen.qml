@@ -13,6 +13,10 @@ Rectangle {
 
     readonly property alias viewModel: vm
     property bool actualizarPrecio: true
+    // The purchase order the delivery is received against (pushed from its page), or 0.
+    property int orderId: 0
+    // Whether the delivery being saved was against an order: the page goes back to it after.
+    property bool againstOrder: false
     // The line just added, whose quantity takes the focus once its card is laid out.
     property int focusKey: -1
 
@@ -21,9 +25,19 @@ Rectangle {
     PageFocus.entry: proveedor
 
     function save() {
-        const message = vm.save(proveedor.text, documento.text, root.actualizarPrecio)
+        root.saveAccepting(false)
+    }
+
+    function saveAccepting(aceptarExceso: bool) {
+        root.againstOrder = vm.orderId > 0
+        const message = vm.save(proveedor.text, documento.text, root.actualizarPrecio, aceptarExceso)
         if (message.length > 0)
             Navigator.showMessage(message)
+    }
+
+    Component.onCompleted: {
+        if (root.orderId > 0)
+            proveedor.text = vm.loadOrder(root.orderId)
     }
 
     function add(itemId: int) {
@@ -43,6 +57,20 @@ Rectangle {
         onSaved: {
             proveedor.text = ""
             documento.text = ""
+            if (root.againstOrder)
+                Navigator.pop()
+        }
+        onExcessAsked: products => excessDialog.ask("Llega más de lo que faltaba de: " + products + ".")
+    }
+
+    ConfirmDialog {
+        id: excessDialog
+        asker: root
+        title: "¿Recibir más de lo pedido?"
+        confirmText: "Recibir"
+        onAnswered: confirmed => {
+            if (confirmed)
+                root.saveAccepting(true)
         }
     }
 
@@ -71,6 +99,19 @@ Rectangle {
             x: (flick.width - width) / 2
             y: 20
             spacing: 12
+
+            AppText {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
+                objectName: "receiptOrder"
+                width: parent.width
+                visible: text.length > 0
+                text: vm.orderText
+                color: AppTheme.textStrong
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
 
             AppText {
                 Accessible.role: Accessible.StaticText

@@ -247,3 +247,17 @@ void ItemEditScreenModel::recompute()
         m_formVersion = repository()->itemVersion(m_itemId);
     Q_EMIT recomputed();
 }
+
+QStringList ItemEditScreenModel::supplierSuggestions(const QString &typed) const
+{
+    if (!canEdit())
+        return {};
+    const QString wanted = InventoryRepository::normalize(typed);
+    QStringList out;
+    for (const Supplier *s : repository()->supplierList()) {
+        const QString name = InventoryRepository::normalize(s->nombre);
+        if (name != wanted && name.contains(wanted))
+            out.append(s->nombre);
+    }
+    return out;
+}

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -99,6 +100,9 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap initialTexts() const;
     // Whether the typed unit differs from the current one (the conversion field is shown).
     Q_INVOKABLE [[nodiscard]] bool unitChanges(const QString &unidad) const;
+    // The kept suppliers whose names hold `typed` (any case, accents aside) but are not it,
+    // offered under the supplier field; all of them while it is empty.
+    Q_INVOKABLE [[nodiscard]] QStringList supplierSuggestions(const QString &typed) const;
 
     // A price as the program writes money: "$" optional, "." grouping thousands, "," before
     // the decimals ("24.000", "$24.000", "$1.250.000", "18,5", "1.250,75"); nothing for any

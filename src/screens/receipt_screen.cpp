@@ -1,10 +1,12 @@
 #include "screens/receipt_screen.h"
 
 #include "base/text_format.h"
+#include "export/purchase_order_text.h"
 #include "models/inventory_area.h"
 #include "screens/field_messages.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -236,7 +238,47 @@ void ReceiptScreenModel::setPrecio(int lineKey, const QString &text)
     }
 }
 
-QString ReceiptScreenModel::save(const QString &proveedor, const QString &documento, bool actualizarPrecio)
+QString ReceiptScreenModel::orderText() const
+{
+    const PurchaseOrder *order = m_orderId > 0 && repository() ? repository()->purchaseOrderById(m_orderId) : nullptr;
+    if (!order)
+        return {};
+    return QStringLiteral("Contra la orden de compra n.º %1 · %2").arg(QString::number(order->numero), order->proveedor);
+}
+
+QString ReceiptScreenModel::loadOrder(int id)
+{
+    const PurchaseOrder *order = canReceive() ? repository()->purchaseOrderById(id) : nullptr;
+    if (!order || order->sede != *sede() || !order->isOpen())
+        return {};
+    m_lines.clear();
+    for (const PurchaseOrderLine &ordered : order->lineas) {
+        const InventoryItem *item = repository()->itemById(ordered.itemId);
+        if (ordered.pendiente() <= 0 || !item || item->sede() != *sede() || item->retirado())
+            continue;
+        Line line;
+        line.key = m_nextKey++;
+        line.itemId = item->id();
+        line.readAtVersion = item->version();
+        line.unidad = ordered.unidad;
+        line.cantidad = TextFormat::exact(ordered.pendiente());
+        if (ordered.precio)
+            line.precio = InventoryRepository::figureText(*ordered.precio);
+        m_lines.append(line);
+    }
+    m_orderId = order->id;
+    m_orderVersion = order->version;
+    m_linesError.clear();
+    m_proveedorError.clear();
+    Q_EMIT errorsChanged();
+    syncLines();
+    Q_EMIT linesChanged();
+    Q_EMIT orderChanged();
+    return order->proveedor;
+}
+
+QString ReceiptScreenModel::save(const QString &proveedor, const QString &documento, bool actualizarPrecio,
+                                 bool aceptarExceso)
 {
     if (!canReceive())
         return QStringLiteral("Solo un administrador registra entradas de proveedor");
@@ -247,6 +289,12 @@ QString ReceiptScreenModel::save(const QString &proveedor, const QString &docume
     receipt.actualizarPrecio = actualizarPrecio;
     for (const Line &line : std::as_const(m_lines))
         receipt.lineas.append(readLine(line));
+    const PurchaseOrder *order = m_orderId > 0 ? repository()->purchaseOrderById(m_orderId) : nullptr;
+    if (m_orderId > 0) {
+        receipt.ordenId = m_orderId;
+        receipt.ordenVersion = m_orderVersion;
+        receipt.aceptarExceso = aceptarExceso;
+    }
 
     bool ok = true;
     m_proveedorError = receipt.proveedor.isEmpty() ? QStringLiteral("Escribe o elige el proveedor") : QString();
@@ -301,8 +349,20 @@ QString ReceiptScreenModel::save(const QString &proveedor, const QString &docume
     Q_EMIT errorsChanged();
     if (!ok)
         return {};
+    if (order && !aceptarExceso) {
+        QStringList over;
+        for (const qsizetype i : repository()->overReceived(receipt)) {
+            if (const InventoryItem *item = repository()->itemById(receipt.lineas.at(i).itemId))
+                over.append(item->nombre());
+        }
+        if (!over.isEmpty()) {
+            Q_EMIT excessAsked(over.join(QStringLiteral(", ")));
+            return {};
+        }
+    }
 
     playClick();
+    const int numero = order ? order->numero : 0;
     if (!repository()->receiveGoods(receipt, *sede(), UserRole::admin, auth()->userNameText())) {
         // Refused by a newer version of a product: the lines are read from what it holds now,
         // so that a second save, once the figures are seen, goes through.
@@ -312,14 +372,30 @@ QString ReceiptScreenModel::save(const QString &proveedor, const QString &docume
                     line.readAtVersion = item->version();
             }
         }
+        // Another terminal received against the order first: what it holds now is read, so
+        // that the person sees it and may save again.
+        if (repository()->lastErrorKind() == StoreError::Kind::purchaseOrderChanged) {
+            if (const PurchaseOrder *now = repository()->purchaseOrderById(m_orderId))
+                m_orderVersion = now->version;
+        }
         return repository()->lastError();
     }
     const qsizetype count = m_lines.size();
     m_lines.clear();
     syncLines();
+    QString estado;
+    if (m_orderId > 0) {
+        if (const PurchaseOrder *now = repository()->purchaseOrderById(m_orderId))
+            estado = QStringLiteral(" · orden n.º %1 %2").arg(QString::number(numero),
+                                                              PurchaseOrderText::stateText(now->estado).toLower());
+        m_orderId = 0;
+        m_orderVersion = 0;
+        Q_EMIT orderChanged();
+    }
     Q_EMIT linesChanged();
     Q_EMIT saved();
     return QStringLiteral("Entrada registrada: %1 %2 de %3")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("producto") : QStringLiteral("productos"), receipt.proveedor);
+               .arg(count)
+               .arg(count == 1 ? QStringLiteral("producto") : QStringLiteral("productos"), receipt.proveedor)
+        + estado;
 }

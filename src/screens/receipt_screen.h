@@ -16,7 +16,9 @@
 // signed-in branch: the suppliers offered, the branch's products found by a search (any area),
 // the delivery's lines with their typed texts (quantity, unit, price) and what each converts to,
 // the checks of every field, and the save of the whole delivery as one write. Nothing reaches the
-// repository before a save whose fields all pass; a refused save keeps every text.
+// repository before a save whose fields all pass; a refused save keeps every text. A delivery
+// may be received against one of the branch's open purchase orders (loadOrder): its lines then
+// start with what is still to arrive, and a line over that is asked about before it is saved.
 class ReceiptScreenModel : public ClickingScreenModel
 {
     Q_OBJECT
@@ -35,6 +37,10 @@ class ReceiptScreenModel : public ClickingScreenModel
     Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
     Q_PROPERTY(QString proveedorError READ proveedorError NOTIFY errorsChanged)
     Q_PROPERTY(QString linesError READ linesError NOTIFY errorsChanged)
+    // The purchase order the delivery is received against, or 0; and what the page says of it
+    // ("Contra la orden de compra n.º 4 · Carnes del Sur"; empty without one).
+    Q_PROPERTY(int orderId READ orderId NOTIFY orderChanged)
+    Q_PROPERTY(QString orderText READ orderText NOTIFY orderChanged)
 
 public:
     explicit ReceiptScreenModel(QObject *parent = nullptr);
@@ -47,6 +53,8 @@ public:
     [[nodiscard]] int lineCount() const { return int(m_lines.size()); }
     [[nodiscard]] QString proveedorError() const { return m_proveedorError; }
     [[nodiscard]] QString linesError() const { return m_linesError; }
+    [[nodiscard]] int orderId() const { return m_orderId; }
+    [[nodiscard]] QString orderText() const;
 
     // The suppliers known at the branch whose names hold `typed` (any case), all when empty.
     Q_INVOKABLE [[nodiscard]] QStringList supplierSuggestions(const QString &typed);
@@ -65,7 +73,18 @@ public:
     // message bar ("Entrada registrada: 3 productos de Carnes del Sur", or why it was not
     // saved); empty when a field was refused (its message is under it). A recorded delivery
     // empties the lines (saved()).
-    Q_INVOKABLE QString save(const QString &proveedor, const QString &documento, bool actualizarPrecio);
+    //
+    // Against a purchase order, a line over what is still to arrive of its product is not saved
+    // unless `aceptarExceso`: excessAsked() names the products and nothing is returned, so that
+    // the page asks and saves again with `aceptarExceso` on a yes.
+    Q_INVOKABLE QString save(const QString &proveedor, const QString &documento, bool actualizarPrecio,
+                             bool aceptarExceso = false);
+
+    // Starts the delivery against the branch's open purchase order `id`: its open lines, each
+    // with what is still to arrive (in the product's unit) and the order's price, replace the
+    // lines. The supplier's name, for the page's field; empty (and nothing changed) for an order
+    // that is not the branch's open one or a person who may not receive.
+    Q_INVOKABLE QString loadOrder(int id);
 
 Q_SIGNALS:
     void recomputed();
@@ -73,6 +92,9 @@ Q_SIGNALS:
     void linesChanged();
     void errorsChanged();
     void saved();
+    void orderChanged();
+    // A save against an order found lines over what is still to arrive: their products' names.
+    void excessAsked(const QString &products);
 
 private:
     struct Line
@@ -103,6 +125,8 @@ private:
     int m_nextKey = 1;
     QString m_proveedorError;
     QString m_linesError;
+    int m_orderId = 0;
+    qint64 m_orderVersion = 0;
     KeyedRowsModel *m_results;
     KeyedRowsModel *m_linesModel;
 };
