@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <csignal>
 
 #include <pwd.h>
@@ -167,8 +168,10 @@ bool PgTestServer::signalAll(int signal)
 {
     const QList<qint64> pids = processes();
     bool ok = !pids.isEmpty();
+    // A backend may end between the listing and its signal (a connection closed meanwhile):
+    // gone, it needs none. The server's own process must take it.
     for (const qint64 pid : pids)
-        ok = ::kill(pid_t(pid), signal) == 0 && ok;
+        ok = (::kill(pid_t(pid), signal) == 0 || (errno == ESRCH && pid != pids.first())) && ok;
     return ok;
 }
 

@@ -141,6 +141,11 @@ private Q_SLOTS:
         QTRY_VERIFY(h.isShown(u"dashboardPurchasing"_s));
         QCOMPARE(h.text(u"dashboardOpenPurchases"_s), u"Órdenes de compra abiertas: 0"_s);
 
+        // The seed's products name no supplier: one kept beforehand is chosen for them below.
+        InventoryRepository::SupplierEdit supplier;
+        supplier.nombre = u"Carnes del Sur"_s;
+        const std::optional<int> supplierId = repo->saveSupplier(std::nullopt, supplier, UserRole::admin);
+        QVERIFY2(supplierId, qPrintable(repo->lastError()));
         QVERIFY(h.clickInView(u"dashboardShoppingList"_s));
         QVERIFY(h.waitFor(u"shoppingListScreen"_s) && h.waitStill());
         // Cocina alone: every line listed is a product of Cocina.
@@ -171,6 +176,10 @@ private Q_SLOTS:
         QVERIFY(repo->purchaseOrdersOf(kSede).isEmpty());
         retype(h, cantidad, u"3"_s);
         // The products without a supplier stay out unless one is chosen for them.
+        QVERIFY(h.clickInView(u"shoppingCreate"_s));
+        QTRY_COMPARE(h.messageText(), u"No hay nada que pedir: ninguna línea tiene proveedor"_s);
+        QVERIFY(repo->purchaseOrdersOf(kSede).isEmpty());
+        QVERIFY(h.clickInView(u"shoppingChoose_%1"_s.arg(*supplierId)));
         QVERIFY(h.clickInView(u"shoppingCreate"_s));
         QTRY_VERIFY(h.messageText().startsWith(u"Orden"_s));
         const QList<const PurchaseOrder *> made = repo->openPurchaseOrders(kSede);
