@@ -311,7 +311,13 @@ void AppHarness::reveal(QQuickItem *item)
         if (!held)
             return;
         const QPointF at = centre();
-        if (!QRectF(0, 0, m_window->width(), m_window->height()).contains(at))
+        // In view: inside the window and inside every scrolling view it lies in.
+        QRectF view(0, 0, m_window->width(), m_window->height());
+        for (QQuickItem *parent = held->parentItem(); parent; parent = parent->parentItem()) {
+            if (parent->inherits("QQuickFlickable"))
+                view &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+        }
+        if (!view.contains(at))
             continue;
         QTest::qWait(16);
         if (!held || centre() == at)
