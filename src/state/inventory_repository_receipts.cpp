@@ -186,7 +186,12 @@ bool InventoryRepository::receiveGoods(const Receipt &receipt, InventorySede sed
     if (received) {
         const bool whole = std::all_of(received->lineas.cbegin(), received->lineas.cend(),
                                        [](const PurchaseOrderLine &l) { return l.recibido >= l.cantidad; });
-        received->estado = whole ? PurchaseOrderState::recibida : PurchaseOrderState::recibidaEnParte;
+        // A delivery of none of the order's products leaves it as it was.
+        const bool any = std::any_of(received->lineas.cbegin(), received->lineas.cend(),
+                                     [](const PurchaseOrderLine &l) { return l.recibido > 0; });
+        received->estado = whole ? PurchaseOrderState::recibida
+            : any                ? PurchaseOrderState::recibidaEnParte
+                                 : PurchaseOrderState::abierta;
         if (whole) {
             received->cerradoPor = empleado;
             received->cerradoEn = when;

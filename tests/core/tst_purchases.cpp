@@ -473,6 +473,28 @@ private Q_SLOTS:
         QCOMPARE(repo.movementsForItem(kCordero).first()->kind(), MovementKind::entradaProveedor);
     }
 
+    // A delivery against an order that brings none of its products is received as a delivery;
+    // the order stays open with nothing received.
+    void deliveryOfNoneOfTheOrder_data() { addStores(); }
+    void deliveryOfNoneOfTheOrder()
+    {
+        QFETCH(bool, onFile);
+        InventoryRepository repo(onFile ? newFile() : QString());
+        const int carnes = prepare(repo);
+        const auto ids = repo.createPurchaseOrders(kQuintalva, {draftTo(carnes, {{kCostilla, 500}})},
+                                                   UserRole::admin, u"velmiro"_s);
+        QVERIFY(ids);
+        const double entradas = repo.itemById(kCordero)->entradas();
+        Receipt receipt = receiptFor(*repo.purchaseOrderById(ids->first()), {line(kCordero, 5)});
+        QVERIFY2(repo.receiveGoods(receipt, kQuintalva, UserRole::admin, u"velmiro"_s), qPrintable(repo.lastError()));
+        QCOMPARE(repo.itemById(kCordero)->entradas(), entradas + 5);
+        const PurchaseOrder *order = repo.purchaseOrderById(ids->first());
+        QCOMPARE(order->estado, PurchaseOrderState::abierta);
+        QCOMPARE(order->lineas.at(0).recibido, 0.0);
+        QCOMPARE(repo.onOrder(kCostilla), 500.0);
+        QVERIFY(!order->cerradoEn);
+    }
+
     // Cancelled with what was received kept; then closed to everything.
     void cancelled_data() { addStores(); }
     void cancelled()

@@ -315,7 +315,8 @@ QString Explorer::signIn()
 QString Explorer::openPage()
 {
     QStringList shown;
-    for (const QString &name : {u"dashboardReceipt"_s, u"areaReceipt"_s, u"dashboardTransfer"_s}) {
+    for (const QString &name : {u"dashboardReceipt"_s, u"areaReceipt"_s, u"dashboardTransfer"_s,
+                                u"dashboardShoppingList"_s, u"dashboardPurchaseOrders"_s, u"dashboardSuppliers"_s}) {
         for (QQuickItem *button : m_h.findAll(name)) {
             if (AppHarness::isShown(button) && AppHarness::visibleRect(button).height() >= 2) {
                 shown.append(name);
@@ -519,6 +520,33 @@ QString Explorer::check()
                 : !line.recibido && !line.recibidoItem;
             if (!held)
                 return u"transfer %1 holds a line that is in two places or in none"_s.arg(t->id);
+        }
+    }
+
+    // A purchase order's state says what its lines hold: open with nothing received, received in
+    // part with something still to arrive, received with nothing; every figure finite, numbers
+    // once per branch.
+    for (const InventorySede sede : {InventorySede::quintalva, InventorySede::mallTorrenzaPlaza}) {
+        QSet<int> numbers;
+        for (const PurchaseOrder *order : repo->purchaseOrdersOf(sede)) {
+            if (numbers.contains(order->numero))
+                return u"purchase order number %1 of branch %2 is given twice"_s.arg(order->numero).arg(int(sede));
+            numbers.insert(order->numero);
+            double received = 0;
+            double pending = 0;
+            for (const PurchaseOrderLine &line : order->lineas) {
+                if (!std::isfinite(line.cantidad) || !std::isfinite(line.recibido) || line.cantidad <= 0
+                    || line.recibido < 0)
+                    return u"purchase order %1 holds a figure that cannot be"_s.arg(order->id);
+                received += line.recibido;
+                pending += line.pendiente();
+            }
+            const bool consistent = order->estado == PurchaseOrderState::abierta ? received == 0
+                : order->estado == PurchaseOrderState::recibidaEnParte ? received > 0 && pending > 0
+                : order->estado == PurchaseOrderState::recibida ? pending <= 1e-9
+                                                               : true;
+            if (!consistent)
+                return u"purchase order %1 is in a state its lines do not hold"_s.arg(order->id);
         }
     }
 
