@@ -216,6 +216,27 @@ Rectangle {
                                 }
                             }
                         }
+                        // Or one named here, kept as a new supplier with the orders.
+                        AppTextField {
+                            id: newSupplierField
+                            objectName: "shoppingNewSupplier"
+                            visible: row.heading && row.sinProveedor
+                            width: Math.min(parent.width, 360)
+                            label: "O escribe un proveedor nuevo"
+                            onTextChanged: {
+                                if (row.heading && row.sinProveedor)
+                                    vm.nameSupplier(newSupplierField.text)
+                            }
+                            onAccepted: root.create()
+                            // A kept supplier chosen instead empties it.
+                            Connections {
+                                target: vm
+                                function onRecomputed() {
+                                    if (row.heading && row.sinProveedor && row.elegidoId !== 0)
+                                        newSupplierField.text = ""
+                                }
+                            }
+                        }
                     }
 
                     Card {

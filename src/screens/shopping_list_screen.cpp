@@ -128,8 +128,13 @@ void ShoppingListScreenModel::recompute()
             const bool sinProveedor = !group.proveedorId && group.proveedor.isEmpty();
             QString nota;
             if (sinProveedor) {
+                const QString named = m_namedSupplier.trimmed();
+                const Supplier *kept = named.isEmpty() ? nullptr : repository()->supplierNamed(named);
                 nota = chosen ? QStringLiteral("Se pedirán a ") + chosen->nombre
-                              : QStringLiteral("Elige un proveedor o estos productos quedan fuera");
+                    : kept    ? QStringLiteral("Se pedirán a ") + kept->nombre
+                    : !named.isEmpty()
+                    ? QStringLiteral("Se pedirán a %1, que se guardará como proveedor nuevo").arg(named)
+                    : QStringLiteral("Elige o escribe un proveedor, o estos productos quedan fuera");
             } else if (!group.proveedorId) {
                 nota = QStringLiteral("Se guardará como proveedor nuevo");
             }
@@ -176,6 +181,18 @@ void ShoppingListScreenModel::chooseSupplier(int supplierId)
     if (m_chosenSupplier == supplierId)
         return;
     m_chosenSupplier = supplierId;
+    if (supplierId != 0)
+        m_namedSupplier.clear();
+    recompute();
+}
+
+void ShoppingListScreenModel::nameSupplier(const QString &nombre)
+{
+    if (m_namedSupplier == nombre)
+        return;
+    m_namedSupplier = nombre;
+    if (!nombre.trimmed().isEmpty())
+        m_chosenSupplier = 0;
     recompute();
 }
 
@@ -185,6 +202,7 @@ void ShoppingListScreenModel::restart()
     m_errors.clear();
     m_removed.clear();
     m_chosenSupplier = 0;
+    m_namedSupplier.clear();
     recompute();
 }
 
@@ -203,8 +221,10 @@ QString ShoppingListScreenModel::create()
         draft.proveedorId = group.proveedorId;
         draft.proveedor = group.proveedor;
         const bool sinProveedor = !group.proveedorId && group.proveedor.isEmpty();
-        if (sinProveedor)
+        if (sinProveedor) {
             draft.proveedorId = m_chosenSupplier != 0 ? std::optional<int>(m_chosenSupplier) : std::nullopt;
+            draft.proveedor = m_namedSupplier.trimmed();
+        }
         for (const InventoryRepository::ShoppingLine &line : group.lineas) {
             const int id = line.item->id();
             if (m_removed.contains(id))
@@ -221,7 +241,7 @@ QString ShoppingListScreenModel::create()
                 draft.lineas.append({id, *cantidad});
         }
         // The products without a supplier go only to the one chosen for them.
-        if (sinProveedor && !draft.proveedorId)
+        if (sinProveedor && !draft.proveedorId && draft.proveedor.isEmpty())
             continue;
         if (!draft.lineas.isEmpty())
             drafts.append(draft);
@@ -232,6 +252,15 @@ QString ShoppingListScreenModel::create()
     }
     if (drafts.isEmpty())
         return QStringLiteral("No hay nada que pedir: ninguna línea tiene proveedor");
+    // A supplier named for the products without one must be a name a supplier can have.
+    if (const QString named = m_namedSupplier.trimmed(); !named.isEmpty() && m_chosenSupplier == 0
+        && !repository()->supplierNamed(named)) {
+        InventoryRepository::SupplierEdit edit;
+        edit.nombre = named;
+        const QString problem = repository()->checkSupplier(std::nullopt, edit).nombre;
+        if (!problem.isEmpty())
+            return problem;
+    }
     playClick();
     const std::optional<QList<int>> ids
         = repository()->createPurchaseOrders(sede, drafts, UserRole::admin, auth()->userNameText());
@@ -247,6 +276,7 @@ QString ShoppingListScreenModel::create()
     m_typed.clear();
     m_removed.clear();
     m_chosenSupplier = 0;
+    m_namedSupplier.clear();
     recompute();
     Q_EMIT created(*ids);
     return (numbers.size() == 1 ? QStringLiteral("Orden creada: ") : QStringLiteral("Órdenes creadas: "))

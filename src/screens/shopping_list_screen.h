@@ -29,7 +29,8 @@ class ShoppingListScreenModel : public ClickingScreenModel
     Q_PROPERTY(bool conRevisar READ conRevisar WRITE setConRevisar NOTIFY conRevisarChanged)
     // The groups and their lines, each group's heading row first. Heading rows: groupKey,
     // proveedor ("Carnes del Sur", "Sin proveedor"), nota ("Se guardará como proveedor nuevo",
-    // "Elige un proveedor o quedan fuera", "Se pedirán a Carnes del Sur"), sinProveedor,
+    // "Elige o escribe un proveedor, o estos productos quedan fuera", "Se pedirán a Carnes del
+    // Sur"), sinProveedor,
     // elegidoId (the supplier chosen for a group without one, 0 for none). Line rows: groupKey,
     // itemId, nombre, unidad, sugeridoText ("Sugerido 12 KG"), enCaminoText ("en camino 3 KG",
     // empty for nothing), cantidad (as typed), cantidadError.
@@ -59,6 +60,10 @@ public:
     Q_INVOKABLE void removeLine(int itemId);
     // Orders the products without a supplier from a kept one (0: they are left out).
     Q_INVOKABLE void chooseSupplier(int supplierId);
+    // Orders them from a supplier named here instead (kept anew with the orders, unless one of
+    // that name is kept already); empty: none. Choosing a kept one forgets it, and typing one
+    // forgets the kept one chosen.
+    Q_INVOKABLE void nameSupplier(const QString &nombre);
     // Forgets what was typed and left out.
     Q_INVOKABLE void restart();
 
@@ -85,6 +90,7 @@ private:
     QHash<int, QString> m_errors;
     QSet<int> m_removed;
     int m_chosenSupplier = 0;
+    QString m_namedSupplier;
     int m_lineCount = 0;
     QString m_yaPedidosText;
     KeyedRowsModel *m_rows;

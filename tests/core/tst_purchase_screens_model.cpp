@@ -266,6 +266,53 @@ private Q_SLOTS:
         QVERIFY(later.atrasadasText().endsWith(later.atrasadas() == 1 ? u"atrasada"_s : u"atrasadas"_s));
     }
 
+    // The products without a supplier go to one typed for them, kept anew with the order; a
+    // name a supplier cannot have makes nothing; a kept one chosen afterwards takes its place.
+    void ordersToASupplierTyped()
+    {
+        InventoryRepository repo;
+        InventoryItem *a = addProduct(repo, u"Queso de prueba"_s);
+        QVERIFY(a);
+        ShoppingListScreenModel model;
+        attach(model, repo, m_admin.get());
+        model.setArea(int(InventoryArea::cocina));
+        const QList<QVariantMap> listed = model.rows()->rows();
+        for (const QVariantMap &row : listed) {
+            const int id = row.value(u"itemId"_s).toInt();
+            if (id != 0 && id != a->id())
+                model.removeLine(id);
+        }
+        QCOMPARE(rowOf(model.rows(), u"gnone"_s).value(u"nota"_s).toString(),
+                 u"Elige o escribe un proveedor, o estos productos quedan fuera"_s);
+        QCOMPARE(model.create(), u"No hay nada que pedir: ninguna línea tiene proveedor"_s);
+
+        model.nameSupplier(QString(81, u'x'));
+        QCOMPARE(model.create(), u"El nombre lleva hasta 80 caracteres"_s);
+        QVERIFY(repo.purchaseOrdersOf(kSede).isEmpty());
+        QVERIFY(repo.supplierList().isEmpty());
+
+        model.nameSupplier(u"  Quesos del Valle "_s);
+        QCOMPARE(rowOf(model.rows(), u"gnone"_s).value(u"nota"_s).toString(),
+                 u"Se pedirán a Quesos del Valle, que se guardará como proveedor nuevo"_s);
+        const QString message = model.create();
+        QVERIFY2(message.startsWith(u"Orden creada: n.º "_s), qPrintable(message + repo.lastError()));
+        QCOMPARE(repo.supplierList().size(), 1);
+        const Supplier *kept = repo.supplierList().first();
+        QCOMPARE(kept->nombre, u"Quesos del Valle"_s);
+        const PurchaseOrder *made = repo.purchaseOrdersOf(kSede).first();
+        QCOMPARE(made->proveedorId, kept->id);
+        QCOMPARE(made->lineas.size(), 1);
+        QCOMPARE(made->lineas.at(0).itemId, a->id());
+
+        // A name typed, then a kept supplier chosen: the chosen one is what the note names (a new
+        // product keeps the group listed, the first being on its way whole).
+        InventoryItem *b = addProduct(repo, u"Leche de prueba"_s);
+        QVERIFY(b);
+        model.nameSupplier(u"Otro nuevo"_s);
+        model.chooseSupplier(kept->id);
+        QCOMPARE(rowOf(model.rows(), u"gnone"_s).value(u"nota"_s).toString(), u"Se pedirán a Quesos del Valle"_s);
+    }
+
     // "Recibir": the delivery starts with the order's supplier and its open lines at what is
     // still to arrive and the order's prices; saved short, the order is received in part and a
     // second delivery starts with the rest; saved, it is received.
