@@ -71,14 +71,49 @@ qint64 ChangeFollower::takeOwnNumber()
     return number;
 }
 
+qint64 ChangeFollower::settledSeq() const
+{
+    return m_missing.empty() ? m_lastSeq : std::min(m_lastSeq, m_missing.begin()->first - 1);
+}
+
+void ChangeFollower::takeNumbers(qint64 before, const std::vector<qint64> &seqs)
+{
+    // `seqs` newest first: what was missing and came, and the numbers skipped above `before`.
+    qint64 above = 0;
+    for (const qint64 seq : seqs) {
+        m_missing.erase(seq);
+        if (seq <= before)
+            continue;
+        if (above != 0) {
+            // A jump of many numbers is the server's own (its sequence cached ahead before a
+            // restart), not writes still to commit.
+            for (qint64 n = seq + 1; n < above && above - seq <= qint64(kMostMissing); ++n)
+                m_missing.emplace(n, QDeadlineTimer(kMissingFor));
+        }
+        above = seq;
+    }
+    if (above != 0 && above - before > 1 && above - before <= qint64(kMostMissing)) {
+        for (qint64 n = before + 1; n < above; ++n)
+            m_missing.emplace(n, QDeadlineTimer(kMissingFor));
+    }
+    while (m_missing.size() > kMostMissing)
+        m_missing.erase(m_missing.begin());
+}
+
 std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const QList<int> &openOrders)
 {
     if (!m_store || !m_store->isShared())
         return std::nullopt;
     StoreContents read;
-    if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, openOrders, m_marks, &read))
+    StoreSeen seen{m_marks, {}};
+    for (auto it = m_missing.begin(); it != m_missing.end();)
+        it = it->second.hasExpired() ? m_missing.erase(it) : std::next(it);
+    for (const auto &[seq, since] : m_missing)
+        seen.missing.push_back(seq);
+    if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, openOrders, seen, &read))
         return std::nullopt;
     m_marks = read.marks;
+    takeNumbers(m_lastSeq, read.movementSeqs);
 
     ChangeSet changes;
     changes.items = std::move(read.items);

@@ -4,10 +4,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QDeadlineTimer>
 #include <QSet>
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,8 +89,11 @@ public:
     // Asks the server whether it is there, or connects again when it was not (then asks for a
     // reading: notices are not sent again).
     void checkConnection();
-    // The newest number of the history read from the store: every movement up to it is known.
+    // The newest number of the history read from the store.
     [[nodiscard]] qint64 lastSeq() const { return m_lastSeq; }
+    // The number up to which every movement of the store is known: the newest read, or below
+    // the first number still missing (a write numbered before another's may commit after it).
+    [[nodiscard]] qint64 settledSeq() const;
     // Remembers the history's numbers of this terminal's own writes, not to read them again.
     void keepOwn(const StoreWritten &written);
     // The next of those numbers not yet given to a movement held, in the order they were
@@ -115,4 +120,12 @@ private:
     std::deque<qint64> m_ownNumbers; // numbers of own writes not yet given to their movements
     int m_lastOrderSeen = 0; // the newest order read from the store
     StoreMarks m_marks{};    // the groups' marks as last read
+    // The numbers below m_lastSeq the history did not hold when read, and since when they are
+    // missing: asked for at every reading until they come, or are given up (a write rolled back
+    // leaves its number unused) after kMissingFor.
+    std::map<qint64, QDeadlineTimer> m_missing;
+    static constexpr int kMissingFor = 10 * 60 * 1000;
+    static constexpr std::size_t kMostMissing = 200;
+    // Takes the numbers of a reading: those that were missing are not; the gaps it leaves are.
+    void takeNumbers(qint64 before, const std::vector<qint64> &seqs);
 };

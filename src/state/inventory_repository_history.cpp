@@ -100,6 +100,6 @@ int InventoryRepository::historyReadings() const
 qint64 InventoryRepository::settledNumber() const
 {
     if (m_store && m_store->isShared() && m_follower)
-        return std::min(m_lastNumber, m_follower->lastSeq());
+        return std::min(m_lastNumber, m_follower->settledSeq());
     return m_lastNumber;
 }

@@ -217,7 +217,7 @@ SqlStore::Failure SqlStore::load(StoreContents *out, const std::optional<QDateTi
 }
 
 SqlStore::Failure SqlStore::readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
-                                        const StoreMarks &seen, StoreContents *out)
+                                        const StoreSeen &seen, StoreContents *out)
 {
     StoreContents read;
     Failure failed = answered([&] { return m_follower->readChanges(afterSeq, afterOrderId, openOrders, seen, &read); });

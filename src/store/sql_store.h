@@ -85,7 +85,7 @@ public:
     // `afterOrderId` and those of `openOrders` no longer in preparation, the counts of orders, and
     // the groups of small tables whose marks moved from `seen`.
     [[nodiscard]] Failure readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
-                                      const StoreMarks &seen, StoreContents *out);
+                                      const StoreSeen &seen, StoreContents *out);
     // A page of the history the query names, newest first (see StoreReader::readHistory);
     // how many movements it names; the branch's distinct employees in its history.
     [[nodiscard]] Failure readHistory(const HistoryQuery &query, std::optional<qint64> beforeSeq, int limit,

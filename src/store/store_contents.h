@@ -32,6 +32,16 @@ inline constexpr std::array kStoreGroups{StoreGroup::menu,      StoreGroup::equi
 // Each group's mark as last read (absent: not read, or the store keeps none for it).
 using StoreMarks = std::array<std::optional<qint64>, kStoreGroups.size()>;
 
+// What a reading of changes starts from besides the newest number read: the groups' marks as
+// last read, and the numbers below it that the history did not hold when it was read (a write
+// that took its number before another's and committed after it; or one rolled back), asked for
+// again until they come or are given up.
+struct StoreSeen
+{
+    StoreMarks marks{};
+    std::vector<qint64> missing;
+};
+
 // Everything the repository holds, as read from a store or as given to a new one. Each item
 // carries the version its row was read at.
 struct StoreContents

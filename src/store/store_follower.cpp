@@ -80,7 +80,7 @@ void StoreFollower::hear()
 }
 
 std::optional<StoreError> StoreFollower::readChanges(qint64 afterSeq, int afterOrderId,
-                                                     const QList<int> &openOrders, const StoreMarks &seen,
+                                                     const QList<int> &openOrders, const StoreSeen &seen,
                                                      StoreContents *out)
 {
     // One snapshot for all of it: a change committed between two of the readings would

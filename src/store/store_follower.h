@@ -40,7 +40,7 @@ public:
     // What another terminal may have changed, as one snapshot of the store (see
     // StoreReader::readChanges).
     [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
-                                                        const QList<int> &openOrders, const StoreMarks &seen,
+                                                        const QList<int> &openOrders, const StoreSeen &seen,
                                                         StoreContents *out);
 
 private:

@@ -114,15 +114,15 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::op
 }
 
 std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrderId,
-                                                   const QList<int> &openOrders, const StoreMarks &seen,
+                                                   const QList<int> &openOrders, const StoreSeen &seen,
                                                    StoreContents *out)
 {
     StoreContents read;
     if (auto failed = readMarks(read))
         return failed;
-    if (auto failed = readItems(read, afterSeq))
+    if (auto failed = readItems(read, afterSeq, seen.missing))
         return failed;
-    if (auto failed = readMovements(afterSeq, read))
+    if (auto failed = readMovements(afterSeq, read, seen.missing))
         return failed;
     // The dishes, equivalences, links, transfers, periods, counts and purchases are few and carry no place
     // in the history: a group is read whole when its mark moved, else not at all.
@@ -133,7 +133,7 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
         &StoreReader::readPurchases};
     for (const StoreGroup group : kStoreGroups) {
         const std::size_t at = std::size_t(group);
-        read.groupsRead[at] = !read.marks[at] || read.marks[at] != seen[at];
+        read.groupsRead[at] = !read.marks[at] || read.marks[at] != seen.marks[at];
         if (!read.groupsRead[at])
             continue;
         if (auto failed = (this->*kGroupReaders[at])(read))
@@ -161,7 +161,25 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
     return std::nullopt;
 }
 
-std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optional<qint64> changedAfterSeq)
+namespace {
+
+// " OR seq IN (?, ?)" for the numbers `also`, bound after `values`; empty for none.
+QString alsoNumbers(const std::vector<qint64> &also, QVariantList *values)
+{
+    if (also.empty())
+        return {};
+    QString marks;
+    for (const qint64 seq : also) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        *values << seq;
+    }
+    return QStringLiteral(" OR seq IN (%1)").arg(marks);
+}
+
+} // namespace
+
+std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optional<qint64> changedAfterSeq,
+                                                 const std::vector<qint64> &also)
 {
     const QString columns = QStringLiteral("SELECT id, nombre, categoria, area, sede, unidad, minimo,"
                                             " maximo, precio, inicial, entradas, salidas, observaciones,"
@@ -169,11 +187,15 @@ std::optional<StoreError> StoreReader::readItems(StoreContents &read, std::optio
     QSqlQuery q;
     // Every change to an item writes its movement: the items changed since a point of the
     // history are those its later movements name.
+    QVariantList values;
+    if (changedAfterSeq)
+        values << *changedAfterSeq;
+    const QString orAlso = changedAfterSeq ? alsoNumbers(also, &values) : QString();
     if (auto failed = changedAfterSeq
             ? m_db.run(columns
                            + QStringLiteral("WHERE id IN (SELECT item_id FROM movements"
-                                            " WHERE seq > ?) ORDER BY pos"),
-                       {*changedAfterSeq}, &q)
+                                            " WHERE seq > ?%1) ORDER BY pos").arg(orAlso),
+                       values, &q)
             : m_db.run(columns + QStringLiteral("ORDER BY pos"), {}, &q))
         return failed;
     while (q.next()) {
@@ -287,14 +309,18 @@ std::pair<QString, QVariantList> historyWhere(const HistoryQuery &query, const s
 
 } // namespace
 
-std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreContents &read)
+std::optional<StoreError> StoreReader::readMovements(qint64 afterSeq, StoreContents &read,
+                                                     const std::vector<qint64> &also)
 {
     QSqlQuery q;
-    if (auto failed = m_db.run(kMovementSelect + QStringLiteral("WHERE seq > ? ORDER BY seq DESC"), {afterSeq}, &q))
+    QVariantList values{afterSeq};
+    const QString orAlso = alsoNumbers(also, &values);
+    if (auto failed = m_db.run(kMovementSelect + QStringLiteral("WHERE seq > ?%1 ORDER BY seq DESC").arg(orAlso),
+                               values, &q))
         return failed;
     if (auto failed = takeMovements(q, read.movements, read.movementSeqs))
         return failed;
-    read.lastSeq = read.movementSeqs.empty() ? afterSeq : read.movementSeqs.front();
+    read.lastSeq = read.movementSeqs.empty() ? afterSeq : std::max(afterSeq, read.movementSeqs.front());
     return std::nullopt;
 }
 

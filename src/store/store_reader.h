@@ -55,7 +55,7 @@ public:
     // Of the groups of small tables, only those whose mark moved from `seen` are read (all of
     // them for a mark not seen).
     [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
-                                                        const QList<int> &openOrders, const StoreMarks &seen,
+                                                        const QList<int> &openOrders, const StoreSeen &seen,
                                                         StoreContents *out);
     // The name a group's mark has in the store.
     [[nodiscard]] static QString markName(StoreGroup group);
@@ -84,8 +84,12 @@ private:
     // Every closed period, without lines.
     std::optional<StoreError> readPeriods(StoreContents &read);
     // Every item, or only those changed after a point of the history.
-    std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq);
-    std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read);
+    // Every item, or those whose movements are numbered after `changedAfterSeq` or among `also`.
+    std::optional<StoreError> readItems(StoreContents &read, std::optional<qint64> changedAfterSeq,
+                                        const std::vector<qint64> &also = {});
+    // The movements numbered after `afterSeq` and those among `also` (a few numbers), newest
+    // first; lastSeq the newest read after `afterSeq` (or `afterSeq`).
+    std::optional<StoreError> readMovements(qint64 afterSeq, StoreContents &read, const std::vector<qint64> &also = {});
     // The held part of the history and what is kept of the older one (see readAll).
     std::optional<StoreError> readHeldMovements(const QDateTime &since, StoreContents &read);
     // The distinct values of a column of a branch's history (nombre or empleado), walked

@@ -1,10 +1,14 @@
 #include "test_main.h"
 
 #include "state/inventory_repository.h"
+#include "store/server_address.h"
 #include "pg_test_server.h"
 #include "repository_snapshot.h"
 #include "store/sql_store.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -253,6 +257,48 @@ private Q_SLOTS:
         QCOMPARE(a.ingredientLinks().size(), 1);
         QVERIFY(a.unlinkIngredient(InventorySede::quintalva, u"Cilantro"_s));
         QTRY_VERIFY_WITH_TIMEOUT(b.ingredientLinks().isEmpty(), 1000);
+    }
+
+    // A movement numbered before another terminal's but committed after it (its transaction was
+    // still open when the other's was read) is read all the same, with its product's figures.
+    void movementCommittedLateIsRead()
+    {
+        const QString uri = freshBase();
+        const QString base = m_server->lastNumberedBase();
+        InventoryRepository a(uri);
+        InventoryRepository b(uri);
+        QVERIFY(a.hasStore() && b.hasStore());
+        const std::optional<ServerAddress> address = ServerAddress::parse(uri, static_cast<QString *>(nullptr));
+        QVERIFY(address);
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QPSQL"_s, u"late"_s);
+            raw.setHostName(address->host);
+            raw.setPort(5432);
+            raw.setDatabaseName(base);
+            raw.setUserName(u"fogarel"_s);
+            QVERIFY2(raw.open(), qPrintable(raw.lastError().text()));
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(u"BEGIN"_s));
+            QVERIFY2(q.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
+                            " salidas, motivo, empleado, fecha, tipo) SELECT id, nombre, categoria, area, sede,"
+                            " unidad, 0, 1, 'tarde', 'otro', 1700000000000, 0 FROM items WHERE id = 11"_s),
+                     qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(u"UPDATE items SET salidas = salidas + 1, version = version + 1 WHERE id = 11"_s));
+            // Meanwhile another terminal counts and is read.
+            const double salidas = a.itemById(12)->salidas() + 2;
+            QVERIFY(a.registerMovement(a.itemById(12), std::nullopt, salidas, QString(), u"velmiro"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(b.itemById(12)->salidas(), salidas, 2000);
+            const double before = b.itemById(11)->salidas();
+            // The history is final only below the number still to come.
+            QVERIFY(b.settledNumber() < a.newestNumber());
+            QVERIFY(q.exec(u"COMMIT"_s));
+            QVERIFY(q.exec(u"NOTIFY fogarel_cambios"_s));
+            QVERIFY(b.refreshFromStore());
+            QTRY_COMPARE_WITH_TIMEOUT(b.itemById(11)->salidas(), before + 1, 2000);
+            QCOMPARE(b.movementsForItem(11).first()->motivo(), u"tarde"_s);
+            QCOMPARE(b.settledNumber(), a.newestNumber());
+        }
+        QSqlDatabase::removeDatabase(u"late"_s);
     }
 
     // What one terminal saves is shown on the other without any action there.
