@@ -425,10 +425,10 @@ private Q_SLOTS:
         QTest::newRow("new order") << kOrdersTab << u"newOrderButton"_s << u"newOrderScreen"_s << u"newOrderMesa"_s;
         QTest::newRow("item detail") << kCocinaTab << u"areaList"_s << u"itemDetailScreen"_s << u"itemDetailScreen"_s;
         QTest::newRow("shopping list") << 0 << u"dashboardShoppingList"_s << u"shoppingListScreen"_s
-                                       << u"shoppingListScreen"_s;
+                                       << u"shoppingScroll"_s;
         QTest::newRow("purchase orders") << 0 << u"dashboardPurchaseOrders"_s << u"purchaseOrdersScreen"_s
-                                         << u"purchaseOrdersScreen"_s;
-        QTest::newRow("suppliers") << 0 << u"dashboardSuppliers"_s << u"suppliersScreen"_s << u"suppliersScreen"_s;
+                                         << u"purchaseOrdersScroll"_s;
+        QTest::newRow("suppliers") << 0 << u"dashboardSuppliers"_s << u"suppliersScreen"_s << u"supplierNombre"_s;
     }
     void aPageTakesTheFocusAndGivesItBack()
     {
