@@ -77,10 +77,12 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
-// The bytes the process holds on its heap now.
+// The bytes the process holds on its heap now, the large blocks malloc maps apart included
+// (a whole workbook's bytes would be one of them).
 qint64 heapBytes()
 {
-    return qint64(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 // A file that notes the most heap in use at each piece handed to it.
