@@ -210,8 +210,10 @@ std::unique_ptr<QQuickWindow> loadWindow(QQmlEngine &engine, const char *qml)
 // year and of ten (or the years FOGAREL_BENCH_YEARS names): the variance of the open period,
 // "Movimientos" for "Mes anterior" until its first frame, the branch's history as an .xlsx (time
 // and heap on top of the data held), and the close itself until committed with a window
-// animating meanwhile (its longest gap between frames). Medians of five runs; each close on a
-// fresh copy of the store, since a close leaves the next period nearly empty.
+// animating meanwhile (its longest gap between frames, from the close page shown, which has the
+// open period's figures read off the window's thread, until the close is committed). Medians of
+// five runs; each close on a fresh copy of the store, since a close leaves the next period
+// nearly empty.
 class BenchPeriods : public QObject
 {
     Q_OBJECT
@@ -296,6 +298,8 @@ private Q_SLOTS:
         report(prefix + "close_ms_worst", worst(m_closeMs));
         report(prefix + "close_stall_ms", median(m_closeStallMs));
         report(prefix + "close_stall_ms_worst", worst(m_closeStallMs));
+        report(prefix + "close_prepare_ms", median(m_prepareMs));
+        m_prepareMs.clear();
         m_closeMs.clear();
         m_closeStallMs.clear();
 
@@ -311,6 +315,7 @@ private Q_SLOTS:
 private:
     std::vector<double> m_closeMs;
     std::vector<double> m_closeStallMs;
+    std::vector<double> m_prepareMs;
 
     // What reads the open period and the history, on the app's own engine on the store.
     void shown(const QString &location, const QByteArray &prefix)
@@ -331,28 +336,32 @@ private:
         QVERIFY(auth->login(u"velmiro"_s, u"48213"_s, kSede));
         QVERIFY(auth->isAdmin());
 
-        // The open period (a year or ten since the start) as the variance page works it out.
+        // The open period (a year or ten since the start) as the variance page works it out:
+        // the first time (the whole period read from the store), then again after each count
+        // (what is held, and the movements since asked of the store).
         PeriodVarianceScreenModel variance;
+        variance.setActive(false);
         variance.setRepository(repo);
         variance.setAuth(auth);
+        QElapsedTimer timer;
+        timer.start();
+        variance.recompute();
+        report(prefix + "variance_first_ms", double(timer.nsecsElapsed()) / 1e6);
+        QVERIFY(variance.period().has_value());
+        QVERIFY(variance.rows()->count() > 0);
+        InventoryItem *counted = repo->itemsForArea(kSede, InventoryArea::cocina).first();
         std::vector<double> varianceMs;
         std::vector<double> figuresMs;
         for (int run = 0; run < kRuns; ++run) {
-            QElapsedTimer timer;
+            QVERIFY(repo->recordUse(counted, kSede, 0.001, u"velmiro"_s));
             timer.start();
             variance.recompute();
             varianceMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             QVERIFY(variance.period().has_value());
-            QVERIFY(variance.rows()->count() > 0);
-            timer.start();
-            QVERIFY(repo->periodFigures(kSede, 0).has_value());
-            figuresMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             settle(20);
         }
-        report(prefix + "variance_open_ms", median(varianceMs));
-        report(prefix + "open_figures_ms", median(figuresMs));
+        report(prefix + "variance_after_count_ms", median(varianceMs));
         report(prefix + "variance_rows", double(variance.rows()->count()));
-
         // "Mes anterior" chosen on Movimientos, until the frame that shows it is swapped.
         QVERIFY(waitUntil([&] { return frames.framesAfter(0) > 0; }));
         auto *movements = window->findChild<MovementsScreenModel *>();
@@ -412,11 +421,6 @@ private:
         QVERIFY2(repo->openProblem().isEmpty(), qPrintable(repo->openProblem()));
         AuthState auth(std::make_unique<CredentialTable>(CredentialTable::builtIn()));
         QVERIFY(auth.login(u"velmiro"_s, u"48213"_s, kSede));
-        PeriodCloseScreenModel page;
-        page.setRepository(repo.get());
-        page.setAuth(&auth);
-        page.recompute();
-        QCOMPARE(page.numero(), 1);
         const qsizetype products = repo->itemsForSede(kSede).size();
 
         QQmlEngine engine;
@@ -426,6 +430,20 @@ private:
         QVERIFY(waitUntil([&] { return frames.framesAfter(0) > 10; }));
         settle(200);
 
+        // The close page shown: it has the open period's figures read meanwhile; a person reads
+        // it and confirms the question before the close.
+        bool prepared = false;
+        connect(repo.get(), &InventoryRepository::openPeriodPrepared, this, [&] { prepared = true; });
+        const qint64 shown = frames.now();
+        PeriodCloseScreenModel page;
+        page.setRepository(repo.get());
+        page.setAuth(&auth);
+        page.recompute();
+        QCOMPARE(page.numero(), 1);
+        QVERIFY(waitUntil([&] { return prepared; }, 120000));
+        const double prepareMs = double(frames.now() - shown) / 1e6;
+        settle(300);
+
         const qint64 start = frames.now();
         const QString done = page.close();
         const qint64 returned = frames.now();
@@ -434,12 +452,14 @@ private:
         settle(300);
         QVERIFY(frames.framesAfter(returned) > 0);
         const double ms = double(returned - start) / 1e6;
-        const double stall = frames.longestGap(start, returned);
+        const double stall = frames.longestGap(shown, returned);
         m_closeMs.push_back(ms);
         m_closeStallMs.push_back(stall);
+        m_prepareMs.push_back(prepareMs);
         QCOMPARE(repo->closedPeriods(kSede).size(), 1);
-        std::printf("close %d: %lld products, %.1f ms until committed, longest gap between frames %.1f ms\n",
-                    run + 1, qlonglong(products), ms, stall);
+        std::printf("close %d: %lld products, figures read off the window's thread in %.1f ms, %.1f ms until"
+                    " committed, longest gap between frames from the page shown until then %.1f ms\n",
+                    run + 1, qlonglong(products), prepareMs, ms, stall);
         std::fflush(stdout);
     }
 };
