@@ -55,6 +55,9 @@ void PeriodCloseScreenModel::recompute()
     m_question.clear();
     if (repository() && isAdmin() && auth()->sede()) {
         const InventorySede sede = *auth()->sede();
+        // The close's figures are read while the page is looked at, so that the close itself
+        // asks the store only for what moved since.
+        repository()->prepareOpenPeriod(sede);
         std::optional<QDateTime> desde;
         int numero = 1;
         for (const StockPeriod &closed : repository()->closedPeriods(sede)) {

@@ -519,6 +519,11 @@ public:
     // user (notPermitted), and with a store when another terminal closed it first (periodClosed)
     // or changed a product of the branch meanwhile (changedByOther); either is read back.
     bool closePeriod(InventorySede sede, UserRole role, const QString &empleado);
+    // With a store: reads, off the window's thread, what each kind of movement has added to
+    // each product over the branch's open period so far, so that its close and its figures later
+    // ask the store only for what came after; openPeriodPrepared() when that is held. Nothing
+    // without a store, or when it is held or being read already.
+    void prepareOpenPeriod(InventorySede sede);
     // --- physical counts of an area ---
     // The count in progress of the branch's area, or nullptr.
     [[nodiscard]] const PhysicalCount *countInProgress(InventorySede sede, InventoryArea area) const;
@@ -722,6 +727,8 @@ Q_SIGNALS:
     // A save that was reported not saved (the server gave no answer in time) was found
     // committed when the server answered again (once, by the reading that found it).
     void storedAfterAll();
+    // What prepareOpenPeriod() read is held.
+    void openPeriodPrepared();
 
 private:
     enum class Opening { now, inBackground };
@@ -758,6 +765,20 @@ private:
     // What each kind of movement of the branch added to each product after number `afterSeq`
     // (up to `upToSeq`), by product id.
     [[nodiscard]] std::optional<QHash<int, KindSums>> kindSums(InventorySede sede, qint64 afterSeq, qint64 upToSeq);
+    // The sums of each branch's open period last read from the store, up to which number; and
+    // the store on which each branch's are being read off this thread.
+    struct HeldSums
+    {
+        InventorySede sede = InventorySede::quintalva;
+        qint64 afterSeq = 0;
+        qint64 upToSeq = 0;
+        QHash<int, KindSums> sums;
+    };
+    std::vector<HeldSums> m_heldSums;
+    QHash<int, const void *> m_summing;
+    void holdSums(HeldSums sums);
+    // Where the branch's open period starts: the number of the last movement of its last close.
+    [[nodiscard]] qint64 openPeriodStart(InventorySede sede) const;
     int m_nextTransferId = 1;
     void takeTransfers(std::vector<StockTransfer> transfers);
     std::vector<Supplier> m_suppliers;           // by id

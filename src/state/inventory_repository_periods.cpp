@@ -32,12 +32,93 @@ QList<StockPeriod> InventoryRepository::closedPeriods(InventorySede sede) const
     return out;
 }
 
+namespace {
+
+void addSums(QHash<int, KindSums> &to, const QHash<int, KindSums> &more)
+{
+    for (auto it = more.cbegin(); it != more.cend(); ++it) {
+        KindSums &of = to[it.key()];
+        for (std::size_t k = 0; k < of.entradas.size(); ++k) {
+            of.entradas.at(k) += it.value().entradas.at(k);
+            of.salidas.at(k) += it.value().salidas.at(k);
+        }
+    }
+}
+
+} // namespace
+
+qint64 InventoryRepository::openPeriodStart(InventorySede sede) const
+{
+    qint64 start = 0;
+    int numero = 0;
+    for (const StockPeriod &closed : m_periods) {
+        if (closed.sede == sede && closed.numero > numero) {
+            numero = closed.numero;
+            start = closed.hastaSeq;
+        }
+    }
+    return start;
+}
+
+void InventoryRepository::holdSums(HeldSums sums)
+{
+    const auto held = std::find_if(m_heldSums.begin(), m_heldSums.end(),
+                                   [&](const HeldSums &h) { return h.sede == sums.sede; });
+    if (held != m_heldSums.end())
+        *held = std::move(sums);
+    else
+        m_heldSums.push_back(std::move(sums));
+}
+
+void InventoryRepository::prepareOpenPeriod(InventorySede sede)
+{
+    if (!m_store || m_opening || m_summing.value(int(sede)) == m_store.get())
+        return;
+    ensureMovements();
+    const qint64 afterSeq = openPeriodStart(sede);
+    const qint64 upToSeq = m_lastNumber;
+    const auto held = std::find_if(m_heldSums.cbegin(), m_heldSums.cend(), [&](const HeldSums &h) {
+        return h.sede == sede && h.afterSeq == afterSeq && h.upToSeq <= upToSeq;
+    });
+    if (held != m_heldSums.cend())
+        return;
+    m_summing.insert(int(sede), m_store.get());
+    m_store->readKindSumsLater(sede, afterSeq, upToSeq, this,
+                               [this, sede, afterSeq, upToSeq](std::optional<QHash<int, KindSums>> sums) {
+        m_summing.remove(int(sede));
+        // Of no use once the period has been closed, or a reading here went further meanwhile.
+        if (!sums || openPeriodStart(sede) != afterSeq)
+            return;
+        const auto now = std::find_if(m_heldSums.cbegin(), m_heldSums.cend(), [&](const HeldSums &h) {
+            return h.sede == sede && h.afterSeq == afterSeq && h.upToSeq >= upToSeq;
+        });
+        if (now == m_heldSums.cend())
+            holdSums({sede, afterSeq, upToSeq, std::move(*sums)});
+        Q_EMIT openPeriodPrepared();
+    });
+}
+
 std::optional<QHash<int, KindSums>> InventoryRepository::kindSums(InventorySede sede, qint64 afterSeq, qint64 upToSeq)
 {
     if (m_store) {
+        // Sums add up over consecutive spans of the history: what was read already is held, and
+        // only the movements after it are asked of the store.
         QHash<int, KindSums> sums;
-        if (m_store->readKindSums(sede, afterSeq, upToSeq, &sums))
-            return std::nullopt;
+        qint64 from = afterSeq;
+        const auto held = std::find_if(m_heldSums.cbegin(), m_heldSums.cend(), [&](const HeldSums &h) {
+            return h.sede == sede && h.afterSeq == afterSeq && h.upToSeq <= upToSeq;
+        });
+        if (held != m_heldSums.cend()) {
+            sums = held->sums;
+            from = held->upToSeq;
+        }
+        if (from < upToSeq || held == m_heldSums.cend()) {
+            QHash<int, KindSums> more;
+            if (m_store->readKindSums(sede, from, upToSeq, &more))
+                return std::nullopt;
+            addSums(sums, more);
+        }
+        holdSums({sede, afterSeq, upToSeq, sums});
         return sums;
     }
     ensureMovements();

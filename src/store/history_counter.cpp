@@ -104,3 +104,40 @@ void HistoryCounter::count(const HistoryQuery &query, qint64 upToSeq, QObject *c
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
+
+void HistoryCounter::sumKinds(InventorySede sede, qint64 afterSeq, qint64 upToSeq, QObject *context,
+                              std::function<void(std::optional<QHash<int, KindSums>>)> done)
+{
+    QPointer<QObject> asker(context);
+    QObject *inbox = m_inbox.get();
+    QMetaObject::invokeMethod(m_worker.get(), [shared = m_shared, sede, afterSeq, upToSeq, asker, inbox,
+                                               done = std::move(done)]() mutable {
+        if (shared->ending)
+            return;
+        std::optional<QHash<int, KindSums>> summed;
+        if (!shared->db) {
+            shared->db = std::make_unique<StoreConnection>(shared->dialect);
+            if (shared->db->open(StoreConnection::Access::readOnly))
+                shared->db.reset();
+            else
+                shared->socket = shared->db->socket();
+        }
+        if (shared->db) {
+            shared->counting = true;
+            QHash<int, KindSums> sums;
+            if (!StoreReader(*shared->db).readKindSums(sede, afterSeq, upToSeq, &sums)) {
+                summed = std::move(sums);
+            } else if (shared->db->isBroken()) {
+                shared->socket = -1;
+                shared->db.reset();
+            }
+            shared->counting = false;
+        }
+        if (shared->ending)
+            return;
+        QMetaObject::invokeMethod(inbox, [asker, summed = std::move(summed), done = std::move(done)]() mutable {
+            if (asker)
+                done(std::move(summed));
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}

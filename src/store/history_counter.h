@@ -1,6 +1,10 @@
 #pragma once
 
+#include "models/inventory_sede.h"
+#include "models/stock_period.h"
 #include "store/store_history.h"
+
+#include <QHash>
 
 #include <QtGlobal>
 
@@ -29,6 +33,10 @@ public:
     // `done` is dropped when `context` is gone by then.
     void count(const HistoryQuery &query, qint64 upToSeq, QObject *context,
                std::function<void(std::optional<qint64>)> done);
+    // What each kind of the branch's movements after `afterSeq` up to `upToSeq` added to each
+    // product (see StoreReader::readKindSums), given to `done` the same way.
+    void sumKinds(InventorySede sede, qint64 afterSeq, qint64 upToSeq, QObject *context,
+                  std::function<void(std::optional<QHash<int, KindSums>>)> done);
 
 private:
     struct Shared;

@@ -443,6 +443,14 @@ SqlStore::Failure SqlStore::readKindSums(InventorySede sede, qint64 afterSeq, st
     return failed;
 }
 
+void SqlStore::readKindSumsLater(InventorySede sede, qint64 afterSeq, qint64 upToSeq, QObject *context,
+                                 std::function<void(std::optional<QHash<int, KindSums>>)> done)
+{
+    if (!m_counter)
+        m_counter = std::make_unique<HistoryCounter>(m_db->sharedDialect());
+    m_counter->sumKinds(sede, afterSeq, upToSeq, context, std::move(done));
+}
+
 SqlStore::Failure SqlStore::saveCountLine(const PhysicalCount &start, std::optional<int> countId,
                                           const CountLine &line, Written *written, double *sistema)
 {

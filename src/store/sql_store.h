@@ -183,6 +183,11 @@ public:
     // over a long period this reads many rows: it is waited for whole.
     [[nodiscard]] Failure readKindSums(InventorySede sede, qint64 afterSeq, std::optional<qint64> upToSeq,
                                        QHash<int, KindSums> *out);
+    // The same sums given to `done` later, read on the connection and thread of the history's
+    // counts (over years they take longer than the window may wait); nothing when the store
+    // could not be read. `done` is dropped when `context` is gone by then.
+    void readKindSumsLater(InventorySede sede, qint64 afterSeq, qint64 upToSeq, QObject *context,
+                           std::function<void(std::optional<QHash<int, KindSums>>)> done);
 
     // Transfers of stock between the branches (see StoreWriter): sent, received, undone.
     [[nodiscard]] Failure sendTransfer(const StockTransfer &transfer, const std::vector<StoreFigureChange> &salidas,

@@ -5,6 +5,7 @@
 #include "state/inventory_repository.h"
 #include "state/period_variance.h"
 
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,6 +218,172 @@ private Q_SLOTS:
             QCOMPARE(*lineOf(*read, day.itemId), *line);
             QCOMPARE(read->hastaSeq, first->hastaSeq);
             QVERIFY(near(again.itemById(day.itemId)->inventarioInicial(), 12.5));
+        }
+    }
+
+    void everyProductIsClosed_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("file") << u"file"_s;
+        QTest::newRow("server") << u"server"_s;
+    }
+    // Every product of the branch received something and every fourth one wasted some (more
+    // lines, kinds and products than one statement of the close writes): the period read back
+    // from the store opened again is, line by line and in order, what it was before the close,
+    // and every product starts the next one at its stock with a movement that says so.
+    void everyProductIsClosed()
+    {
+        QFETCH(QString, engine);
+        const QString store = location(engine);
+        auto repo = std::make_unique<InventoryRepository>(store);
+        QVERIFY2(repo->openProblem().isEmpty(), qPrintable(repo->openProblem()));
+        const QList<InventoryItem *> items = repo->itemsForSede(kSede);
+        QVERIFY(items.size() > 100);
+        InventoryRepository::Receipt receipt;
+        receipt.proveedor = u"Mar Azul"_s;
+        for (const InventoryItem *item : items)
+            receipt.lineas.append({item->id(), 2, item->unidad(), std::nullopt, std::nullopt});
+        QVERIFY2(repo->receiveGoods(receipt, kSede, UserRole::admin, u"velmiro"_s), qPrintable(repo->lastError()));
+        for (qsizetype i = 0; i < items.size(); i += 4)
+            QVERIFY2(repo->recordWaste(items[i], kSede, 0.5, u"Vencido"_s, u"velmiro"_s), qPrintable(repo->lastError()));
+
+        Clock::setNowForTesting(kNow.addSecs(600));
+        const std::optional<StockPeriod> open = repo->periodFigures(kSede, 0);
+        QVERIFY(open);
+        QCOMPARE(open->lineas.size(), std::size_t(items.size()));
+        QVERIFY2(repo->closePeriod(kSede, UserRole::admin, u"velmiro"_s), qPrintable(repo->lastError()));
+        repo.reset();
+
+        InventoryRepository again(store);
+        QVERIFY(again.openProblem().isEmpty());
+        const std::optional<StockPeriod> read = again.periodFigures(kSede, 1);
+        QVERIFY(read);
+        QCOMPARE(read->lineas.size(), open->lineas.size());
+        for (std::size_t i = 0; i < open->lineas.size(); ++i) {
+            const PeriodLine &before = open->lineas[i];
+            QVERIFY2(read->lineas[i] == before, qPrintable(before.nombre));
+            QCOMPARE(before.porTipo.entradasOf(MovementKind::entradaProveedor), 2.0);
+            QCOMPARE(before.porTipo.salidasOf(MovementKind::merma), i % 4 == 0 ? 0.5 : 0.0);
+            const InventoryItem *item = again.itemById(before.itemId);
+            QVERIFY(item);
+            QVERIFY2(near(item->inventarioInicial(), before.final), qPrintable(before.nombre));
+            QCOMPARE(item->entradas(), 0.0);
+            QCOMPARE(item->salidas(), 0.0);
+            const InventoryMovement *newest = again.movementsForItem(before.itemId).first();
+            QCOMPARE(newest->kind(), MovementKind::cierrePeriodo);
+            QVERIFY(newest->stockDespues() && near(*newest->stockDespues(), before.final));
+        }
+        qsizetype closes = 0;
+        for (const InventoryMovement *movement : again.movementsForSede(kSede))
+            closes += movement->kind() == MovementKind::cierrePeriodo ? 1 : 0;
+        QCOMPARE(closes, items.size());
+    }
+
+    void aPreparedCloseAddsUpTheSame_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("file") << u"file"_s;
+        QTest::newRow("server") << u"server"_s;
+    }
+    // The open period's sums read off the window's thread (as the close page does), then more
+    // movements: a waste, a use, and the undo of a waste from before the reading. The figures
+    // and the close count both sides of the reading once each (on a server, as another
+    // terminal that holds nothing reads them), and the next period starts with nothing summed.
+    void aPreparedCloseAddsUpTheSame()
+    {
+        QFETCH(QString, engine);
+        const QString store = location(engine);
+        auto repo = std::make_unique<InventoryRepository>(store);
+        QVERIFY2(repo->openProblem().isEmpty(), qPrintable(repo->openProblem()));
+        const Day day = makeDay(*repo);
+        QVERIFY2(day.itemId != 0, qPrintable(repo->lastError()));
+        qint64 wasteNumber = 0;
+        for (const InventoryMovement *movement : repo->movementsForItem(day.itemId)) {
+            if (movement->kind() == MovementKind::merma)
+                wasteNumber = movement->numero();
+        }
+        QVERIFY(wasteNumber > 0);
+
+        QSignalSpy prepared(repo.get(), &InventoryRepository::openPeriodPrepared);
+        repo->prepareOpenPeriod(kSede);
+        repo->prepareOpenPeriod(kSede); // while the first is read: nothing more
+        QVERIFY(prepared.wait(10000));
+        repo->prepareOpenPeriod(kSede); // held already: nothing more
+        QTest::qWait(50);
+        QCOMPARE(prepared.count(), 1);
+
+        InventoryItem *item = repo->itemById(day.itemId);
+        QVERIFY(repo->recordWaste(item, kSede, 0.25, u"Roto"_s, u"velmiro"_s));
+        QVERIFY(repo->recordUse(item, kSede, 0.5, u"velmiro"_s));
+        QVERIFY2(repo->reverseMovement(wasteNumber, kSede, UserRole::admin, u"velmiro"_s), qPrintable(repo->lastError()));
+        const std::optional<StockPeriod> open = repo->periodFigures(kSede, 0);
+        QVERIFY(open);
+        const PeriodLine *line = lineOf(*open, day.itemId);
+        QVERIFY(line);
+        QCOMPARE(line->porTipo.entradasOf(MovementKind::entradaProveedor), 5.0);
+        QVERIFY(near(line->merma(), 0.25));
+        QVERIFY(near(line->uso(), 1.0));
+        QVERIFY(near(line->teorico(), 0.6));
+        if (engine == u"server"_s) {
+            InventoryRepository other(store);
+            QVERIFY(other.openProblem().isEmpty());
+            const std::optional<StockPeriod> whole = other.periodFigures(kSede, 0);
+            QVERIFY(whole);
+            QCOMPARE(whole->lineas.size(), open->lineas.size());
+            for (std::size_t i = 0; i < whole->lineas.size(); ++i)
+                QVERIFY2(whole->lineas[i].porTipo == open->lineas[i].porTipo, qPrintable(whole->lineas[i].nombre));
+        }
+
+        Clock::setNowForTesting(kNow.addSecs(600));
+        QVERIFY2(repo->closePeriod(kSede, UserRole::admin, u"velmiro"_s), qPrintable(repo->lastError()));
+        const std::optional<StockPeriod> next = repo->periodFigures(kSede, 0);
+        QVERIFY(next);
+        QCOMPARE(next->numero, 2);
+        for (const PeriodLine &carried : next->lineas)
+            QVERIFY2(carried.porTipo == KindSums{}, qPrintable(carried.nombre));
+        // The next period's first waste is all it sums.
+        Clock::setNowForTesting(kNow.addSecs(1200));
+        QVERIFY(repo->recordWaste(repo->itemById(day.itemId), kSede, 0.5, u"Vencido"_s, u"velmiro"_s));
+        QCOMPARE(lineOf(*repo->periodFigures(kSede, 0), day.itemId)->merma(), 0.5);
+
+        repo.reset();
+        InventoryRepository again(store);
+        QVERIFY(again.openProblem().isEmpty());
+        const std::optional<StockPeriod> read = again.periodFigures(kSede, 1);
+        QVERIFY(read);
+        QCOMPARE(read->lineas.size(), open->lineas.size());
+        QCOMPARE(*lineOf(*read, day.itemId), *line);
+        QCOMPARE(lineOf(*again.periodFigures(kSede, 0), day.itemId)->merma(), 0.5);
+    }
+
+    // On a server, another terminal moves the branch's last product just before the close: the
+    // close is refused (the products before it were at their versions) and leaves nothing of
+    // itself in the base, whichever statement of the close met the change.
+    void aCloseMeetingAChangeLeavesNothing()
+    {
+        const QString store = location(u"server"_s);
+        InventoryRepository a(store);
+        InventoryRepository b(store);
+        QVERIFY(a.openProblem().isEmpty() && b.openProblem().isEmpty());
+        const QList<InventoryItem *> items = a.itemsForSede(kSede);
+        QVERIFY(items.size() > 100);
+        InventoryItem *last = b.itemById(items.last()->id());
+        QVERIFY(last);
+        QVERIFY2(b.recordWaste(last, kSede, 0.5, u"Vencido"_s, u"Ruso Talquen"_s), qPrintable(b.lastError()));
+        const qsizetype movementsBefore = b.movementsForSede(kSede).size();
+        // Without a turn of the event loop: `a` has not heard of the waste yet.
+        QVERIFY(!a.closePeriod(kSede, UserRole::admin, u"velmiro"_s));
+        QCOMPARE(a.lastErrorKind(), StoreError::Kind::changedByOther);
+
+        InventoryRepository fresh(store);
+        QVERIFY(fresh.openProblem().isEmpty());
+        QVERIFY(fresh.closedPeriods(kSede).isEmpty());
+        QVERIFY(!fresh.periodFigures(kSede, 1));
+        QCOMPARE(fresh.movementsForSede(kSede).size(), movementsBefore);
+        for (const InventoryItem *item : fresh.itemsForSede(kSede)) {
+            const InventoryItem *seen = b.itemById(item->id());
+            QCOMPARE(item->version(), seen->version());
+            QCOMPARE(item->salidas(), seen->salidas());
         }
     }
 
