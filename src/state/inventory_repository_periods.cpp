@@ -76,11 +76,13 @@ void InventoryRepository::prepareOpenPeriod(InventorySede sede)
         return;
     ensureMovements();
     const qint64 afterSeq = openPeriodStart(sede);
-    const qint64 upToSeq = m_lastNumber;
+    // Only the history that is final is summed to be held: a movement numbered below one
+    // already read may still come from another terminal.
+    const qint64 upToSeq = settledNumber();
     const auto held = std::find_if(m_heldSums.cbegin(), m_heldSums.cend(), [&](const HeldSums &h) {
         return h.sede == sede && h.afterSeq == afterSeq && h.upToSeq <= upToSeq;
     });
-    if (held != m_heldSums.cend())
+    if (held != m_heldSums.cend() || upToSeq <= afterSeq)
         return;
     m_summing.insert(int(sede), m_store.get());
     m_store->readKindSumsLater(sede, afterSeq, upToSeq, this,
@@ -102,23 +104,32 @@ std::optional<QHash<int, KindSums>> InventoryRepository::kindSums(InventorySede 
 {
     if (m_store) {
         // Sums add up over consecutive spans of the history: what was read already is held, and
-        // only the movements after it are asked of the store.
+        // only the movements after it are asked of the store. Only the final part of the history
+        // is held (below a number another terminal may still commit, see settledNumber()); the
+        // rest is read each time.
+        const qint64 settled = std::max(afterSeq, std::min(upToSeq, settledNumber()));
         QHash<int, KindSums> sums;
         qint64 from = afterSeq;
         const auto held = std::find_if(m_heldSums.cbegin(), m_heldSums.cend(), [&](const HeldSums &h) {
-            return h.sede == sede && h.afterSeq == afterSeq && h.upToSeq <= upToSeq;
+            return h.sede == sede && h.afterSeq == afterSeq && h.upToSeq <= settled;
         });
         if (held != m_heldSums.cend()) {
             sums = held->sums;
             from = held->upToSeq;
         }
-        if (from < upToSeq || held == m_heldSums.cend()) {
+        if (from < settled || held == m_heldSums.cend()) {
             QHash<int, KindSums> more;
-            if (m_store->readKindSums(sede, from, upToSeq, &more))
+            if (m_store->readKindSums(sede, from, settled, &more))
                 return std::nullopt;
             addSums(sums, more);
         }
-        holdSums({sede, afterSeq, upToSeq, sums});
+        holdSums({sede, afterSeq, settled, sums});
+        if (settled < upToSeq) {
+            QHash<int, KindSums> more;
+            if (m_store->readKindSums(sede, settled, upToSeq, &more))
+                return std::nullopt;
+            addSums(sums, more);
+        }
         return sums;
     }
     ensureMovements();

@@ -279,15 +279,29 @@ private Q_SLOTS:
             QVERIFY2(raw.open(), qPrintable(raw.lastError().text()));
             QSqlQuery q(raw);
             QVERIFY(q.exec(u"BEGIN"_s));
+            // The open period's sums are held once read: the late movement (a waste) is not lost
+            // to them either.
+            const auto wasted = [&] {
+                const std::optional<StockPeriod> open = b.periodFigures(InventorySede::quintalva, 0);
+                for (const PeriodLine &line : open ? open->lineas : std::vector<PeriodLine>{}) {
+                    if (line.itemId == 11)
+                        return line.merma();
+                }
+                return -1.0;
+            };
+            const double wastedBefore = wasted();
+            QVERIFY(wastedBefore >= 0);
             QVERIFY2(q.exec(u"INSERT INTO movements (item_id, nombre, categoria, area, sede, unidad, entradas,"
                             " salidas, motivo, empleado, fecha, tipo) SELECT id, nombre, categoria, area, sede,"
-                            " unidad, 0, 1, 'tarde', 'otro', 1700000000000, 0 FROM items WHERE id = 11"_s),
+                            " unidad, 0, 1, 'tarde', 'otro', 1700000000000, %1 FROM items WHERE id = 11"_s
+                                .arg(int(MovementKind::merma))),
                      qPrintable(q.lastError().text()));
             QVERIFY(q.exec(u"UPDATE items SET salidas = salidas + 1, version = version + 1 WHERE id = 11"_s));
             // Meanwhile another terminal counts and is read.
             const double salidas = a.itemById(12)->salidas() + 2;
             QVERIFY(a.registerMovement(a.itemById(12), std::nullopt, salidas, QString(), u"velmiro"_s));
             QTRY_COMPARE_WITH_TIMEOUT(b.itemById(12)->salidas(), salidas, 2000);
+            QCOMPARE(wasted(), wastedBefore);
             const double before = b.itemById(11)->salidas();
             // The history is final only below the number still to come.
             QVERIFY(b.settledNumber() < a.newestNumber());
@@ -297,6 +311,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(b.itemById(11)->salidas(), before + 1, 2000);
             QCOMPARE(b.movementsForItem(11).first()->motivo(), u"tarde"_s);
             QCOMPARE(b.settledNumber(), a.newestNumber());
+            QCOMPARE(wasted(), wastedBefore + 1);
         }
         QSqlDatabase::removeDatabase(u"late"_s);
     }
