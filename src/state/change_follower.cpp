@@ -19,6 +19,7 @@ void ChangeFollower::follow(SqlStore *store, const StoreContents &read)
     m_lastSeq = read.lastSeq;
     m_lastOrderSeen = read.lastOrderId;
     m_marks = read.marks;
+    m_orderStates = read.orderStates;
     if (!m_store->isShared())
         return;
     m_heartbeat = new QTimer(this);
@@ -105,7 +106,7 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     if (!m_store || !m_store->isShared())
         return std::nullopt;
     StoreContents read;
-    StoreSeen seen{m_marks, {}};
+    StoreSeen seen{m_marks, {}, m_orderStates};
     for (auto it = m_missing.begin(); it != m_missing.end();)
         it = it->second.hasExpired() ? m_missing.erase(it) : std::next(it);
     for (const auto &[seq, since] : m_missing)
@@ -113,6 +114,7 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     if (m_store->readChanges(m_lastSeq, m_lastOrderSeen, openOrders, seen, &read))
         return std::nullopt;
     m_marks = read.marks;
+    m_orderStates = read.orderStates;
     takeNumbers(m_lastSeq, read.movementSeqs);
 
     ChangeSet changes;
@@ -155,5 +157,6 @@ std::optional<ChangeSet> ChangeFollower::read(std::size_t heldMovements, const Q
     changes.suppliers = std::move(read.suppliers);
     changes.purchaseOrders = std::move(read.purchaseOrders);
     changes.groupsRead = read.groupsRead;
+    changes.ordersRead = read.ordersRead;
     return changes;
 }

@@ -62,6 +62,8 @@ struct ChangeSet
     std::vector<PurchaseOrder> purchaseOrders;
     // How many orders of each branch and state the store holds.
     std::array<std::array<qint64, 3>, 2> ordersInStore{};
+    // Whether the orders and their counts above were read (they did not change otherwise).
+    bool ordersRead = true;
     // Which of the groups of small tables above were read (the others did not change).
     std::array<bool, kStoreGroups.size()> groupsRead{};
     [[nodiscard]] bool holds(StoreGroup group) const { return groupsRead[std::size_t(group)]; }
@@ -120,6 +122,7 @@ private:
     std::deque<qint64> m_ownNumbers; // numbers of own writes not yet given to their movements
     int m_lastOrderSeen = 0; // the newest order read from the store
     StoreMarks m_marks{};    // the groups' marks as last read
+    qint64 m_orderStates = -1; // the orders' states as last read (StoreContents::orderStates)
     // The numbers below m_lastSeq the history did not hold when read, and since when they are
     // missing: asked for at every reading until they come, or are given up (a write rolled back
     // leaves its number unused) after kMissingFor.

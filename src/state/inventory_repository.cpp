@@ -342,6 +342,8 @@ bool InventoryRepository::apply(ChangeSet &changes)
         any = true;
     }
 
+    if (!changes.ordersRead)
+        return any;
     std::array<std::array<qint64, 3>, 2> left = changes.ordersInStore;
     for (const auto &order : m_orders)
         --left[std::size_t(order->sede())][std::size_t(order->status())];

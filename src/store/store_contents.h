@@ -40,6 +40,19 @@ struct StoreSeen
 {
     StoreMarks marks{};
     std::vector<qint64> missing;
+    // The orders' states as last read (see StoreContents::orderStates); -1 for not read.
+    qint64 orderStates = -1;
+};
+
+// What a reading of changes looks at first, in one statement: the newest number of the history,
+// the newest order, the orders' states and the groups' marks. When none moved from what was
+// seen, there is nothing to read.
+struct StoreProbe
+{
+    qint64 lastSeq = 0;
+    qint64 lastOrderId = 0;
+    qint64 orderStates = 0;
+    StoreMarks marks{};
 };
 
 // Everything the repository holds, as read from a store or as given to a new one. Each item
@@ -89,6 +102,13 @@ struct StoreContents
     // The groups' marks when this was read, and which groups it holds: all of them, unless
     // readChanges found a group's mark where it was and left it unread.
     StoreMarks marks{};
+    // The orders of each branch and state, as one figure that grows with every order taken,
+    // delivered or cancelled (each count weighted by its branch and state); -1 when not read.
+    qint64 orderStates = -1;
+    // Whether readChanges read the history after its number and the orders (it leaves out what
+    // did not move).
+    bool historyRead = true;
+    bool ordersRead = true;
     std::array<bool, kStoreGroups.size()> groupsRead = [] {
         std::array<bool, kStoreGroups.size()> all{};
         all.fill(true);

@@ -83,8 +83,26 @@ std::optional<StoreError> StoreFollower::readChanges(qint64 afterSeq, int afterO
                                                      const QList<int> &openOrders, const StoreSeen &seen,
                                                      StoreContents *out)
 {
+    // One statement first: when nothing moved (a notice of a write that changed nothing here,
+    // or a reconnection), that is all the reading costs.
+    StoreProbe probe;
+    if (auto failed = StoreReader(m_db).readProbe(&probe))
+        return failed;
+    if (StoreReader::nothingMoved(probe, afterSeq, afterOrderId, seen)) {
+        StoreContents nothing;
+        nothing.marks = probe.marks;
+        nothing.lastSeq = afterSeq;
+        nothing.lastOrderId = afterOrderId;
+        nothing.orderStates = seen.orderStates;
+        nothing.historyRead = false;
+        nothing.ordersRead = false;
+        nothing.groupsRead.fill(false);
+        *out = std::move(nothing);
+        return std::nullopt;
+    }
     // One snapshot for all of it: a change committed between two of the readings would
     // otherwise be half seen (its movement without its item) and never read again.
-    return m_db.dialect().readInOneSnapshot(
-        m_db, [&] { return StoreReader(m_db).readChanges(afterSeq, afterOrderId, openOrders, seen, out); });
+    return m_db.dialect().readInOneSnapshot(m_db, [&] {
+        return StoreReader(m_db).readChanges(afterSeq, afterOrderId, openOrders, seen, probe, out);
+    });
 }

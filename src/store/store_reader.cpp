@@ -113,17 +113,67 @@ std::optional<StoreError> StoreReader::readAll(StoreContents *out, const std::op
     return std::nullopt;
 }
 
-std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrderId,
-                                                   const QList<int> &openOrders, const StoreSeen &seen,
+std::optional<StoreError> StoreReader::readProbe(StoreProbe *out)
+{
+    QString marks;
+    QVariantList names;
+    for (const StoreGroup group : kStoreGroups) {
+        marks += QStringLiteral(", (SELECT mark FROM change_marks WHERE name = ?)");
+        names << markName(group);
+    }
+    QSqlQuery q;
+    if (auto failed = m_db.run(QStringLiteral("SELECT (SELECT COALESCE(MAX(seq), 0) FROM movements),"
+                                              " (SELECT COALESCE(MAX(id), 0) FROM orders),"
+                                              " (SELECT COALESCE(SUM(n * (status + 1) * (sede + 1)), 0)"
+                                              " FROM order_counts)%1")
+                                   .arg(marks),
+                               names, &q))
+        return failed;
+    if (!q.next())
+        return badRow("change_marks");
+    StoreProbe probe;
+    probe.lastSeq = q.value(0).toLongLong();
+    probe.lastOrderId = q.value(1).toLongLong();
+    probe.orderStates = q.value(2).toLongLong();
+    for (const StoreGroup group : kStoreGroups) {
+        const QVariant mark = q.value(3 + int(group));
+        if (!mark.isNull())
+            probe.marks[std::size_t(group)] = mark.toLongLong();
+    }
+    q.finish();
+    *out = probe;
+    return std::nullopt;
+}
+
+bool StoreReader::nothingMoved(const StoreProbe &probe, qint64 afterSeq, int afterOrderId, const StoreSeen &seen)
+{
+    if (probe.lastSeq > afterSeq || !seen.missing.empty())
+        return false;
+    if (probe.lastOrderId > afterOrderId || seen.orderStates < 0 || probe.orderStates != seen.orderStates)
+        return false;
+    for (std::size_t at = 0; at < kStoreGroups.size(); ++at) {
+        if (!probe.marks[at] || probe.marks[at] != seen.marks[at])
+            return false;
+    }
+    return true;
+}
+
+std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrderId, const QList<int> &openOrders,
+                                                   const StoreSeen &seen, const StoreProbe &probe,
                                                    StoreContents *out)
 {
     StoreContents read;
-    if (auto failed = readMarks(read))
-        return failed;
-    if (auto failed = readItems(read, afterSeq, seen.missing))
-        return failed;
-    if (auto failed = readMovements(afterSeq, read, seen.missing))
-        return failed;
+    // The marks as the probe read them: a group written after it moves its mark again, and is
+    // read at the next reading.
+    read.marks = probe.marks;
+    read.lastSeq = afterSeq;
+    read.historyRead = probe.lastSeq > afterSeq || !seen.missing.empty();
+    if (read.historyRead) {
+        if (auto failed = readItems(read, afterSeq, seen.missing))
+            return failed;
+        if (auto failed = readMovements(afterSeq, read, seen.missing))
+            return failed;
+    }
     // The dishes, equivalences, links, transfers, periods, counts and purchases are few and carry no place
     // in the history: a group is read whole when its mark moved, else not at all.
     using GroupReader = std::optional<StoreError> (StoreReader::*)(StoreContents &);
@@ -139,7 +189,15 @@ std::optional<StoreError> StoreReader::readChanges(qint64 afterSeq, int afterOrd
         if (auto failed = (this->*kGroupReaders[at])(read))
             return failed;
     }
-    // Orders others took, and what became of those in preparation here.
+    // Orders others took, and what became of those in preparation here: none when no order was
+    // taken and none changed state.
+    read.ordersRead = probe.lastOrderId > afterOrderId || seen.orderStates < 0 || probe.orderStates != seen.orderStates;
+    if (!read.ordersRead) {
+        read.orderStates = seen.orderStates;
+        read.lastOrderId = afterOrderId;
+        *out = std::move(read);
+        return std::nullopt;
+    }
     std::vector<std::pair<QString, QVariantList>> selections{
         {QStringLiteral("WHERE id > ?"), {afterOrderId}}};
     if (!openOrders.isEmpty()) {
@@ -683,6 +741,11 @@ std::optional<StoreError> StoreReader::readOrders(
         read.ordersInFile[std::size_t(sede)][std::size_t(status)] = q.value(2).toLongLong();
     }
     q.finish();
+    read.orderStates = 0;
+    for (std::size_t sede = 0; sede < read.ordersInFile.size(); ++sede) {
+        for (std::size_t status = 0; status < read.ordersInFile[sede].size(); ++status)
+            read.orderStates += read.ordersInFile[sede][status] * qint64(status + 1) * qint64(sede + 1);
+    }
     struct OrderRow
     {
         int id;

@@ -52,11 +52,18 @@ public:
     // The items changed after `afterSeq` with their versions, the history after it, the orders
     // after `afterOrderId` and those of `openOrders` no longer in preparation, and the counts of
     // orders. Meant to run in one snapshot (see StoreDialect::readInOneSnapshot).
-    // Of the groups of small tables, only those whose mark moved from `seen` are read (all of
-    // them for a mark not seen).
+    // With `probe` (read before, see readProbe), the history after `afterSeq` (and the numbers
+    // `seen` misses) and the orders are read only when it shows them moved from `seen`, and of
+    // the groups of small tables only those whose mark moved (all of them for a mark not seen).
     [[nodiscard]] std::optional<StoreError> readChanges(qint64 afterSeq, int afterOrderId,
                                                         const QList<int> &openOrders, const StoreSeen &seen,
-                                                        StoreContents *out);
+                                                        const StoreProbe &probe, StoreContents *out);
+    // What moved, in one statement (see StoreProbe).
+    [[nodiscard]] std::optional<StoreError> readProbe(StoreProbe *out);
+    // Whether `probe` shows nothing moved from what a reading after `afterSeq` and
+    // `afterOrderId` left in `seen`.
+    [[nodiscard]] static bool nothingMoved(const StoreProbe &probe, qint64 afterSeq, int afterOrderId,
+                                           const StoreSeen &seen);
     // The name a group's mark has in the store.
     [[nodiscard]] static QString markName(StoreGroup group);
 
