@@ -535,14 +535,39 @@ std::optional<StoreError> StoreReader::readHistory(const HistoryQuery &query, st
     }
     // A search that matches many names (a letter or two typed) walks the history by number.
     constexpr qsizetype kFewNames = 12;
-    auto [where, values] = historyWhere(query, names, names && names->size() > kFewNames);
-    if (beforeSeq) {
-        where += QStringLiteral(" AND seq < ?");
-        values << *beforeSeq;
+    QString statement;
+    QVariantList values;
+    if (names && names->size() > 1 && names->size() <= kFewNames) {
+        // A few names: each name's newest movements through the index of names, then the newest
+        // of them all. Asked for together, the engine would gather every movement of every name
+        // (years of the most used products) to sort them.
+        QStringList parts;
+        for (const QString &name : std::as_const(*names)) {
+            auto [where, bound] = historyWhere(query, QStringList{name});
+            if (beforeSeq) {
+                where += QStringLiteral(" AND seq < ?");
+                bound << *beforeSeq;
+            }
+            bound << std::max(0, limit);
+            parts << QStringLiteral("SELECT * FROM (%1%2 ORDER BY seq DESC LIMIT ?) AS n%3")
+                         .arg(kMovementSelect, where)
+                         .arg(parts.size());
+            values << bound;
+        }
+        statement = QStringLiteral("SELECT * FROM (%1) AS names ORDER BY seq DESC LIMIT ?")
+                        .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    } else {
+        auto [where, bound] = historyWhere(query, names, names && names->size() > kFewNames);
+        if (beforeSeq) {
+            where += QStringLiteral(" AND seq < ?");
+            bound << *beforeSeq;
+        }
+        statement = kMovementSelect + where + QStringLiteral(" ORDER BY seq DESC LIMIT ?");
+        values = bound;
     }
     values << std::max(0, limit);
     QSqlQuery q;
-    if (auto failed = m_db.run(kMovementSelect + where + QStringLiteral(" ORDER BY seq DESC LIMIT ?"), values, &q))
+    if (auto failed = m_db.run(statement, values, &q))
         return failed;
     if (auto failed = takeMovements(q, page.movements, page.seqs))
         return failed;
