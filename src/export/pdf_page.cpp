@@ -69,6 +69,48 @@ qreal drawText(QPainter &painter, const QPointF &topLeft, const QString &text, c
     return height;
 }
 
+qreal drawTitle(QPainter &painter, const QPointF &topLeft, qreal width, const QString &title, const QFont &titleFont,
+                const QFont &pageFont, int page, int pages)
+{
+    painter.setPen(Qt::black);
+    const qreal height = drawText(painter, topLeft, title, titleFont, width * 0.7);
+    drawText(painter, topLeft + QPointF(0, mm(1.5)), QStringLiteral("Página %1 de %2").arg(page).arg(pages), pageFont,
+             width, Qt::AlignRight);
+    return height;
+}
+
+Table::Table(qreal left, qreal width, std::vector<qreal> widths, std::vector<Qt::Alignment> alignments, qreal pad)
+    : m_alignments(std::move(alignments))
+    , m_pad(pad)
+{
+    qreal fixed = 0;
+    for (const qreal w : widths)
+        fixed += w;
+    qreal at = left;
+    for (const qreal w : widths) {
+        m_edges.push_back(mm(at));
+        at += w == 0 ? width - fixed : w;
+    }
+    m_edges.push_back(mm(at));
+}
+
+void Table::drawRow(QPainter &painter, const QFont &font, const QStringList &cells, qreal y) const
+{
+    const qreal pad = mm(m_pad);
+    painter.setPen(Qt::black);
+    for (qsizetype i = 0; i < cells.size() && std::size_t(i) + 1 < m_edges.size(); ++i) {
+        const std::size_t column = std::size_t(i);
+        drawText(painter, {m_edges[column] + pad, y + pad}, cells.at(i), font, columnWidth(column) - 2 * pad,
+                 column < m_alignments.size() ? m_alignments[column] : Qt::AlignLeft);
+    }
+}
+
+void Table::drawRule(QPainter &painter, qreal y, const QPen &pen) const
+{
+    painter.setPen(pen);
+    painter.drawLine(QPointF(left(), y), QPointF(right(), y));
+}
+
 void prepare(QPdfWriter &writer, const QString &title)
 {
     writer.setResolution(kDpi);

@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 class QPaintDevice;
 
@@ -34,5 +36,34 @@ qreal drawText(QPainter &painter, const QPointF &topLeft, const QString &text, c
 // A writer at kDpi with no margins of its own (each document keeps its own) and the program as
 // creator.
 void prepare(QPdfWriter &writer, const QString &title);
+
+// A document's title at `topLeft` over 70 % of `width` with "Página 2 de 3" at the right;
+// returns the title's height.
+qreal drawTitle(QPainter &painter, const QPointF &topLeft, qreal width, const QString &title, const QFont &titleFont,
+                const QFont &pageFont, int page, int pages);
+
+// The columns of a table: from `left` mm, each as wide as its width in mm (the one of width 0
+// takes what the others leave of `width` mm), each cell's text padded by `pad` mm and aligned
+// as `alignments` says.
+class Table
+{
+public:
+    Table(qreal left, qreal width, std::vector<qreal> widths, std::vector<Qt::Alignment> alignments, qreal pad);
+
+    // A column's width (device units).
+    [[nodiscard]] qreal columnWidth(std::size_t column) const { return m_edges[column + 1] - m_edges[column]; }
+    // The table's left and right edges (device units).
+    [[nodiscard]] qreal left() const { return m_edges.front(); }
+    [[nodiscard]] qreal right() const { return m_edges.back(); }
+    // One row's texts at `y` (device units), a cell a column, in black.
+    void drawRow(QPainter &painter, const QFont &font, const QStringList &cells, qreal y) const;
+    // A rule across the table at `y`.
+    void drawRule(QPainter &painter, qreal y, const QPen &pen) const;
+
+private:
+    std::vector<qreal> m_edges; // each column's left edge, then the right edge
+    std::vector<Qt::Alignment> m_alignments;
+    qreal m_pad;
+};
 
 } // namespace PdfPage

@@ -35,31 +35,27 @@ constexpr qreal kGap = 4;
 
 constexpr qreal contentWidth() { return kPageWidth - 2 * kMargin; }
 
-// The products' columns: name (what the others leave), area, unit, then the figures.
-constexpr std::array<qreal, 9> kProductWidths{0, 17, 13, 17, 16, 17, 17, 22, 15};
-// The totals' columns: the group, then theoretical, waste, actual, gap in money and share.
-constexpr std::array<qreal, 6> kTotalWidths{40, 28, 28, 28, 32, 24};
 
-template <std::size_t N>
-std::array<qreal, N> edges(const std::array<qreal, N> &widths)
+// The products' table: name (what the others leave), area and unit from the left, the figures
+// from the right.
+const PdfPage::Table &productTable()
 {
-    qreal fixed = 0;
-    for (std::size_t i = 1; i < N; ++i)
-        fixed += widths[i];
-    std::array<qreal, N> x{};
-    qreal at = kMargin;
-    for (std::size_t i = 0; i < N; ++i) {
-        x[i] = mm(at);
-        at += i == 0 && widths[0] == 0 ? contentWidth() - fixed : widths[i];
-    }
-    return x;
+    static const PdfPage::Table products(
+        kMargin, contentWidth(), {0, 17, 13, 17, 16, 17, 17, 22, 15},
+        {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+         Qt::AlignRight, Qt::AlignRight},
+        kCellPad);
+    return products;
 }
 
-template <std::size_t N>
-qreal widthOf(const std::array<qreal, N> &widths, std::size_t column)
+// The totals' table: the group, then theoretical, waste, actual, gap in money and share.
+const PdfPage::Table &totalTable()
 {
-    const auto x = edges(widths);
-    return (column + 1 < N ? x[column + 1] : mm(kMargin + contentWidth())) - x[column];
+    static const PdfPage::Table totals(kMargin, contentWidth(), {40, 28, 28, 28, 32, 24},
+                                       {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+                                        Qt::AlignRight},
+                                       kCellPad);
+    return totals;
 }
 
 struct Fonts
@@ -130,7 +126,7 @@ std::vector<std::vector<Line>> paginate(const PeriodVariance &variance, qsizetyp
     qreal available = page - mm(summaryHeight(notes));
     std::vector<std::vector<Line>> pages(1);
     qreal used = 0;
-    const qreal nameWidth = widthOf(kProductWidths, 0) - mm(2 * kCellPad);
+    const qreal nameWidth = productTable().columnWidth(0) - mm(2 * kCellPad);
     for (const PeriodVariance::Row &row : variance.rows) {
         const qreal height = std::max(mm(kRowMin),
             PdfPage::textHeight(nameOf(row), row.marked ? fonts.cellBold : fonts.cell, device, nameWidth)
@@ -151,11 +147,7 @@ void drawHeader(QPainter &p, const Fonts &fonts, const StockPeriod &period, int 
     const qreal left = mm(kMargin);
     const qreal width = mm(contentWidth());
     qreal y = mm(kMargin);
-    p.setPen(Qt::black);
-    const qreal titleHeight = PdfPage::drawText(p, {left, y}, title(period), fonts.title, width * 0.7);
-    PdfPage::drawText(p, {left, y + mm(1.5)}, QStringLiteral("Página %1 de %2").arg(page).arg(pages), fonts.info,
-                      width, Qt::AlignRight);
-    y += titleHeight + mm(1.5);
+    y += PdfPage::drawTitle(p, {left, y}, width, title(period), fonts.title, fonts.info, page, pages) + mm(1.5);
     y += PdfPage::drawText(p, {left, y}, QStringLiteral("Sede: ") + label(period.sede), fonts.info, width * 0.6);
     if (!period.cerradoPor.isEmpty()) {
         PdfPage::drawText(p, {left, y}, QStringLiteral("Cerrado por ") + period.cerradoPor, fonts.info, width,
@@ -167,42 +159,24 @@ void drawHeader(QPainter &p, const Fonts &fonts, const StockPeriod &period, int 
     p.drawLine(QPointF(left, y), QPointF(left + width, y));
 }
 
-// A table's column names at `y` with a rule under them; the first column left-aligned, the
-// others (figures) right-aligned.
-template <std::size_t N>
-void drawColumns(QPainter &p, const Fonts &fonts, const std::array<qreal, N> &widths,
-                 const std::array<QString, N> &names, qreal y, std::size_t leftAligned)
+// A table's column names at `y` with a rule under them.
+void drawColumns(QPainter &p, const Fonts &fonts, const PdfPage::Table &table, const QStringList &names, qreal y)
 {
-    const auto x = edges(widths);
-    const qreal pad = mm(kCellPad);
-    p.setPen(Qt::black);
-    for (std::size_t i = 0; i < N; ++i) {
-        PdfPage::drawText(p, {x[i] + pad, y + pad}, names[i], fonts.columns, widthOf(widths, i) - 2 * pad,
-                          i < leftAligned ? Qt::AlignLeft : Qt::AlignRight);
-    }
-    const qreal bottom = y + mm(kColumnsHeight - 0.5);
-    p.setPen(QPen(Qt::black, mm(0.3)));
-    p.drawLine(QPointF(x[0], bottom), QPointF(mm(kMargin + contentWidth()), bottom));
+    table.drawRow(p, fonts.columns, names, y);
+    table.drawRule(p, y + mm(kColumnsHeight - 0.5), QPen(Qt::black, mm(0.3)));
 }
 
-template <std::size_t N>
-void drawCells(QPainter &p, const QFont &font, const std::array<qreal, N> &widths,
-               const std::array<QString, N> &cells, qreal y, qreal height, std::size_t leftAligned)
+// A row of cells at `y`, `height` high, with a light rule under it.
+void drawCells(QPainter &p, const QFont &font, const PdfPage::Table &table, const QStringList &cells, qreal y,
+               qreal height)
 {
-    const auto x = edges(widths);
-    const qreal pad = mm(kCellPad);
-    p.setPen(Qt::black);
-    for (std::size_t i = 0; i < N; ++i) {
-        PdfPage::drawText(p, {x[i] + pad, y + pad}, cells[i], font, widthOf(widths, i) - 2 * pad,
-                          i < leftAligned ? Qt::AlignLeft : Qt::AlignRight);
-    }
-    p.setPen(QPen(QColor(0x99, 0x99, 0x99), mm(0.2)));
-    p.drawLine(QPointF(x[0], y + height), QPointF(mm(kMargin + contentWidth()), y + height));
+    table.drawRow(p, font, cells, y);
+    table.drawRule(p, y + height, QPen(QColor(0x99, 0x99, 0x99), mm(0.2)));
 }
 
-const std::array<QString, 9> &productColumns()
+const QStringList &productColumns()
 {
-    static const std::array<QString, 9> names{
+    static const QStringList names{
         QStringLiteral("Producto"), QStringLiteral("Área"),  QStringLiteral("Unidad"),
         QStringLiteral("Teórico"),  QStringLiteral("Merma"), QStringLiteral("Real"),
         QStringLiteral("Brecha"),   QStringLiteral("Brecha $"), QStringLiteral("Brecha %")};
@@ -219,16 +193,16 @@ qreal drawSummary(QPainter &p, const Fonts &fonts, const StockPeriod &period, co
     p.setPen(Qt::black);
     PdfPage::drawText(p, {left, y + mm(1.5)}, QStringLiteral("Totales en dinero"), fonts.section, width);
     y += mm(kSectionHeight);
-    drawColumns<6>(p, fonts, kTotalWidths,
-                   {QString(), QStringLiteral("Teórico"), QStringLiteral("Merma"), QStringLiteral("Real"),
-                    QStringLiteral("Brecha $"), QStringLiteral("Brecha %")},
-                   y, 1);
+    drawColumns(p, fonts, totalTable(),
+                {QString(), QStringLiteral("Teórico"), QStringLiteral("Merma"), QStringLiteral("Real"),
+                 QStringLiteral("Brecha $"), QStringLiteral("Brecha %")},
+                y);
     y += mm(kColumnsHeight);
     const auto totalsRow = [&](const QString &name, const PeriodVariance::Totals &t, const QFont &font) {
-        drawCells<6>(p, font, kTotalWidths,
-                     {name, TextFormat::currency(t.teoricoValor), TextFormat::currency(t.mermaValor),
-                      TextFormat::currency(t.realValor), TextFormat::currency(t.brechaValor), shareText(t.share())},
-                     y, mm(kRowMin), 1);
+        drawCells(p, font, totalTable(),
+                  {name, TextFormat::currency(t.teoricoValor), TextFormat::currency(t.mermaValor),
+                   TextFormat::currency(t.realValor), TextFormat::currency(t.brechaValor), shareText(t.share())},
+                  y, mm(kRowMin));
         y += mm(kRowMin);
     };
     for (const InventoryArea area : kAllAreas)
@@ -253,11 +227,11 @@ void drawProduct(QPainter &p, const Fonts &fonts, const Line &line, qreal y)
         // Grey prints as grey: the mark reads on a black-and-white printer too.
         p.fillRect(QRectF(mm(kMargin), y, mm(contentWidth()), line.height), QColor(0xE6, 0xE6, 0xE6));
     }
-    drawCells<9>(p, row.marked ? fonts.cellBold : fonts.cell, kProductWidths,
-                 {nameOf(row), label(row.line.area), row.line.unidad, TextFormat::grouped(row.teorico),
-                  TextFormat::grouped(row.merma), TextFormat::grouped(row.real), TextFormat::grouped(row.brecha),
-                  moneyText(row.brechaValor), shareText(row.share)},
-                 y, line.height, 3);
+    drawCells(p, row.marked ? fonts.cellBold : fonts.cell, productTable(),
+              {nameOf(row), label(row.line.area), row.line.unidad, TextFormat::grouped(row.teorico),
+               TextFormat::grouped(row.merma), TextFormat::grouped(row.real), TextFormat::grouped(row.brecha),
+               moneyText(row.brechaValor), shareText(row.share)},
+              y, line.height);
 }
 
 } // namespace
@@ -305,7 +279,7 @@ bool write(const StockPeriod &period, const PeriodVariance &variance, QIODevice 
         qreal y = mm(kMargin + kHeaderHeight);
         if (i == 0)
             y = drawSummary(p, fonts, period, variance, notes, y);
-        drawColumns<9>(p, fonts, kProductWidths, productColumns(), y, 3);
+        drawColumns(p, fonts, productTable(), productColumns(), y);
         y += mm(kColumnsHeight);
         for (const Line &line : pages[std::size_t(i)]) {
             drawProduct(p, fonts, line, y);

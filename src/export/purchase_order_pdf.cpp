@@ -34,27 +34,14 @@ constexpr qreal kTotalHeight = 16;    // the total and its note
 
 constexpr qreal contentWidth() { return kPageWidth - 2 * kMargin; }
 
-// The columns: product (what the others leave), quantity, unit, last price, amount.
-constexpr std::array<qreal, 5> kWidths{0, 26, 20, 32, 32};
-
-std::array<qreal, 5> edges()
+// The columns: product (what the others leave), quantity, unit, last price, amount; the product
+// and its unit read from the left, the figures from the right.
+const PdfPage::Table &table()
 {
-    qreal fixed = 0;
-    for (std::size_t i = 1; i < kWidths.size(); ++i)
-        fixed += kWidths[i];
-    std::array<qreal, 5> x{};
-    qreal at = kMargin;
-    for (std::size_t i = 0; i < kWidths.size(); ++i) {
-        x[i] = mm(at);
-        at += i == 0 ? contentWidth() - fixed : kWidths[i];
-    }
-    return x;
-}
-
-qreal widthOf(std::size_t column)
-{
-    const auto x = edges();
-    return (column + 1 < x.size() ? x[column + 1] : mm(kMargin + contentWidth())) - x[column];
+    static const PdfPage::Table lines(kMargin, contentWidth(), {0, 26, 20, 32, 32},
+                                      {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight},
+                                      kCellPad);
+    return lines;
 }
 
 struct Fonts
@@ -103,7 +90,7 @@ std::vector<std::vector<Row>> paginate(const PurchaseOrder &order, qreal firstPa
     qreal available = page - firstPageUsed;
     std::vector<std::vector<Row>> pages(1);
     qreal used = 0;
-    const qreal nameWidth = widthOf(0) - mm(2 * kCellPad);
+    const qreal nameWidth = table().columnWidth(0) - mm(2 * kCellPad);
     for (const PurchaseOrderLine &line : order.lineas) {
         const qreal height
             = std::max(mm(kRowMin), PdfPage::textHeight(line.nombre, fonts.cell, device, nameWidth) + mm(2 * kCellPad));
@@ -126,55 +113,33 @@ void drawHeader(QPainter &p, const Fonts &fonts, const PurchaseOrder &order, int
     const qreal left = mm(kMargin);
     const qreal width = mm(contentWidth());
     qreal y = mm(kMargin);
-    p.setPen(Qt::black);
-    const qreal titleHeight = PdfPage::drawText(p, {left, y}, PurchaseOrderText::title(order), fonts.title, width * 0.7);
-    PdfPage::drawText(p, {left, y + mm(1.5)}, QStringLiteral("Página %1 de %2").arg(page).arg(pages), fonts.info,
-                      width, Qt::AlignRight);
-    y += titleHeight + mm(1.5);
+    y += PdfPage::drawTitle(p, {left, y}, width, PurchaseOrderText::title(order), fonts.title, fonts.info, page, pages)
+        + mm(1.5);
     PdfPage::drawText(p, {left, y}, QStringLiteral("Sede: ") + label(order.sede), fonts.info, width);
     y = mm(kMargin + kHeaderHeight - 2.5);
     p.setPen(QPen(Qt::black, mm(0.4)));
     p.drawLine(QPointF(left, y), QPointF(left + width, y));
 }
 
-void drawCells(QPainter &p, const QFont &font, const std::array<QString, 5> &cells, qreal y, qreal height,
-               bool rule)
-{
-    const auto x = edges();
-    const qreal pad = mm(kCellPad);
-    p.setPen(Qt::black);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        // The product and its unit read from the left, the figures from the right.
-        const bool left = i == 0 || i == 2;
-        PdfPage::drawText(p, {x[i] + pad, y + pad}, cells[i], font, widthOf(i) - 2 * pad,
-                          left ? Qt::AlignLeft : Qt::AlignRight);
-    }
-    if (rule) {
-        p.setPen(QPen(QColor(0x99, 0x99, 0x99), mm(0.2)));
-        p.drawLine(QPointF(x[0], y + height), QPointF(mm(kMargin + contentWidth()), y + height));
-    }
-}
-
 void drawColumns(QPainter &p, const Fonts &fonts, qreal y)
 {
-    drawCells(p, fonts.columns,
-              {QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Unidad"),
-               QStringLiteral("Último precio"), QStringLiteral("Importe")},
-              y, mm(kColumnsHeight), false);
-    const qreal bottom = y + mm(kColumnsHeight - 0.5);
-    p.setPen(QPen(Qt::black, mm(0.3)));
-    p.drawLine(QPointF(mm(kMargin), bottom), QPointF(mm(kMargin + contentWidth()), bottom));
+    table().drawRow(p, fonts.columns,
+                    {QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Unidad"),
+                     QStringLiteral("Último precio"), QStringLiteral("Importe")},
+                    y);
+    table().drawRule(p, y + mm(kColumnsHeight - 0.5), QPen(Qt::black, mm(0.3)));
 }
 
 void drawLine(QPainter &p, const Fonts &fonts, const Row &row, qreal y)
 {
     const PurchaseOrderLine &line = *row.line;
     const std::optional<double> importe = PurchaseOrderText::amount(line);
-    drawCells(p, fonts.cell,
-              {line.nombre, InventoryRepository::figureText(line.cantidad), line.unidad,
-               line.precio ? TextFormat::currency(*line.precio) : QStringLiteral("Sin precio"),
-               importe ? TextFormat::currency(*importe) : QStringLiteral("—")},
-              y, row.height, true);
+    table().drawRow(p, fonts.cell,
+                    {line.nombre, InventoryRepository::figureText(line.cantidad), line.unidad,
+                     line.precio ? TextFormat::currency(*line.precio) : QStringLiteral("Sin precio"),
+                     importe ? TextFormat::currency(*importe) : QStringLiteral("—")},
+                    y);
+    table().drawRule(p, y + row.height, QPen(QColor(0x99, 0x99, 0x99), mm(0.2)));
 }
 
 void drawTotal(QPainter &p, const Fonts &fonts, const PurchaseOrder &order, qreal y)
