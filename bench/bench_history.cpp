@@ -78,20 +78,6 @@ QString movementKey(qint64 numero)
     return u"m:"_s + QString::number(numero);
 }
 
-// The years of history to try, from FOGAREL_BENCH_YEARS ("1 10" unless set).
-QList<int> yearsToTry()
-{
-    const QString text = qEnvironmentVariable("FOGAREL_BENCH_YEARS", u"1 10"_s);
-    QList<int> years;
-    for (const QString &part : text.split(QRegularExpression(u"[\\s,]+"_s), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int n = part.toInt(&ok);
-        if (ok && n >= 1 && n <= 50)
-            years.append(n);
-    }
-    return years;
-}
-
 } // namespace
 
 // The history as the screens read it, on a store file and on a server base of one year and of
@@ -122,12 +108,7 @@ private Q_SLOTS:
 
     void shown_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<int>("years");
-        for (const int years : yearsToTry()) {
-            for (const QString &engine : {u"file"_s, u"server"_s})
-                QTest::addRow("%s %d years", qPrintable(engine), years) << engine << years;
-        }
+        addEngineAndYearRows();
     }
 
     void shown()

@@ -176,20 +176,6 @@ Window {
 }
 )";
 
-// The years of history to try, from FOGAREL_BENCH_YEARS ("1 10" unless set).
-QList<int> yearsToTry()
-{
-    const QString text = qEnvironmentVariable("FOGAREL_BENCH_YEARS", u"1 10"_s);
-    QList<int> years;
-    for (const QString &part : text.split(QRegularExpression(u"[\\s,]+"_s), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int n = part.toInt(&ok);
-        if (ok && n >= 1 && n <= 50)
-            years.append(n);
-    }
-    return years;
-}
-
 std::unique_ptr<QQuickWindow> loadWindow(QQmlEngine &engine, const char *qml)
 {
     QQmlComponent component(&engine);
@@ -236,12 +222,7 @@ private Q_SLOTS:
 
     void periods_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<int>("years");
-        for (const int years : yearsToTry()) {
-            for (const QString &engine : {u"file"_s, u"server"_s})
-                QTest::addRow("%s %d years", qPrintable(engine), years) << engine << years;
-        }
+        addEngineAndYearRows();
     }
 
     void periods()

@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -292,4 +294,27 @@ QString makeYearBase(const QString &uri, int years)
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
+}
+
+QList<int> yearsToTry()
+{
+    const QString text = qEnvironmentVariable("FOGAREL_BENCH_YEARS", QStringLiteral("1 10"));
+    QList<int> years;
+    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (ok && n >= 1 && n <= 50)
+            years.append(n);
+    }
+    return years;
+}
+
+void addEngineAndYearRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("years");
+    for (const int years : yearsToTry()) {
+        for (const QString &engine : {QStringLiteral("file"), QStringLiteral("server")})
+            QTest::addRow("%s %d years", qPrintable(engine), years) << engine << years;
+    }
 }

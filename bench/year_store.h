@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A store with `years` years of a restaurant's work, for the benchmarks: the seed, then about
@@ -13,3 +14,9 @@ QString makeYearStore(const QString &path, int years = 1);
 // by the server itself, one statement each, with choices taken from each row's number (the same
 // base every time). Returns an empty text, or why it failed.
 QString makeYearBase(const QString &uri, int years = 1);
+
+// The years of history to try, from FOGAREL_BENCH_YEARS ("1 10" unless set).
+QList<int> yearsToTry();
+// A benchmark's table of cases, columns "engine" ("file" or "server") and "years": each engine
+// for each of yearsToTry().
+void addEngineAndYearRows();
