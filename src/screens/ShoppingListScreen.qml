@@ -158,6 +158,7 @@ Rectangle {
                     required property string nota
                     required property bool sinProveedor
                     required property int elegidoId
+                    required property bool ninguno
                     required property int itemId
                     required property string nombre
                     required property string unidad
@@ -201,7 +202,7 @@ Rectangle {
                             FilterChip {
                                 objectName: "shoppingChoose_0"
                                 label: "Ninguno"
-                                selected: row.elegidoId === 0
+                                selected: row.ninguno
                                 onTapped: vm.chooseSupplier(0)
                             }
                             Repeater {
@@ -228,12 +229,12 @@ Rectangle {
                                     vm.nameSupplier(newSupplierField.text)
                             }
                             onAccepted: root.create()
-                            // A kept supplier chosen instead empties it.
+                            // What the model holds (a kept supplier chosen instead empties it).
                             Connections {
                                 target: vm
                                 function onRecomputed() {
-                                    if (row.heading && row.sinProveedor && row.elegidoId !== 0)
-                                        newSupplierField.text = ""
+                                    if (newSupplierField.text !== vm.namedSupplier)
+                                        newSupplierField.text = vm.namedSupplier
                                 }
                             }
                         }

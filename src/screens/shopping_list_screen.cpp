@@ -9,8 +9,8 @@
 namespace {
 
 const QList<QByteArray> kRoles{"groupKey",     "proveedor",    "nota",     "sinProveedor", "elegidoId",
-                               "itemId",       "nombre",       "unidad",   "sugeridoText", "enCaminoText",
-                               "cantidad",     "cantidadError"};
+                               "ninguno",      "itemId",       "nombre",   "unidad",       "sugeridoText",
+                               "enCaminoText", "cantidad",     "cantidadError"};
 
 // The key of the group of the products without a supplier.
 const QString kNoSupplier = QStringLiteral("none");
@@ -28,6 +28,7 @@ QVariantMap defaults()
         out.insert(QString::fromLatin1(role), QString());
     out.insert(QStringLiteral("sinProveedor"), false);
     out.insert(QStringLiteral("elegidoId"), 0);
+    out.insert(QStringLiteral("ninguno"), false);
     out.insert(QStringLiteral("itemId"), 0);
     return out;
 }
@@ -144,7 +145,8 @@ void ShoppingListScreenModel::recompute()
                          {QStringLiteral("proveedor"), sinProveedor ? QStringLiteral("Sin proveedor") : group.proveedor},
                          {QStringLiteral("nota"), nota},
                          {QStringLiteral("sinProveedor"), sinProveedor},
-                         {QStringLiteral("elegidoId"), sinProveedor && chosen ? chosen->id : 0}});
+                         {QStringLiteral("elegidoId"), sinProveedor && chosen ? chosen->id : 0},
+                         {QStringLiteral("ninguno"), sinProveedor && !chosen && m_namedSupplier.trimmed().isEmpty()}});
             rows.append(groupLines);
             lines += int(groupLines.size());
         }
@@ -178,11 +180,10 @@ void ShoppingListScreenModel::chooseSupplier(int supplierId)
 {
     if (supplierId != 0 && (!repository() || !repository()->supplierById(supplierId)))
         supplierId = 0;
-    if (m_chosenSupplier == supplierId)
+    if (m_chosenSupplier == supplierId && m_namedSupplier.isEmpty())
         return;
     m_chosenSupplier = supplierId;
-    if (supplierId != 0)
-        m_namedSupplier.clear();
+    m_namedSupplier.clear();
     recompute();
 }
 

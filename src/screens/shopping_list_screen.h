@@ -31,13 +31,16 @@ class ShoppingListScreenModel : public ClickingScreenModel
     // proveedor ("Carnes del Sur", "Sin proveedor"), nota ("Se guardará como proveedor nuevo",
     // "Elige o escribe un proveedor, o estos productos quedan fuera", "Se pedirán a Carnes del
     // Sur"), sinProveedor,
-    // elegidoId (the supplier chosen for a group without one, 0 for none). Line rows: groupKey,
+    // elegidoId (the supplier chosen for a group without one, 0 for none), ninguno (whether that
+    // group is left out: nothing chosen nor named). Line rows: groupKey,
     // itemId, nombre, unidad, sugeridoText ("Sugerido 12 KG"), enCaminoText ("en camino 3 KG",
     // empty for nothing), cantidad (as typed), cantidadError.
     Q_PROPERTY(KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY recomputed)
     // "2 productos ya pedidos no se repiten"; empty when nothing is on its way.
     Q_PROPERTY(QString yaPedidosText READ yaPedidosText NOTIFY recomputed)
+    // The supplier named for the products without one (see nameSupplier), as typed.
+    Q_PROPERTY(QString namedSupplier READ namedSupplier NOTIFY recomputed)
     // The kept suppliers, for the chooser of a group without one: rows {supplierId, nombre}.
     Q_PROPERTY(QVariantList suppliers READ suppliers NOTIFY recomputed)
 
@@ -53,16 +56,17 @@ public:
     [[nodiscard]] int lineCount() const { return m_lineCount; }
     [[nodiscard]] QString yaPedidosText() const { return m_yaPedidosText; }
     [[nodiscard]] QVariantList suppliers() const;
+    [[nodiscard]] QString namedSupplier() const { return m_namedSupplier; }
 
     // The quantity typed for a product's line.
     Q_INVOKABLE void setCantidad(int itemId, const QString &text);
     // Leaves a product out of the list (until the list is made or started again).
     Q_INVOKABLE void removeLine(int itemId);
-    // Orders the products without a supplier from a kept one (0: they are left out).
+    // Orders the products without a supplier from a kept one (0: they are left out); forgets a
+    // supplier named for them.
     Q_INVOKABLE void chooseSupplier(int supplierId);
     // Orders them from a supplier named here instead (kept anew with the orders, unless one of
-    // that name is kept already); empty: none. Choosing a kept one forgets it, and typing one
-    // forgets the kept one chosen.
+    // that name is kept already); empty: none. Naming one forgets the kept one chosen.
     Q_INVOKABLE void nameSupplier(const QString &nombre);
     // Forgets what was typed and left out.
     Q_INVOKABLE void restart();

@@ -309,8 +309,15 @@ private Q_SLOTS:
         InventoryItem *b = addProduct(repo, u"Leche de prueba"_s);
         QVERIFY(b);
         model.nameSupplier(u"Otro nuevo"_s);
+        QCOMPARE(rowOf(model.rows(), u"gnone"_s).value(u"ninguno"_s).toBool(), false);
         model.chooseSupplier(kept->id);
         QCOMPARE(rowOf(model.rows(), u"gnone"_s).value(u"nota"_s).toString(), u"Se pedirán a Quesos del Valle"_s);
+        QCOMPARE(model.namedSupplier(), QString());
+        // "Ninguno" after a name typed: the group is left out, the name forgotten.
+        model.nameSupplier(u"Otro nuevo"_s);
+        model.chooseSupplier(0);
+        QCOMPARE(model.namedSupplier(), QString());
+        QCOMPARE(rowOf(model.rows(), u"gnone"_s).value(u"ninguno"_s).toBool(), true);
     }
 
     // "Recibir": the delivery starts with the order's supplier and its open lines at what is

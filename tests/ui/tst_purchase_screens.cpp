@@ -366,6 +366,38 @@ private Q_SLOTS:
         FOGAREL_VERIFY_NO_WARNINGS(h);
     }
 
+    // The shopping list by keyboard alone in a narrow window: the products without a supplier go
+    // to one typed for them, Enter makes the orders, the supplier is kept with them; Escape
+    // goes back.
+    void shoppingListByKeyboard()
+    {
+        AppHarness h;
+        h.resize(420, 760);
+        QVERIFY(h.signIn(u"velmiro"_s, AppHarness::adminPassword()));
+        InventoryRepository *repo = h.repository();
+        QVERIFY(h.tabTo(u"dashboardShoppingList"_s));
+        h.pressKey(Qt::Key_Return);
+        QVERIFY(h.waitFor(u"shoppingListScreen"_s) && h.waitStill());
+        QVERIFY(h.tabTo(u"shoppingNewSupplier"_s));
+        QVERIFY(AppHarness::showsFocus(h.focused()));
+        insidePage(h, u"shoppingListScreen"_s, {u"shoppingNewSupplier"_s});
+        h.keys(u"Abastos del Norte"_s);
+        QTRY_COMPARE(h.text(u"shoppingGroupNote_none"_s),
+                     u"Se pedirán a Abastos del Norte, que se guardará como proveedor nuevo"_s);
+        h.screenshot(u"shopping-typed-420"_s);
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(h.messageText().startsWith(u"Orden"_s));
+        const Supplier *kept = repo->supplierNamed(u"Abastos del Norte"_s);
+        QVERIFY(kept);
+        QVERIFY(!repo->openPurchaseOrders(kSede).isEmpty());
+        QCOMPARE(repo->openPurchaseOrders(kSede).first()->proveedorId, kept->id);
+        QVERIFY(h.waitFor(u"purchaseOrdersScreen"_s) && h.waitStill());
+        h.pressKey(Qt::Key_Escape);
+        QVERIFY(h.waitStill());
+        QTRY_VERIFY(!h.isShown(u"purchaseOrdersScreen"_s));
+        FOGAREL_VERIFY_NO_WARNINGS(h);
+    }
+
     // A user sees no purchasing on the dashboard, and each purchasing page refuses them.
     void notForAUser()
     {
