@@ -60,7 +60,7 @@ Rectangle {
             if (root.againstOrder)
                 Navigator.pop()
         }
-        onExcessAsked: products => excessDialog.ask("Llega más de lo que faltaba de: " + products + ".")
+        onExcessAsked: (products, question) => excessDialog.ask(question)
     }
 
     ConfirmDialog {

@@ -356,7 +356,8 @@ QString ReceiptScreenModel::save(const QString &proveedor, const QString &docume
                 over.append(item->nombre());
         }
         if (!over.isEmpty()) {
-            Q_EMIT excessAsked(over.join(QStringLiteral(", ")));
+            const QString products = over.join(QStringLiteral(", "));
+            Q_EMIT excessAsked(products, QStringLiteral("Llega más de lo que faltaba de: %1.").arg(products));
             return {};
         }
     }

@@ -93,8 +93,9 @@ Q_SIGNALS:
     void errorsChanged();
     void saved();
     void orderChanged();
-    // A save against an order found lines over what is still to arrive: their products' names.
-    void excessAsked(const QString &products);
+    // A save against an order found lines over what is still to arrive: their products' names,
+    // and the question's words ("Llega más de lo que faltaba de: Papa.").
+    void excessAsked(const QString &products, const QString &question);
 
 private:
     struct Line

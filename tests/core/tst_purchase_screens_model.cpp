@@ -391,6 +391,7 @@ private Q_SLOTS:
         QCOMPARE(receipt.save(u"Huerta Test"_s, {}, true), QString());
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().first().toString(), u"Papa de prueba"_s);
+        QCOMPARE(asked.first().at(1).toString(), u"Llega más de lo que faltaba de: Papa de prueba."_s);
         QCOMPARE(a->stockActual(), stock);
         QCOMPARE(repo.purchaseOrderById(id)->estado, PurchaseOrderState::abierta);
         QCOMPARE(receipt.lineCount(), 1);
