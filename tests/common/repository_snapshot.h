@@ -87,4 +87,10 @@ inline const char *const kBackToSchemaTwo[] = {
 };
 
 
+// The tables whose writes move a mark of change_marks (the last schema step's triggers).
+inline const char *const kMarkedTables[] = {
+    "dishes",    "dish_ingredients", "product_equivalences", "ingredient_links", "transfers",       "transfer_lines",
+    "periods",   "counts",           "count_lines",          "suppliers",        "purchase_orders", "purchase_order_lines",
+};
+
 } // namespace FogarelTest

@@ -57,6 +57,33 @@ private Q_SLOTS:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // A base of the schema before the marks of change, holding something of everything, is
+    // brought up to date with its data read back bit for bit; its writes then move the marks.
+    void baseBeforeTheMarksKeepsItsData()
+    {
+        const QString uri = freshBase();
+        FogarelTest::RepositorySnapshot written;
+        {
+            InventoryRepository first(uri);
+            QVERIFY2(first.openProblem().isEmpty(), qPrintable(first.openProblem()));
+            FogarelTest::mutateEverything(first);
+            written = FogarelTest::snapshotOf(first);
+        }
+        const QString base = m_server->lastNumberedBase();
+        QVERIFY(m_server->admin(base, u"DROP FUNCTION fogarel_mark_change CASCADE"_s));
+        QVERIFY(m_server->admin(base, u"DROP TABLE change_marks"_s));
+        QVERIFY(m_server->admin(base, u"UPDATE fogarel_meta SET value = '%1' WHERE key = 'schema'"_s
+                                          .arg(SqlStore::kSchemaVersion - 1)));
+        InventoryRepository upgraded(uri);
+        QVERIFY2(upgraded.openProblem().isEmpty(), qPrintable(upgraded.openProblem()));
+        const QString difference = FogarelTest::differenceBetween(written, FogarelTest::snapshotOf(upgraded));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        InventoryRepository other(uri);
+        QVERIFY(other.hasStore());
+        QVERIFY(upgraded.setEquivalences(133, {{1, u"PAQ"_s, 10, u"PZA"_s}}));
+        QTRY_COMPARE_WITH_TIMEOUT(other.equivalences(133).size(), 1, 2000);
+    }
+
     // A base of schema 2 (without the later steps' tables and columns) is brought up to date
     // step by step, its data read back bit for bit.
     void schemaTwoBaseIsBroughtUpToDate()

@@ -205,6 +205,39 @@ private Q_SLOTS:
                                           " AND name LIKE 'movements_by_%'")).toInt(), 0);
     }
 
+    // A store of the schema before the marks of change, holding something of everything, is
+    // brought up to date with its data read back bit for bit, the marks' triggers in place.
+    void storeBeforeTheMarksKeepsItsData()
+    {
+        const QString file = path(QStringLiteral("before-marks.db"));
+        FogarelTest::RepositorySnapshot written;
+        {
+            InventoryRepository made(file);
+            QVERIFY(made.openProblem().isEmpty());
+            FogarelTest::mutateEverything(made);
+            written = FogarelTest::snapshotOf(made);
+        }
+        {
+            RawConnection raw(file);
+            for (const char *table : FogarelTest::kMarkedTables) {
+                for (const char *event : {"insert", "update", "delete"})
+                    QVERIFY(raw.exec(u"DROP TRIGGER %1_marked_%2"_s.arg(QLatin1String(table), QLatin1String(event))));
+            }
+            QVERIFY(raw.exec(u"DROP TABLE change_marks"_s));
+            QVERIFY(raw.exec(u"UPDATE fogarel_meta SET value = '%1' WHERE key = 'schema'"_s
+                                 .arg(SqlStore::kSchemaVersion - 1)));
+        }
+        {
+            InventoryRepository upgraded(file);
+            QVERIFY2(upgraded.openProblem().isEmpty(), qPrintable(upgraded.openProblem()));
+            const QString difference = FogarelTest::differenceBetween(written, FogarelTest::snapshotOf(upgraded));
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+            QVERIFY(upgraded.setEquivalences(133, {{1, u"PAQ"_s, 10, u"PZA"_s}}));
+        }
+        RawConnection raw(file);
+        QVERIFY(raw.value(u"SELECT mark FROM change_marks WHERE name = 'equivalences'"_s).toLongLong() > 0);
+    }
+
     // A real store of schema 2 (without the later steps' tables and columns) is brought up to
     // date step by step, its data read back bit for bit.
     void schemaTwoStoreIsBroughtUpToDate()
