@@ -33,6 +33,8 @@ public:
     [[nodiscard]] int stepsDone() const { return m_steps; }
     // What broke, with the seed and the last 20 actions.
     [[nodiscard]] QString failure() const { return m_failure; }
+    // The last 20 actions, a line each, for a report of a walk that broke nothing.
+    [[nodiscard]] QString lastActions() const { return m_log.join(u'\n'); }
 
     // Walks of other windows on the same store, taking turns with this one: what one of them
     // saved (under its sign-in of then) may reach this window while it acts. Kept by the

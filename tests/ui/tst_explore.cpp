@@ -65,7 +65,8 @@ private Q_SLOTS:
 
         const FogarelTest::RepositorySnapshot walked = FogarelTest::snapshotOf(*h->repository());
         // The walk saved something, or reading the file back would prove little.
-        QVERIFY(!FogarelTest::differenceBetween(started, walked).isEmpty());
+        QVERIFY2(!FogarelTest::differenceBetween(started, walked).isEmpty(),
+                 qPrintable(u"the walk saved nothing; its last actions:\n"_s + explorer.lastActions()));
         // The window's repository lets go of the file with its engine.
         h.reset();
         InventoryRepository reopened(file);
